@@ -1,0 +1,35 @@
+# Shared settings of every target of the project.
+
+add_library(velto_options INTERFACE)
+target_compile_options(velto_options INTERFACE
+    -Wall -Wextra -Werror -Wno-unused-parameter -Wformat=2 -Wshadow=local
+    # Log lines name their source as "folder/File": strip the checkout's path from __FILE__.
+    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=
+    -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+target_compile_definitions(velto_options INTERFACE _FILE_OFFSET_BITS=64 _GNU_SOURCE)
+
+if(VELTO_SANITIZE STREQUAL "address")
+    target_compile_options(velto_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
+    target_link_options(velto_options INTERFACE -fsanitize=address,undefined)
+elseif(VELTO_SANITIZE STREQUAL "thread")
+    target_compile_options(velto_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(velto_options INTERFACE -fsanitize=thread)
+endif()
+
+# velto_add_folder(NAME SOURCES... DEPENDS targets...): one static library for one folder of src/.
+function(velto_add_folder name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PRIVATE" ${ARGN})
+    add_library(velto_${name} STATIC ${ARG_SOURCES})
+    target_include_directories(velto_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(velto_${name} PUBLIC velto_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
+endfunction()
+
+# velto_add_test(NAME SOURCES... DEPENDS targets...): one GoogleTest binary, its cases run by ctest.
+function(velto_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PROPERTIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE velto_options ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+endfunction()
