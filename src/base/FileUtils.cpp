@@ -1,0 +1,230 @@
+#include "base/FileUtils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "base/Log.h"
+
+VELTO_LOG_MODULE("futils");
+
+namespace {
+
+struct DirCloser {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+bool IsDotOrDotDot(const std::string& path) {
+    return path == "." || path == "..";
+}
+
+/// The checks after a directory was made: it must be one, and not a link to one.
+bool ConfirmDirectory(const std::string& path, const char* created) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        VLOG_ERR("File[%s] does not exists\n", path.c_str());
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        VLOG_DBG("%s: %s\n", created, path.c_str());
+        return true;
+    }
+    if (S_ISREG(info.st_mode)) {
+        VLOG_ERR("File[%s] is regular file\n", path.c_str());
+        return false;
+    }
+    VLOG_ERR("File[%s] mode [%d] is not directory\n", path.c_str(), static_cast<int>(info.st_mode));
+    return false;
+}
+
+}  // namespace
+
+bool RmDirRecursive(const std::string& dir) {
+    DirPtr listing(opendir(dir.c_str()));
+    if (!listing) {
+        return false;
+    }
+    while (dirent* entry = readdir(listing.get())) {
+        const std::string name = entry->d_name;
+        if (IsDotOrDotDot(name)) {
+            continue;
+        }
+        const std::string path = dir + "/" + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            VLOG_ERR("File %s stat error\n", path.c_str());
+        } else if (S_ISDIR(info.st_mode)) {
+            if (!RmDirRecursive(path)) {
+                return false;
+            }
+        } else if (S_ISREG(info.st_mode)) {
+            unlink(path.c_str());
+        } else {
+            VLOG_ERR("File %s mode error\n", path.c_str());
+        }
+    }
+    return rmdir(dir.c_str()) == 0;
+}
+
+bool RemoveFileOrDir(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return unlink(path.c_str()) == 0;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return !IsDotOrDotDot(path) && RmDirRecursive(path);
+    }
+    return true;
+}
+
+bool RemovePath(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return unlink(path.c_str()) == 0;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return !IsDotOrDotDot(path) && rmdir(path.c_str()) == 0;
+    }
+    return true;
+}
+
+bool MakeTempDir(const std::string& dir, std::string& out) {
+    if (dir.size() > 4031) {
+        VLOG_ERR("Path [%s] is too long\n", dir.c_str());
+        return false;
+    }
+    char path[4096];
+    snprintf(path, sizeof(path), "%s/tmp_XXXXXX", dir.c_str());
+    if (mkdtemp(path) == nullptr) {
+        perror("mkdtemp");
+        return false;
+    }
+    if (!ConfirmDirectory(path, "Created temp directpry")) {
+        return false;
+    }
+    out = path;
+    return true;
+}
+
+bool IsDir(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool MakeDir(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0) {
+        VLOG_DBG("Failed to create directory: %s\n", path.c_str());
+        return false;
+    }
+    return ConfirmDirectory(path, "Created directory");
+}
+
+bool ReadFileAsString(const std::string& path, std::string& out) {
+    out.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        VLOG_ERR("Fail to open file:%s\n", path.c_str());
+        return false;
+    }
+    char buffer[16384];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof(buffer))) > 0) {
+        out.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    return got == 0;
+}
+
+bool WriteFile(const std::string& path, const std::string& text, unsigned& blocks) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd <= 0) {
+        if (fd == 0) {
+            close(fd);
+        }
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (done < text.size()) {
+        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        done += static_cast<size_t>(written);
+    }
+    blocks = GetFdBlocks(fd);
+    close(fd);
+    return ok;
+}
+
+unsigned GetFdBlocks(int fd) {
+    struct stat info {};
+    if (fd <= 0 || fstat(fd, &info) != 0) {
+        return 0;
+    }
+    return static_cast<unsigned>(info.st_blocks);
+}
+
+bool GetFileBlocks(const std::string& path, unsigned& blocks) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    blocks = static_cast<unsigned>(info.st_blocks);
+    return true;
+}
+
+bool HasFileBlocks(const std::string& path) {
+    unsigned blocks = 0;
+    return GetFileBlocks(path, blocks) && blocks != 0;
+}
+
+bool IsFile(const std::string& path, bool nonEmpty) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (!nonEmpty || info.st_size > 0);
+}
+
+int OpenFile(const std::string& path, bool read, bool write, bool truncate) {
+    VLOG_DBG("OpenFile RWT[%d|%d|%d]: %s\n", read, write, truncate, path.c_str());
+    int flags = O_CREAT | O_CLOEXEC;
+    if (read && write) {
+        flags |= O_RDWR;
+    } else if (write) {
+        flags |= O_WRONLY;
+    } else if (read) {
+        flags |= O_RDONLY;
+    } else {
+        return -1;
+    }
+    if (write && truncate) {
+        flags |= O_TRUNC;
+    }
+    const int fd = open(path.c_str(), flags, 0666);
+    if (fd < 0) {
+        VLOG_ERR("Failed to open file: %s\n", path.c_str());
+    }
+    VLOG_DBG("Open file[%d]: %s\n", fd, path.c_str());
+    return fd;
+}
+
+int TrunctFile(int fd) {
+    VLOG_DBG("Truncate file[%d]\n", fd);
+    return ftruncate(fd, 0);
+}
+
+int CloseFile(int fd) {
+    VLOG_DBG("Close file[%d]\n", fd);
+    return close(fd);
+}

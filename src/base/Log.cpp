@@ -1,0 +1,237 @@
+#include "base/Log.h"
+
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "base/LogConfig.h"
+
+namespace {
+
+constexpr const char* kLevelWords[] = {"OUT", "ERR", "WRN", "DBG", "INF", "LOG"};
+
+const char* LevelWord(LogLevel level) {
+    const int index = static_cast<int>(level) + 1;
+    return index >= 0 && index < 6 ? kLevelWords[index] : "OUT";
+}
+
+/// Formats into a stack buffer, falling back to the heap for a long line, and hands the line to the sink.
+class LineBuilder {
+public:
+    void Append(const char* format, va_list args) __attribute__((format(printf, 2, 0))) {
+        va_list copy;
+        va_copy(copy, args);
+        const size_t room = sizeof(m_stack) - m_length;
+        const int needed = m_heap.empty() ? vsnprintf(m_stack + m_length, room, format, copy) : -1;
+        va_end(copy);
+        if (needed >= 0 && static_cast<size_t>(needed) < room) {
+            m_length += static_cast<size_t>(needed);
+            return;
+        }
+        if (m_heap.empty()) {
+            m_heap.assign(m_stack, m_length);
+        }
+        va_list again;
+        va_copy(again, args);
+        const int size = vsnprintf(nullptr, 0, format, again);
+        va_end(again);
+        if (size <= 0) {
+            return;
+        }
+        const size_t old = m_heap.size();
+        m_heap.resize(old + static_cast<size_t>(size) + 1);
+        vsnprintf(&m_heap[old], static_cast<size_t>(size) + 1, format, args);
+        m_heap.resize(old + static_cast<size_t>(size));
+    }
+    void Appendf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        va_list args;
+        va_start(args, format);
+        Append(format, args);
+        va_end(args);
+    }
+    std::string_view View() const {
+        return m_heap.empty() ? std::string_view(m_stack, m_length) : std::string_view(m_heap);
+    }
+
+private:
+    char m_stack[1024];
+    size_t m_length = 0;
+    std::string m_heap;
+};
+
+bool AssertionCrashes() {
+    static const bool crash = getenv("VELTO_ASSERION_CRASH") != nullptr;
+    return crash;
+}
+
+}  // namespace
+
+void LogModule::Register(LogModule& module, const char* tag) {
+    LogConfig& config = LogConfig::Instance();
+    module.m_level.store(0, std::memory_order_relaxed);
+    module.m_tag = tag;
+    module.m_config = &config;
+    module.m_level.store(config.LevelOf(tag), std::memory_order_relaxed);
+    LogRegistry::Instance().Add(tag ? tag : "", module);
+}
+
+void LogModule::SetLevel(int32_t level) {
+    if (level < static_cast<int32_t>(LogLevel::Out) || level > static_cast<int32_t>(LogLevel::Log)) {
+        Print("set log level is [%d],out of range\n", level);
+        return;
+    }
+    m_level.store(level, std::memory_order_relaxed);
+}
+
+void LogModule::Print(const char* format, ...) const {
+    if (m_config == nullptr) {
+        return;
+    }
+    LineBuilder line;
+    va_list args;
+    va_start(args, format);
+    line.Append(format, args);
+    va_end(args);
+    m_config->Write(line.View());
+}
+
+void LogModule::Emit(LogLevel level, std::string_view file, int line, const char* function,
+                     const char* format, ...) const {
+    if (m_config == nullptr) {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    LineBuilder text;
+    text.Appendf("[%09ld:%09ld]-[%s][%s]-[%.*s +%04d %s]::", static_cast<long>(now.tv_sec), now.tv_nsec,
+                 m_tag ? m_tag : "", LevelWord(level), static_cast<int>(file.size()), file.data(), line,
+                 function);
+    va_list args;
+    va_start(args, format);
+    text.Append(format, args);
+    va_end(args);
+    m_config->Write(text.View());
+}
+
+void LogModule::EmitDirect(LogLevel level, std::string_view file, int line, const char* function,
+                           const char* format, ...) const {
+    if (m_config == nullptr) {
+        return;
+    }
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char text[512];
+    int length = snprintf(text, sizeof(text),
+                          "[%09ld:%09ld]-[%s][%s]-[%.*s +%04d %s]::", static_cast<long>(now.tv_sec),
+                          now.tv_nsec, m_tag ? m_tag : "", LevelWord(level), static_cast<int>(file.size()),
+                          file.data(), line, function);
+    if (length < 0 || static_cast<size_t>(length) >= sizeof(text)) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    const int message = vsnprintf(text + length, sizeof(text) - static_cast<size_t>(length), format, args);
+    va_end(args);
+    if (message > 0) {
+        length += message;
+    }
+    m_config->WriteDirect(std::string_view(text, std::min(static_cast<size_t>(length), sizeof(text) - 1)));
+}
+
+void LogModule::AssertFailed() const {
+    void* frames[100];
+    const int count = backtrace(frames, 100);
+    std::unique_ptr<char*, decltype(&free)> symbols(backtrace_symbols(frames, count), &free);
+    const bool crash = AssertionCrashes();
+    if (m_config != nullptr) {
+        Print("backtrace %d addresses\n", count);
+        m_config->Flush();
+        if (symbols) {
+            Print("---------- back trace ----------\n");
+            m_config->Flush();
+            for (int i = 0; i < count; ++i) {
+                Print("\tfunction[%d]::%s\n", i, symbols.get()[i]);
+                m_config->Flush();
+            }
+            Print("---------- done   --------------\n");
+            m_config->Flush();
+        }
+    }
+    symbols.reset();
+    if (!crash) {
+        for (;;) {
+            sleep(5);  // leaves the process for a debugger to attach; the other threads run on
+        }
+    }
+    sleep(5);
+    signal(SIGSEGV, SIG_DFL);
+    raise(SIGSEGV);
+    abort();
+}
+
+LogRegistry& LogRegistry::Instance() {
+    static LogRegistry registry;
+    return registry;
+}
+
+bool LogRegistry::SetLevel(const std::string& tag, int32_t level) {
+    auto found = m_modules.find(tag);
+    if (found == m_modules.end()) {
+        return false;
+    }
+    found->second->SetLevel(level);
+    return true;
+}
+
+namespace {
+
+template <typename Container>
+bool SplitInto(const char* text, const char* delimiters, Container& out) {
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    if (delimiters == nullptr || *delimiters == '\0') {
+        out.emplace_back(text);
+        return true;
+    }
+    const std::string_view all(text);
+    size_t start = all.find_first_not_of(delimiters);
+    while (start != std::string_view::npos) {
+        const size_t end = all.find_first_of(delimiters, start);
+        out.emplace_back(all.substr(start, end == std::string_view::npos ? end : end - start));
+        start = end == std::string_view::npos ? end : all.find_first_not_of(delimiters, end);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SplitToList(const char* text, const char* delimiters, std::list<std::string>& out) {
+    return SplitInto(text, delimiters, out);
+}
+
+bool SplitToVector(const char* text, const char* delimiters, std::vector<std::string>& out) {
+    return SplitInto(text, delimiters, out);
+}
+
+bool ParseInt(const char* text, int& out) {
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long value = strtol(text, &end, 10);
+    if (end == text || *end != '\0' || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+        return false;
+    }
+    out = static_cast<int>(value);
+    return true;
+}

@@ -1,0 +1,168 @@
+#include "base/ProcHelper.h"
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+
+#include "base/Log.h"
+#include "base/VeltoThread.h"
+
+VELTO_LOG_MODULE("proc");
+
+namespace {
+std::atomic<ProcHelper*> g_instance{nullptr};
+// Held while a signal is delivered, so that a receiver that clears itself is never called afterwards.
+std::mutex g_delivery;
+}  // namespace
+
+/// Carries signals from the handler to an ordinary thread through a pipe. One per process, started with the
+/// first installed handler and stopped with the last receiver.
+class SignalRelay : public VeltoThreadClient {
+public:
+    static SignalRelay& Instance() {
+        static SignalRelay relay;
+        return relay;
+    }
+
+    void Start() {
+        if (!m_thread) {
+            m_thread = std::make_unique<VeltoThread>(this, "signals");
+        }
+    }
+    void Stop() { m_thread.reset(); }
+
+    static void Handler(int signal) {
+        const int saved = errno;
+        const unsigned char code = static_cast<unsigned char>(signal);
+        [[maybe_unused]] const ssize_t written = write(Instance().m_pipe[1], &code, 1);
+        errno = saved;
+    }
+
+    void ThreadProc() override {
+        for (;;) {
+            unsigned char code = 0;
+            const ssize_t got = read(m_pipe[0], &code, 1);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0 || code == kStop) {
+                return;
+            }
+            Deliver(code);
+        }
+    }
+    void ThreadTerm() override {
+        const unsigned char code = kStop;
+        [[maybe_unused]] const ssize_t written = write(m_pipe[1], &code, 1);
+    }
+
+private:
+    static constexpr unsigned char kStop = 0;
+
+    SignalRelay() {
+        if (pipe2(m_pipe, O_CLOEXEC) == 0) {
+            fcntl(m_pipe[1], F_SETFL, O_NONBLOCK);  // a handler never blocks on a full pipe
+        }
+    }
+    ~SignalRelay() override {
+        m_thread.reset();
+        close(m_pipe[0]);
+        close(m_pipe[1]);
+    }
+
+    static void Deliver(int signal) {
+        const std::lock_guard<std::mutex> delivering(g_delivery);
+        VLOG_DBG("ProcBase[%p]::signal_handler(%d)\n", static_cast<void*>(g_instance.load()), signal);
+        ProcHelper* instance = g_instance.load();
+        if (instance == nullptr) {
+            VLOG_DBG("Process[%d]::Received signal[%d] but global ProcessBase instance is invalid\n",
+                     getpid(), signal);
+            return;
+        }
+        VLOG_DBG("%s[%d]::Received signal[%d]\n", instance->m_name.c_str(), getpid(), signal);
+        instance->OnSignal(signal);
+    }
+
+    int m_pipe[2] = {-1, -1};
+    VeltoThreadPtr m_thread;
+};
+
+ProcHelper::ProcHelper(const std::string& name) : m_name(name) {}
+
+ProcHelper::~ProcHelper() {
+    RemoveSignalHandler();
+    m_quitThread.reset();
+}
+
+void ProcHelper::InstallSignalHandler() {
+    ProcHelper* previous = g_instance.exchange(this);
+    if (previous != nullptr) {
+        VLOG_DBG("%s[%d]::Replace old global ProcessBase instance[%s]\n", m_name.c_str(), getpid(),
+                 previous->m_name.c_str());
+    } else {
+        VLOG_DBG("%s[%d]::Shold be topmost process\n", m_name.c_str(), getpid());
+    }
+    SignalRelay::Instance().Start();
+    m_signals.clear();
+    GetSignals(m_signals);
+    for (int signal : m_signals) {
+        VLOG_DBG("%s[%d]::Install signal[%d] handler\n", m_name.c_str(), getpid(), signal);
+        ::signal(signal, &SignalRelay::Handler);
+    }
+    prctl(PR_SET_PDEATHSIG, SIGINT);
+}
+
+void ProcHelper::RemoveSignalHandler() {
+    for (int signal : m_signals) {
+        VLOG_DBG("%s[%d]::Remove signal[%d] handler\n", m_name.c_str(), getpid(), signal);
+        ::signal(signal, SIG_DFL);
+    }
+    m_signals.clear();
+    // The receiver goes with its handlers: a signal still in the pipe must not reach a manager that is
+    // being destroyed.
+    bool wasInstance = false;
+    {
+        const std::lock_guard<std::mutex> delivering(g_delivery);
+        ProcHelper* self = this;
+        wasInstance = g_instance.compare_exchange_strong(self, nullptr);
+    }
+    if (wasInstance) {
+        SignalRelay::Instance().Stop();
+    }
+}
+
+void ProcHelper::CreateQuitThread() {
+    m_quitThread.reset();
+    m_quitThread = std::make_unique<QuitThread>(this);
+}
+
+void ProcHelper::SignalQuitThread() {
+    VLOG_OUT("Send quit signal\n");
+    if (m_quitThread) {
+        m_quitThread->Signal();
+    }
+}
+
+pid_t ProcHelper::Execute(const std::string& path, const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child != 0) {
+        return child;
+    }
+    const int result = execv(path.c_str(), argv.data());
+    const int error = errno;
+    // Only async-signal-safe calls from here: another thread may have held a lock at the fork.
+    VLOG_DIRECT(LogLevel::Dbg, "execl error(%d) code: %d(%s)\n", result, error, strerrordesc_np(error));
+    _exit(127);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+/// What both processes need around their managers: signal hand-over to a quit thread, and the start of a
+/// child process.
+///
+/// The installed handler only records the signal (async-signal-safe); a relay thread then logs it and calls
+/// `OnSignal` as an ordinary thread, so that a manager may lock, log and post from there.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/QuitThread.h"
+
+class ProcHelper : public QuitThreadClient {
+public:
+    explicit ProcHelper(const std::string& name);
+    ~ProcHelper() override;
+    ProcHelper(const ProcHelper&) = delete;
+    ProcHelper& operator=(const ProcHelper&) = delete;
+
+    /// Makes this the process's signal receiver for `GetSignals`, and asks for SIGINT when the parent dies.
+    void InstallSignalHandler();
+    void RemoveSignalHandler();
+    /// Starts the quit thread (replacing an earlier one); right before the main loop runs.
+    void CreateQuitThread();
+    /// Hands a quit request to the quit thread; without one it has no effect.
+    void SignalQuitThread();
+
+    /// Starts `path` with `arguments` (the first is its argv[0]). The child's id, or -1 when fork failed; a
+    /// child whose exec failed exits with status 127.
+    pid_t Execute(const std::string& path, const std::vector<std::string>& arguments);
+
+    const std::string& GetName() const { return m_name; }
+
+protected:
+    /// On the relay thread, for each signal received.
+    virtual void OnSignal(int signal) {}
+    virtual void GetSignals(std::vector<int>& signals) {}
+
+private:
+    friend class SignalRelay;
+
+    std::string m_name;
+    std::vector<int> m_signals;
+    std::unique_ptr<QuitThread> m_quitThread;
+};

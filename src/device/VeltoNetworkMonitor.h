@@ -1,0 +1,75 @@
+#pragma once
+
+/// Watches once a second whether the device is on the network, and tells one listener on the main loop
+/// when the answer changes.
+///
+/// The check runs on the monitor's own thread; `IsConnected`, `GetNetSpeed` and `GetNetworkTypeName` may be
+/// called from any thread; the rest from the main loop. Lock order: the monitor's lock, then its message
+/// source's.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/GMsgSource.h"
+#include "base/Lock.h"
+#include "base/VeltoThread.h"
+
+/// Called on the main loop with true for connected.
+using NetworkNotification = std::function<void(bool)>;
+
+class VeltoNetworkMonitor : public VeltoThreadClient {
+public:
+    static VeltoNetworkMonitor& Instance();
+    ~VeltoNetworkMonitor() override;
+
+    /// Watches the interfaces whose names begin with `VELTO_ETH_DEVICE` when that is set, else with the
+    /// prefix the platform names. A second call while running does nothing.
+    void StartMonitor();
+    /// Stops and joins the thread; the listener is removed. The monitor can be started again.
+    void StopMonitor();
+
+    /// The last check's answer; true until the first check has finished.
+    bool IsConnected();
+    /// How many packets the interface sent between the last two checks.
+    int32_t GetNetSpeed() const { return m_difference.load(std::memory_order_relaxed); }
+    /// "Wireless" or "Ethernet" into `out` (at least 9 characters) for a wlan or eth prefix; else unchanged.
+    void GetNetworkTypeName(char* out);
+    /// Takes over `listener`; null removes it. The current state is told within a second.
+    void InstallNotification(std::unique_ptr<NetworkNotification> listener);
+    void SetInterfacePrefix(const std::string& prefix);
+    /// The interface's hardware address as "aa:bb:cc:dd:ee:ff" into `out` (at least 18 characters).
+    static bool GetMac(const char* interface, char* out);
+
+    void ThreadProc() override;
+    void ThreadTerm() override;
+
+    /// One pass over the interfaces, then the pings when `VELTO_PING_NETWORK` is set.
+    bool CheckNetWorkConnection();
+    /// False, with a line, while the clock reads the year 2000 or earlier: the clock has not been set.
+    static bool CheckNTP();
+    /// One echo request to `address`; true when it was answered.
+    static bool PingChk(const char* address);
+
+private:
+    VeltoNetworkMonitor();
+    void NotifyNetworkChanged(bool connected);
+
+    std::atomic<bool> m_running{false};
+    VT_Mutex m_lock;  // guards the four fields below
+    bool m_connected = true;
+    bool m_notifyPending = true;
+    std::string m_prefix;
+    std::unique_ptr<NetworkNotification> m_notification;
+
+    // Written by the monitor thread only.
+    int32_t m_previousPackets = 0;
+    int32_t m_currentPackets = 0;
+    std::atomic<int32_t> m_difference{0};
+
+    VeltoThreadPtr m_thread;
+    VT_Sleeper m_sleeper;
+    GMsgSource m_source;
+};

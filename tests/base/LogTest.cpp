@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "base/DebugModule.h"
+#include "base/Log.h"
+#include "base/LogConfig.h"
+#include "support/Wait.h"
+
+VELTO_LOG_MODULE("logtest");
+
+namespace {
+
+struct LevelsCase {
+    const char* value;
+    int32_t defaultLevel;
+    std::map<std::string, int32_t> levels;  // tags looked up afterwards
+    const char* output;                     // a line that must be printed
+};
+
+const LevelsCase kLevelsCases[] = {
+    {nullptr, 0, {{"gloop", 0}}, "Parse environment[VELTO_DEBUG]:\"(null)\"\nDefault[]:0\n"},
+    {"gloop=2;*:1,msgque=x",
+     1,
+     {{"gloop", 2}, {"msgque", 1}, {"other", 1}},
+     "Find module level failed from expression: msgque=x\nModule[*]:1\nModule[gloop]:2\nDefault[]:1\n"},
+    {"gloop", 0, {{"gloop", 0}}, "Find module failed from expression: gloop\n"},
+    {"gloop=1=2", 0, {{"gloop", 0}}, "Find module failed from expression: gloop=1=2\n"},
+    {"gloop==2", 0, {{"gloop", 2}}, "Find module[gloop]:2\n"},
+    {"gloop=2 ", 0, {{"gloop", 0}}, "Find module level failed from expression: gloop=2 \n"},
+    {"gloop=0x3", 0, {{"gloop", 0}}, "Find module level failed from expression: gloop=0x3\n"},
+    {"gloop= 3,msgque=+4", 0, {{"gloop", 3}, {"msgque", 4}}, "Find module[msgque]:4\n"},
+    {"*=-2", -2, {{"anything", -2}}, "Default[]:-2\n"},
+};
+
+TEST(LogConfigTest, ParsesLevelsAndReportsBadItems) {
+    for (const LevelsCase& c : kLevelsCases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        testing::internal::CaptureStdout();
+        LogConfig::Instance().ParseLevels(c.value);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find(c.output), std::string::npos) << output;
+        EXPECT_EQ(LogConfig::Instance().DefaultLevel(), c.defaultLevel);
+        for (const auto& [tag, level] : c.levels) {
+            EXPECT_EQ(LogConfig::Instance().LevelOf(tag.c_str()), level) << tag;
+        }
+    }
+    LogConfig::Instance().ParseLevels(nullptr);
+}
+
+int g_evaluations = 0;
+int Evaluate() {
+    return ++g_evaluations;
+}
+
+TEST(LogModuleTest, StatementsBelowTheLevelEvaluateNoArgument) {
+    ASSERT_EQ(VeltoLogModule().GetLevel(), 0);
+    testing::internal::CaptureStdout();
+    VLOG_DBG("%d\n", Evaluate());
+    VLOG_LOG("%d\n", Evaluate());
+    EXPECT_EQ(g_evaluations, 0);
+    VLOG_ERR("%d\n", Evaluate());
+    VLOG_OUT("%d\n", Evaluate());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_evaluations, 2);
+}
+
+TEST(LogModuleTest, WritesTheLinePrefixWithLevelSourceAndFunction) {
+    testing::internal::CaptureStdout();
+    VLOG_ERR("value %d\n", 42);
+    const std::string line = testing::internal::GetCapturedStdout();
+    const std::regex format(
+        R"(\[\d{9}:\d{9}\]-\[logtest\]\[ERR\]-\[tests/base/LogTest \+\d{4} TestBody\]::value 42\n)");
+    EXPECT_TRUE(std::regex_match(line, format)) << line;
+}
+
+TEST(LogModuleTest, SetLevelKeepsTheLevelOutsideItsRange) {
+    LogModule module("range");
+    testing::internal::CaptureStdout();
+    module.SetLevel(3);
+    module.SetLevel(5);
+    module.SetLevel(-2);
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(module.GetLevel(), 3);
+    EXPECT_EQ(output, "set log level is [5],out of range\nset log level is [-2],out of range\n");
+    module.SetLevel(-1);
+    EXPECT_TRUE(module.IsEnabled(LogLevel::Out));
+    EXPECT_FALSE(module.IsEnabled(LogLevel::Err));
+}
+
+TEST(LogRegistryTest, ReachesTheModuleRegisteredLastUnderATag) {
+    LogModule first("shared");
+    LogModule second("shared");
+    EXPECT_TRUE(LogRegistry::Instance().SetLevel("shared", 3));
+    EXPECT_EQ(first.GetLevel(), 0);
+    EXPECT_EQ(second.GetLevel(), 3);
+    EXPECT_FALSE(LogRegistry::Instance().SetLevel("Shared", 3));
+    EXPECT_FALSE(LogRegistry::Instance().SetLevel("nobody", 3));
+}
+
+TEST(LogSinkTest, TwoProcessesAppendWholeLinesToOneFile) {
+    const std::string dir = testing::TempDir() + "/logsink" + std::to_string(getpid());
+    ASSERT_EQ(system(("rm -rf " + dir + " && mkdir -p " + dir).c_str()), 0);
+    const std::string file = dir + "/velto.log";
+    const std::string start = dir + "/start";
+    {
+        std::ofstream stale(file);
+        stale << "left from an earlier run\n";
+    }
+    constexpr int kLines = 3000;
+    pid_t writers[2];
+    for (int i = 0; i < 2; ++i) {
+        writers[i] = fork();
+        if (writers[i] == 0) {
+            setenv("VELTO_DEBUG_FILE", file.c_str(), 1);
+            const std::string name = i == 0 ? "alpha" : "beta";
+            const std::string ready = dir + "/ready." + name;
+            execl(LOG_WRITER, LOG_WRITER, name.c_str(), std::to_string(kLines).c_str(), start.c_str(),
+                  ready.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    // Each writer truncates the file when it opens it: start them once both have.
+    ASSERT_TRUE(test::WaitFor([&] {
+        return access((dir + "/ready.alpha").c_str(), F_OK) == 0 &&
+               access((dir + "/ready.beta").c_str(), F_OK) == 0;
+    }));
+    std::ofstream(start).put('\n');
+    for (pid_t writer : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(writer, &status, 0), writer);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::ifstream in(file);
+    const std::regex whole(
+        R"(\[\d{9}:\d{9}\]-\[writer\]\[ERR\]-\[tests/base/LogWriter \+\d{4} main\]::(alpha|beta) line (\d{6}) with some padding to make the line long enough to matter)");
+    std::set<std::string> seen;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, whole)) << line;
+        seen.insert(match[1].str() + match[2].str());
+    }
+    EXPECT_EQ(seen.size(), 2u * kLines);
+}
+
+TEST(LogAssertTest, CrashesWithASegmentationFaultWhenAsked) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("VELTO_ASSERION_CRASH", "", 1);
+            VT_ASSERT(1 + 1 == 3);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+}
+
+struct DebugCase {
+    const char* value;
+    int32_t level;
+};
+
+TEST(DebugModuleTest, TakesOneDigitAfterTheNameOrTheStar) {
+    const DebugCase cases[] = {
+        {nullptr, 0}, {"storage=2", 2},     {"storage=12", 1}, {"xstorage=3", 3},
+        {"*=3", 3},   {"storage=x,*=4", 4}, {"storage", 0},    {"gloop=2,storage=5", 5},
+    };
+    for (const DebugCase& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) {
+            setenv("VELTO_TEST_DEBUG", c.value, 1);
+        } else {
+            unsetenv("VELTO_TEST_DEBUG");
+        }
+        testing::internal::CaptureStdout();
+        const DebugModule module("storage", "VELTO_TEST_DEBUG");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(module.GetLevel(), c.level);
+    }
+}
+
+}  // namespace

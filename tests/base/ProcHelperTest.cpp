@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "base/ProcHelper.h"
+#include "support/Wait.h"
+
+namespace {
+
+class TestProcess : public ProcHelper {
+public:
+    TestProcess() : ProcHelper("TestProc") {}
+    ~TestProcess() override { RemoveSignalHandler(); }
+
+    std::atomic<int> m_lastSignal{0};
+    std::atomic<bool> m_onHandlerThread{false};
+    std::atomic<int> m_quits{0};
+    std::thread::id m_mainThread = std::this_thread::get_id();
+
+protected:
+    void GetSignals(std::vector<int>& signals) override {
+        signals.push_back(SIGUSR1);
+        signals.push_back(SIGUSR2);
+    }
+    void OnSignal(int signal) override {
+        m_onHandlerThread = std::this_thread::get_id() != m_mainThread;
+        m_lastSignal = signal;
+        if (signal == SIGUSR2) {
+            SignalQuitThread();
+        }
+    }
+    void OnQuit() override { ++m_quits; }
+};
+
+TEST(ProcHelperTest, HandsSignalsToAnOrdinaryThreadAndQuitsOnce) {
+    TestProcess process;
+    process.InstallSignalHandler();
+
+    raise(SIGUSR2);  // no quit thread yet: no effect
+    ASSERT_TRUE(test::WaitFor([&] { return process.m_lastSignal.load() == SIGUSR2; }));
+    EXPECT_TRUE(process.m_onHandlerThread.load());
+    EXPECT_EQ(process.m_quits.load(), 0);
+
+    raise(SIGUSR1);
+    ASSERT_TRUE(test::WaitFor([&] { return process.m_lastSignal.load() == SIGUSR1; }));
+
+    process.CreateQuitThread();
+    raise(SIGUSR2);
+    raise(SIGUSR2);
+    EXPECT_TRUE(test::WaitFor([&] { return process.m_quits.load() == 1; }));
+    process.RemoveSignalHandler();
+}
+
+TEST(ProcHelperTest, AQuitThreadDestroyedBeforeARequestEndsWithoutCallingItsClient) {
+    TestProcess process;
+    process.CreateQuitThread();
+    process.CreateQuitThread();  // replaces the first, which ends quietly
+    EXPECT_EQ(process.m_quits.load(), 0);
+}
+
+TEST(ProcHelperTest, ExecuteStartsTheProgramWithItsArguments) {
+    TestProcess process;
+    struct Case {
+        const char* path;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"/bin/sh", {"sh", "-c", "exit 7"}, 7},
+        {"/nonexistent/program", {"program"}, 127},
+    };
+    for (const Case& c : cases) {
+        const pid_t child = process.Execute(c.path, c.arguments);
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.path;
+    }
+}
+
+}  // namespace
