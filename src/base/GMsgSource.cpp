@@ -1,5 +1,7 @@
 #include "base/GMsgSource.h"
 
+#include <atomic>
+
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("gloop");
@@ -9,6 +11,20 @@ struct GMsgSource::Queue {
     bool enabled = true;
     GSource* source = nullptr;  // attached while messages are pending; the context holds the reference
     std::deque<std::unique_ptr<VeltoMsg>> messages;
+};
+
+// The attached source's hold on the queue. It is handed to the loop's thread through GLib's own locks, which
+// the thread sanitizer cannot see; the release and acquire of `published` make the hand-over visible to it.
+struct GMsgSource::Attachment {
+    explicit Attachment(std::shared_ptr<Queue> owner) : queue(std::move(owner)) {
+        published.store(true, std::memory_order_release);
+    }
+    std::shared_ptr<Queue> Take() const {
+        return published.load(std::memory_order_acquire) ? queue : nullptr;
+    }
+
+    std::shared_ptr<Queue> queue;
+    std::atomic<bool> published{false};
 };
 
 GSourceFuncs GMsgSource::s_funcs = {
@@ -59,8 +75,7 @@ void GMsgSource::Enqueue(const std::shared_ptr<Queue>& queue, VeltoMsg* message)
     }
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
     g_source_set_can_recurse(source, TRUE);
-    g_source_set_callback(source, &GMsgSource::DispatchOne, new std::shared_ptr<Queue>(queue),
-                          &GMsgSource::ReleaseQueue);
+    g_source_set_callback(source, &GMsgSource::DispatchOne, new Attachment(queue), &GMsgSource::ReleaseQueue);
     g_source_attach(source, nullptr);
     queue->source = source;
     g_source_unref(source);
@@ -87,11 +102,14 @@ gboolean GMsgSource::Dispatch(GSource*, GSourceFunc callback, gpointer data) {
 }
 
 void GMsgSource::ReleaseQueue(gpointer data) {
-    delete static_cast<std::shared_ptr<Queue>*>(data);
+    delete static_cast<Attachment*>(data);
 }
 
 gboolean GMsgSource::DispatchOne(gpointer data) {
-    const std::shared_ptr<Queue> queue = *static_cast<std::shared_ptr<Queue>*>(data);
+    const std::shared_ptr<Queue> queue = static_cast<const Attachment*>(data)->Take();
+    if (!queue) {
+        return G_SOURCE_REMOVE;
+    }
     GSource* const current = g_main_current_source();
     std::unique_ptr<VeltoMsg> message;
     {

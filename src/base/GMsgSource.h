@@ -30,6 +30,7 @@ public:
 
 private:
     struct Queue;
+    struct Attachment;
     static gboolean Prepare(GSource* source, gint* timeout);
     static gboolean Check(GSource* source);
     static gboolean Dispatch(GSource* source, GSourceFunc callback, gpointer data);
