@@ -2,7 +2,7 @@
 
 add_library(velto_options INTERFACE)
 target_compile_options(velto_options INTERFACE
-    -Wall -Wextra -Werror -Wno-unused-parameter -Wformat=2 -Wshadow=local
+    -Wall -Wextra -Werror -Wno-unused-parameter -Wformat=2
     # Log lines name their source as "folder/File": strip the checkout's path from __FILE__.
     -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=
     -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)

@@ -27,7 +27,7 @@ int32_t DigitAfter(const char* value, const char* name) {
 
 }  // namespace
 
-DebugModule::DebugModule(const char* name, const char* variable) : m_name(name), m_variable(variable) {
+DebugModule::DebugModule(const char* name, const char* variable) : m_name(name) {
     const char* value = getenv(variable);
     if (value == nullptr) {
         return;

@@ -23,7 +23,6 @@ public:
 private:
     int32_t m_level = 0;
     const char* m_name;
-    const char* m_variable;
 };
 
 #define VT_PRINT_AT(module, level, prefix, format, ...)                                             \

@@ -1,0 +1,10 @@
+#include "support/device/FakeAPMAgent.h"
+
+FakeAPMAgent& FakeAPMAgent::Get() {
+    static FakeAPMAgent agent;
+    return agent;
+}
+
+APMAgent& APMAgent::Instance() {
+    return FakeAPMAgent::Get();
+}

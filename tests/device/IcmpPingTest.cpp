@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <vector>
+
+#include "device/IcmpPing.h"
+#include "device/VeltoNetworkMonitor.h"
+
+namespace {
+
+bool CanOpenRawSockets() {
+    const int fd = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (fd < 0) {
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+TEST(IcmpPingTest, LoopbackAnswersEveryRequest) {
+    if (!CanOpenRawSockets()) {
+        GTEST_SKIP() << "raw sockets need privileges here";
+    }
+    IcmpPing ping;
+    PingResult result;
+    ASSERT_TRUE(ping.Ping("127.0.0.1", 2, result));
+    EXPECT_EQ(result.address, "127.0.0.1");
+    EXPECT_EQ(result.sent, 2);
+    EXPECT_EQ(result.received, 2);
+    ASSERT_EQ(result.replies.size(), 2u);
+    EXPECT_TRUE(result.replies.front().replied);
+    EXPECT_EQ(result.replies.front().length, 64);
+    EXPECT_TRUE(VeltoNetworkMonitor::PingChk("127.0.0.1"));
+}
+
+std::vector<unsigned char> Packet(size_t headerWords, size_t icmpBytes, uint8_t type, uint8_t code,
+                                  uint16_t identifier) {
+    std::vector<unsigned char> packet(headerWords * 4 + icmpBytes, 0);
+    packet[0] = static_cast<unsigned char>(0x40 | headerWords);
+    packet[8] = 64;
+    if (icmpBytes >= 8) {
+        unsigned char* icmp = packet.data() + headerWords * 4;
+        icmp[0] = type;
+        icmp[1] = code;
+        icmp[4] = static_cast<unsigned char>(identifier & 0xff);
+        icmp[5] = static_cast<unsigned char>(identifier >> 8);
+        icmp[6] = 3;
+    }
+    return packet;
+}
+
+TEST(IcmpPingTest, ParsesOnlyWholeRepliesToOurRequests) {
+    constexpr uint16_t kId = 0x1234;
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> packet;
+        bool counts;
+    };
+    std::vector<unsigned char> lyingHeader = Packet(5, 8, 0, 0, kId);
+    lyingHeader[0] = 0x4f;  // claims 60 header bytes of the 28 that came
+    const Case cases[] = {
+        {"echo reply", Packet(5, 64, 0, 0, kId), true},
+        {"with options", Packet(6, 8, 0, 0, kId), true},
+        {"other identifier", Packet(5, 64, 0, 0, 0x4321), false},
+        {"port unreachable", Packet(5, 8, 3, 3, 0), true},
+        {"ttl exceeded", Packet(5, 8, 11, 0, 0), true},
+        {"host unreachable", Packet(5, 8, 3, 1, 0), false},
+        {"echo request", Packet(5, 64, 8, 0, kId), false},
+        {"short icmp", Packet(5, 7, 0, 0, kId), false},
+        {"short header", std::vector<unsigned char>(19, 0x45), false},
+        {"header below 20", Packet(4, 8, 0, 0, kId), false},
+        {"header past the end", lyingHeader, false},
+    };
+    for (const Case& c : cases) {
+        PingReply reply;
+        EXPECT_EQ(ParseEchoReply(c.packet.data(), c.packet.size(), kId, reply), c.counts) << c.what;
+    }
+    PingReply reply;
+    const std::vector<unsigned char> good = Packet(5, 64, 0, 0, kId);
+    ASSERT_TRUE(ParseEchoReply(good.data(), good.size(), kId, reply));
+    EXPECT_EQ(reply.sequence, 3);
+    EXPECT_EQ(reply.length, 64);
+    EXPECT_EQ(reply.ttl, 64);
+}
+
+}  // namespace
