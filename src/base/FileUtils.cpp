@@ -71,7 +71,10 @@ bool RmDirRecursive(const std::string& dir) {
     return rmdir(dir.c_str()) == 0;
 }
 
-bool RemoveFileOrDir(const std::string& path) {
+namespace {
+
+// Unlinks a file; removes a folder when it is empty or `recursive` says so; leaves anything else.
+bool RemoveEntry(const std::string& path, bool recursive) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) {
         return false;
@@ -80,23 +83,19 @@ bool RemoveFileOrDir(const std::string& path) {
         return unlink(path.c_str()) == 0;
     }
     if (S_ISDIR(info.st_mode)) {
-        return !IsDotOrDotDot(path) && RmDirRecursive(path);
+        return !IsDotOrDotDot(path) && (recursive ? RmDirRecursive(path) : rmdir(path.c_str()) == 0);
     }
     return true;
 }
 
+}  // namespace
+
+bool RemoveFileOrDir(const std::string& path) {
+    return RemoveEntry(path, true);
+}
+
 bool RemovePath(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        return false;
-    }
-    if (S_ISREG(info.st_mode)) {
-        return unlink(path.c_str()) == 0;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return !IsDotOrDotDot(path) && rmdir(path.c_str()) == 0;
-    }
-    return true;
+    return RemoveEntry(path, false);
 }
 
 bool MakeTempDir(const std::string& dir, std::string& out) {
