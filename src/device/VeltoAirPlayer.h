@@ -14,7 +14,7 @@ public:
 
 /// Defined by the platform folder of the build.
 std::unique_ptr<VeltoAirPlayer> CreateVeltoAirPlayer();
-/// The process-wide play state: the input path stores every raw key symbol it remaps, so a digit key sets
-/// the state that the AirPlay object reads. Any thread.
+/// The process-wide play state, '0' at first: the input path stores every raw key symbol it remaps, so a
+/// digit key sets the state that the AirPlay object reads. Any thread.
 void SetAirPlayState(int state);
 int GetAirPlayState();

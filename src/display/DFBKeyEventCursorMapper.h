@@ -1,0 +1,18 @@
+#pragma once
+
+#include "display/DFBEventMapper.h"
+
+/// Arrow keys drive the pointer, channel keys scroll and Enter clicks: key events are rewritten in place into
+/// axis motion and buttons for the next mapper. Each auto-repeat moves one `step` further than the last.
+class DFBKeyEventCursorMapper : public DFBEventMapper {
+public:
+    explicit DFBKeyEventCursorMapper(int32_t step) : m_step(step) {}
+    bool MapEvent(DFBEvent& event, VTEvent& out) override;
+
+private:
+    bool OnPress(DFBInputEvent& input);
+    bool OnRelease(DFBInputEvent& input);
+
+    int32_t m_repeat = 0;
+    int32_t m_step;
+};
