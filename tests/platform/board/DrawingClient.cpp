@@ -153,8 +153,13 @@ bool Say(const char* word) {
 bool Listen(IDirectFBEventBuffer* events, bool untilAnyKey) {
     for (;;) {
         CHECK(events->WaitForEvent(events));
-        DFBInputEvent e;
-        while (events->GetEvent(events, DFB_EVENT(&e)) == DFB_OK) {
+        // GetEvent writes a whole DFBEvent, which is larger than the input event inside it.
+        DFBEvent event;
+        while (events->GetEvent(events, &event) == DFB_OK) {
+            if (event.clazz != DFEC_INPUT) {
+                continue;
+            }
+            const DFBInputEvent& e = event.input;
             if (untilAnyKey) {
                 if (e.type == DIET_KEYRELEASE) {
                     return true;
@@ -185,6 +190,8 @@ bool Run(Context& c, const Case& test, bool drawOnly) {
     ok = ok && (drawOnly || (Say("base") && Listen(events, true))) && test.act(c);
     CHECK(c.primary->Flip(c.primary, nullptr, DSFLIP_NONE));
     ok = ok && (drawOnly || (Say("ready") && Listen(events, false)));
+    // Releasing a buffer with many unread events hangs in DirectFB: empty it first.
+    events->Reset(events);
     events->Release(events);
     return ok;
 }
