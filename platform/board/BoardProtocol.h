@@ -36,6 +36,20 @@ inline constexpr uint32_t kRefreshRate = 60;
 
 enum class Counter : uint32_t { Flips, Fills, Blits, VideoFrames, AudioSamples, Count };
 
+inline constexpr uint64_t kSoundRingSamples = kSoundRingSize / sizeof(int16_t);
+inline constexpr int32_t kMinVolumeDb = -60;
+inline constexpr int32_t kMaxVolumeDb = 30;
+
+/// The sound output. Its opener (SoundStart) writes interleaved 16-bit samples into the ring at `written`
+/// modulo kSoundRingSamples, never more than kSoundRingSamples ahead of `played`, and then advances
+/// `written`; the board plays them at the sample rate and advances `played`. Both count samples of all
+/// channels since the output was opened.
+struct SoundState {
+    std::atomic<uint64_t> written;
+    std::atomic<uint64_t> played;
+    std::atomic<int32_t> volumeDb;  // kMinVolumeDb to kMaxVolumeDb
+};
+
 /// The display device of MI DISP and the panel of MI PANEL. Any process changes it under the lock.
 struct DisplayState {
     MI_DISP_PubAttr_t pubAttr;
@@ -61,6 +75,7 @@ struct Shared {
     std::atomic<uint64_t> counters[static_cast<size_t>(Counter::Count)];
     pthread_mutex_t lock;  // robust and process-shared; guards display
     DisplayState display;
+    SoundState sound;
 };
 static_assert(sizeof(Shared) <= kHeaderSize);
 static_assert(std::atomic<uint64_t>::is_always_lock_free);
@@ -80,6 +95,8 @@ enum class Op : uint32_t {
     Click,       // a[0], a[1]: move there, then press and release the left button
     Home,        // text: the URL; sent on to the supervisor
     QueryLayer,  // reply v: offset, width, height, pitch, format, premultiplied; flag: shown
+    SoundStart,  // a[0]: sample rate in Hz, a[1]: channels; the connection owns the output until SoundStop
+    SoundStop,   //
 };
 
 struct Request {

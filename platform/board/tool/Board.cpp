@@ -136,9 +136,15 @@ std::unique_ptr<Board> Board::Create(std::string* error) {
 }
 
 Board::Board(int memfd, uint8_t* memory, int listener, int platformPipe)
-    : m_memfd(memfd), m_memory(memory), m_listener(listener), m_platformPipe(platformPipe) {}
+    : m_memfd(memfd),
+      m_memory(memory),
+      m_listener(listener),
+      m_platformPipe(platformPipe),
+      m_sound(*reinterpret_cast<Shared*>(memory),
+              reinterpret_cast<const int16_t*>(memory + kSoundRingOffset)) {}
 
 Board::~Board() {
+    m_sound.Stop();
     for (const auto& [fd, client] : m_clients) {
         close(fd);
     }
@@ -267,6 +273,10 @@ void Board::Drop(int fd) {
     }
     close(fd);
     m_allocator.ReleaseAll(fd);
+    if (m_soundOwner == fd) {
+        m_sound.Stop();
+        m_soundOwner = -1;
+    }
     // The video plane of a process that died goes dark with it.
     auto& shared = *reinterpret_cast<Shared*>(m_memory);
     {

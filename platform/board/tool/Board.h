@@ -10,6 +10,7 @@
 
 #include "BoardProtocol.h"
 #include "Compositor.h"
+#include "SoundOutput.h"
 #include "VideoAllocator.h"
 
 namespace board {
@@ -30,6 +31,8 @@ public:
 
     /// Called after each change the viewer can see, on the serving thread.
     void SetOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
+    /// Set before Run by the window: the sound output then plays through the sound card.
+    void SetAudible(bool audible) { m_sound.SetAudible(audible); }
     /// Sends SIGTERM to the command, as the window's close button does.
     void Terminate();
 
@@ -63,6 +66,8 @@ private:
     pid_t m_child = -1;
     std::function<void()> m_onChange;
     VideoAllocator m_allocator{kVideoMemorySize, kAllocationAlignment};
+    SoundOutput m_sound;
+    int m_soundOwner = -1;  // descriptor of the connection that opened the sound output
 
     mutable std::mutex m_mutex;       // guards the fields below
     std::map<int, Client> m_clients;  // by descriptor

@@ -79,6 +79,24 @@ Reply Board::Handle(int fd, const Request& request) {
             reply.v[5] = layer.premultiplied;
             break;
         }
+        case Op::SoundStart:
+            if (m_soundOwner >= 0 && m_soundOwner != fd) {
+                reply.status = -EBUSY;
+            } else if (m_sound.Start(uint32_t(a[0]), uint32_t(a[1]))) {
+                m_soundOwner = fd;
+            } else {
+                m_soundOwner = -1;
+                reply.status = -EINVAL;
+            }
+            break;
+        case Op::SoundStop:
+            if (m_soundOwner == fd) {
+                m_sound.Stop();
+                m_soundOwner = -1;
+            } else {
+                reply.status = -EPERM;
+            }
+            break;
         default:
             reply.status = -EINVAL;
     }

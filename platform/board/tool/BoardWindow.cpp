@@ -135,6 +135,7 @@ int BoardWindow::Run(Board& board, char* const* argv, std::string* error) {
         SDL_Quit();
         return -1;
     }
+    board.SetAudible(true);
     const Uint32 redraw = SDL_RegisterEvents(2);
     const Uint32 ended = redraw + 1;
     std::atomic<bool> pending{false};

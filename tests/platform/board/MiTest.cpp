@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "BoardHarness.h"
@@ -10,6 +12,7 @@
 #include "mi_disp.h"
 #include "mi_gfx.h"
 #include "mi_panel.h"
+#include "support/Wait.h"
 
 namespace board_test {
 namespace {
@@ -183,6 +186,40 @@ TEST_F(MiTest, VideoMemoryOfADeadProcessIsFreed) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(allocate());
     EXPECT_FALSE(allocate());  // held by this process now
+}
+
+int32_t Sound(board::Op op, int32_t rate = 0, int32_t channels = 0) {
+    board::Request request{};
+    request.op = op;
+    request.a[0] = rate;
+    request.a[1] = channels;
+    board::Reply reply{};
+    return board::BoardLink::Get()->Call(request, &reply) ? reply.status : -EPIPE;
+}
+
+// The sound output takes what is written at the sample rate, never faster, and belongs to one process.
+TEST_F(MiTest, SoundIsTakenAtItsRateByOneProcessAtATime) {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(Sound(board::Op::SoundStart, 8000, 1) == 0 ? 0 : 1);  // and dies holding it
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    // The board frees the output once it has seen the child's connection close.
+    ASSERT_TRUE(test::WaitFor([] { return Sound(board::Op::SoundStart, 8000, 2) == 0; }));
+    board::SoundState& sound = board::BoardLink::Get()->shared().sound;
+    EXPECT_EQ(sound.played.load(), 0u);
+    sound.written = 1600;  // 100 ms of stereo
+    ASSERT_TRUE(test::WaitFor([&] { return Stat("audio_samples") == 800; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(sound.played.load(), 1600u);
+    EXPECT_EQ(Sound(board::Op::SoundStart, 0, 2), -EINVAL);
+    EXPECT_EQ(Sound(board::Op::SoundStop), -EPERM);  // the failed start closed it
+    EXPECT_EQ(Sound(board::Op::SoundStart, 48000, 2), 0);
+    EXPECT_EQ(Sound(board::Op::SoundStop), 0);
 }
 
 }  // namespace
