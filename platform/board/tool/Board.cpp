@@ -58,26 +58,33 @@ void InitShared(uint8_t* memory) {
 }
 
 bool BoardAlreadyRuns() {
-    const int fd = BoardLink::ConnectRaw();
-    if (fd < 0) {
-        return false;
-    }
-    close(fd);
-    return true;
+    return UniqueFd(BoardLink::ConnectRaw()).valid();
 }
 
-int Listen(std::string* error) {
+UniqueFd Listen(std::string* error) {
     unlink(kSocketPath);
-    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    UniqueFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     strncpy(addr.sun_path, kSocketPath, sizeof(addr.sun_path) - 1);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd, 16) != 0) {
+    if (!fd.valid() || bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 ||
+        listen(fd.get(), 16) != 0) {
         *error = std::string("cannot listen on ") + kSocketPath + ": " + strerror(errno);
-        if (fd >= 0) {
-            close(fd);
-        }
-        return -1;
+        return UniqueFd();
+    }
+    return fd;
+}
+
+// The platform's pipe, opened for reading and writing so that it never reports an end when a sender
+// closes it.
+UniqueFd MakePlatformPipe(std::string* error) {
+    unlink(kPlatformPipe);
+    UniqueFd fd;
+    if (mkfifo(kPlatformPipe, 0666) == 0) {
+        fd.Reset(open(kPlatformPipe, O_RDWR | O_NONBLOCK | O_CLOEXEC));
+    }
+    if (!fd.valid()) {
+        *error = std::string("cannot make ") + kPlatformPipe + ": " + strerror(errno);
     }
     return fd;
 }
@@ -105,55 +112,37 @@ std::unique_ptr<Board> Board::Create(std::string* error) {
         *error = "a board already runs here";
         return nullptr;
     }
-    const int memfd = memfd_create("velto-board", MFD_CLOEXEC);
-    if (memfd < 0 || ftruncate(memfd, kMemorySize) != 0) {
+    UniqueFd memfd(memfd_create("velto-board", MFD_CLOEXEC));
+    if (!memfd.valid() || ftruncate(memfd.get(), kMemorySize) != 0) {
         *error = std::string("cannot make the board's memory: ") + strerror(errno);
         return nullptr;
     }
-    void* memory = mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED, memfd, 0);
-    if (memory == MAP_FAILED) {
+    Mapping memory(memfd.get(), kMemorySize);
+    if (!memory.valid()) {
         *error = std::string("cannot map the board's memory: ") + strerror(errno);
-        close(memfd);
         return nullptr;
     }
-    InitShared(static_cast<uint8_t*>(memory));
-    const int listener = Listen(error);
-    unlink(kPlatformPipe);
-    if (listener >= 0 && mkfifo(kPlatformPipe, 0666) != 0) {
-        *error = std::string("cannot make ") + kPlatformPipe + ": " + strerror(errno);
-    }
-    // Read and write, so that the pipe never reports an end when a sender closes it.
-    const int pipe = listener < 0 ? -1 : open(kPlatformPipe, O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (pipe < 0) {
-        munmap(memory, kMemorySize);
-        close(memfd);
-        if (listener >= 0) {
-            close(listener);
-        }
+    InitShared(memory.get());
+    UniqueFd listener = Listen(error);
+    UniqueFd pipe = listener.valid() ? MakePlatformPipe(error) : UniqueFd();
+    if (!pipe.valid()) {
         return nullptr;
     }
-    return std::unique_ptr<Board>(new Board(memfd, static_cast<uint8_t*>(memory), listener, pipe));
+    return std::unique_ptr<Board>(
+        new Board(std::move(memfd), std::move(memory), std::move(listener), std::move(pipe)));
 }
 
-Board::Board(int memfd, uint8_t* memory, int listener, int platformPipe)
-    : m_memfd(memfd),
-      m_memory(memory),
-      m_listener(listener),
-      m_platformPipe(platformPipe),
-      m_sound(*reinterpret_cast<Shared*>(memory),
-              reinterpret_cast<const int16_t*>(memory + kSoundRingOffset)) {}
+Board::Board(UniqueFd memfd, Mapping memory, UniqueFd listener, UniqueFd platformPipe)
+    : m_memfd(std::move(memfd)),
+      m_memory(std::move(memory)),
+      m_listener(std::move(listener)),
+      m_platformPipe(std::move(platformPipe)),
+      m_sound(shared(), reinterpret_cast<const int16_t*>(m_memory.get() + kSoundRingOffset)) {}
 
 Board::~Board() {
     m_sound.Stop();
-    for (const auto& [fd, client] : m_clients) {
-        close(fd);
-    }
-    close(m_platformPipe);
     unlink(kPlatformPipe);
-    close(m_listener);
     unlink(kSocketPath);
-    munmap(m_memory, kMemorySize);
-    close(m_memfd);
 }
 
 pid_t Board::Start(char* const* argv) {
@@ -181,15 +170,16 @@ int Board::Run(char* const* argv) {
     sigaddset(&signals, SIGCHLD);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    const int sigfd = signalfd(-1, &signals, SFD_CLOEXEC);
+    const UniqueFd sigfd(signalfd(-1, &signals, SFD_CLOEXEC));
     m_child = Start(argv);
-    if (m_child < 0 || sigfd < 0) {
+    if (m_child < 0 || !sigfd.valid()) {
         fprintf(stderr, "velto-board: cannot start %s: %s\n", argv[0], strerror(errno));
         return 127;
     }
     int status = 0;
     for (bool running = true; running;) {
-        std::vector<pollfd> fds = {{sigfd, POLLIN, 0}, {m_listener, POLLIN, 0}, {m_platformPipe, POLLIN, 0}};
+        std::vector<pollfd> fds = {
+            {sigfd.get(), POLLIN, 0}, {m_listener.get(), POLLIN, 0}, {m_platformPipe.get(), POLLIN, 0}};
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             for (const auto& [fd, client] : m_clients) {
@@ -201,7 +191,7 @@ int Board::Run(char* const* argv) {
         }
         if (fds[0].revents & POLLIN) {
             signalfd_siginfo info{};
-            if (read(sigfd, &info, sizeof(info)) == sizeof(info) && info.ssi_signo != SIGCHLD) {
+            if (read(sigfd.get(), &info, sizeof(info)) == sizeof(info) && info.ssi_signo != SIGCHLD) {
                 kill(m_child, int(info.ssi_signo));
             }
             if (waitpid(m_child, &status, WNOHANG) == m_child) {
@@ -220,7 +210,6 @@ int Board::Run(char* const* argv) {
             }
         }
     }
-    close(sigfd);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -231,15 +220,16 @@ void Board::Terminate() {
 }
 
 void Board::Accept() {
-    const int fd = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) {
+    UniqueFd fd(accept4(m_listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (!fd.valid()) {
         return;
     }
     ucred cred{};
     socklen_t len = sizeof(cred);
-    getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len);
+    getsockopt(fd.get(), SOL_SOCKET, SO_PEERCRED, &cred, &len);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_clients[fd].pid = cred.pid;
+    const int key = fd.get();
+    m_clients[key] = Client{std::move(fd), cred.pid, false};
 }
 
 bool Board::Serve(int fd) {
@@ -253,7 +243,7 @@ bool Board::Serve(int fd) {
     }
     const Reply reply = Handle(fd, request);
     if (request.op == Op::Hello) {
-        return SendWithFd(fd, reply, m_memfd);
+        return SendWithFd(fd, reply, m_memfd.get());
     }
     return send(fd, &reply, sizeof(reply), MSG_NOSIGNAL) == sizeof(reply);
 }
@@ -271,17 +261,16 @@ void Board::Drop(int fd) {
             changed = true;
         }
     }
-    close(fd);
     m_allocator.ReleaseAll(fd);
     if (m_soundOwner == fd) {
         m_sound.Stop();
         m_soundOwner = -1;
     }
     // The video plane of a process that died goes dark with it.
-    auto& shared = *reinterpret_cast<Shared*>(m_memory);
     {
-        DisplayLock lock(shared);
-        if (shared.display.portEnabled && shared.display.portOwner == pid) {
+        DisplayLock lock(shared());
+        DisplayState& display = shared().display;
+        if (display.portEnabled && display.portOwner == pid) {
             bool stillConnected = false;
             {
                 std::lock_guard<std::mutex> clients(m_mutex);
@@ -290,9 +279,9 @@ void Board::Drop(int fd) {
                 }
             }
             if (!stillConnected) {
-                shared.display.portEnabled = false;
-                shared.display.portOwner = 0;
-                memset(m_memory + kVideoPlaneOffset, 0, kVideoPlaneSize);
+                display.portEnabled = false;
+                display.portOwner = 0;
+                memset(m_memory.get() + kVideoPlaneOffset, 0, kVideoPlaneSize);
                 changed = true;
             }
         }
@@ -320,7 +309,7 @@ LayerView Board::Layer() const {
 
 void Board::ReadPlatformPipe() {
     PipeRecord record{};
-    while (read(m_platformPipe, &record, sizeof(record)) == sizeof(record)) {
+    while (read(m_platformPipe.get(), &record, sizeof(record)) == sizeof(record)) {
         if (record.type == kControl && record.data == kFocusRequest) {
             fprintf(stderr, "velto-board: the application takes the focus\n");
         } else if (record.type == kControl && record.data == kFocusRelease) {
@@ -337,13 +326,11 @@ int Board::SendHome(const char* url) {
         return -ENAMETOOLONG;
     }
     strcpy(record.text, url);
-    const int fd = open(kSupervisorPipe, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(open(kSupervisorPipe, O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd.valid()) {
         return -ENXIO;
     }
-    const bool written = write(fd, &record, sizeof(record)) == sizeof(record);
-    close(fd);
-    return written ? 0 : -EIO;
+    return write(fd.get(), &record, sizeof(record)) == sizeof(record) ? 0 : -EIO;
 }
 
 }  // namespace board

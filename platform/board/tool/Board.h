@@ -10,6 +10,7 @@
 
 #include "BoardProtocol.h"
 #include "Compositor.h"
+#include "Handles.h"
 #include "SoundOutput.h"
 #include "VideoAllocator.h"
 
@@ -31,7 +32,7 @@ public:
 
     /// Called after each change the viewer can see, on the serving thread.
     void SetOnChange(std::function<void()> onChange) { m_onChange = std::move(onChange); }
-    /// Set before Run by the window: the sound output then plays through the sound card.
+    /// Set by the window around Run: the sound output then plays through the sound card.
     void SetAudible(bool audible) { m_sound.SetAudible(audible); }
     /// Sends SIGTERM to the command, as the window's close button does.
     void Terminate();
@@ -39,18 +40,20 @@ public:
     /// Answers false when no process takes input.
     bool SendInput(const InputEvent& event);
     LayerView Layer() const;
-    const uint8_t* memory() const { return m_memory; }
+    const uint8_t* memory() const { return m_memory.get(); }
 
     Board(const Board&) = delete;
     Board& operator=(const Board&) = delete;
 
 private:
     struct Client {
+        UniqueFd fd;
         pid_t pid = 0;
         bool subscriber = false;
     };
 
-    Board(int memfd, uint8_t* memory, int listener, int platformPipe);
+    Board(UniqueFd memfd, Mapping memory, UniqueFd listener, UniqueFd platformPipe);
+    Shared& shared() const { return *reinterpret_cast<Shared*>(m_memory.get()); }
     pid_t Start(char* const* argv);
     void Accept();
     bool Serve(int fd);
@@ -59,10 +62,10 @@ private:
     void ReadPlatformPipe();
     int SendHome(const char* url);
 
-    int m_memfd;
-    uint8_t* m_memory;
-    int m_listener;
-    int m_platformPipe;
+    UniqueFd m_memfd;
+    Mapping m_memory;
+    UniqueFd m_listener;
+    UniqueFd m_platformPipe;
     pid_t m_child = -1;
     std::function<void()> m_onChange;
     VideoAllocator m_allocator{kVideoMemorySize, kAllocationAlignment};

@@ -30,7 +30,7 @@ Reply Board::Handle(int fd, const Request& request) {
                        uint32_t(a[3]), uint32_t(a[4]),           a[5] != 0};
             m_layerOwner = fd;
             if (a[6] != 0) {
-                reinterpret_cast<Shared*>(m_memory)->counters[size_t(Counter::Flips)].fetch_add(1);
+                shared().counters[size_t(Counter::Flips)].fetch_add(1);
             }
             break;
         }

@@ -4,6 +4,7 @@
 #include <directfb.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -79,14 +80,34 @@ void SendButton(Board& board, const SDL_MouseButtonEvent& e) {
     }
 }
 
+template <typename T, void (*Destroy)(T*)>
+struct SdlDeleter {
+    void operator()(T* handle) const { Destroy(handle); }
+};
+using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter<SDL_Window, SDL_DestroyWindow>>;
+using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter<SDL_Renderer, SDL_DestroyRenderer>>;
+using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter<SDL_Texture, SDL_DestroyTexture>>;
+
+/// SDL's video, up for as long as it lives.
+class SdlVideo {
+public:
+    SdlVideo() : m_up(SDL_Init(SDL_INIT_VIDEO) == 0) {}
+    ~SdlVideo() {
+        if (m_up) {
+            SDL_Quit();
+        }
+    }
+    SdlVideo(const SdlVideo&) = delete;
+    SdlVideo& operator=(const SdlVideo&) = delete;
+    bool up() const { return m_up; }
+
+private:
+    bool m_up;
+};
+
 class Screen {
 public:
     Screen(SDL_Window* window, SDL_Renderer* renderer) : m_window(window), m_renderer(renderer) {}
-    ~Screen() {
-        if (m_texture != nullptr) {
-            SDL_DestroyTexture(m_texture);
-        }
-    }
 
     void Draw(const Board& board) {
         uint32_t width = 0, height = 0;
@@ -94,45 +115,60 @@ public:
             return;
         }
         if (width != m_width || height != m_height) {
-            if (m_texture != nullptr) {
-                SDL_DestroyTexture(m_texture);
-            }
-            m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                          int(width), int(height));
+            m_texture.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                              int(width), int(height)));
             SDL_SetWindowSize(m_window, int(width), int(height));
             SDL_RenderSetLogicalSize(m_renderer, int(width), int(height));
             m_width = width;
             m_height = height;
         }
-        SDL_UpdateTexture(m_texture, nullptr, m_pixels.data(), int(width * 4));
+        SDL_UpdateTexture(m_texture.get(), nullptr, m_pixels.data(), int(width * 4));
         SDL_RenderClear(m_renderer);
-        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        SDL_RenderCopy(m_renderer, m_texture.get(), nullptr, nullptr);
         SDL_RenderPresent(m_renderer);
     }
 
 private:
     SDL_Window* m_window;
     SDL_Renderer* m_renderer;
-    SDL_Texture* m_texture = nullptr;
+    TexturePtr m_texture;
     std::vector<uint32_t> m_pixels;
     uint32_t m_width = 0;
     uint32_t m_height = 0;
 };
 
+void HandleEvent(Board& board, Screen& screen, const SDL_Event& e) {
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+        screen.Draw(board);
+    } else if (e.type == SDL_QUIT) {
+        board.Terminate();
+    } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        SendKey(board, e.key.keysym.sym, e.type == SDL_KEYDOWN);
+    } else if (e.type == SDL_TEXTINPUT) {
+        SendText(board, e.text.text);
+    } else if (e.type == SDL_MOUSEMOTION) {
+        board.SendInput({InputKind::Motion, 0, e.motion.x, e.motion.y});
+    } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+        SendButton(board, e.button);
+    } else if (e.type == SDL_MOUSEWHEEL) {
+        board.SendInput({InputKind::Wheel, -e.wheel.y, 0, 0});
+    }
+}
+
 }  // namespace
 
 int BoardWindow::Run(Board& board, char* const* argv, std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    const SdlVideo video;
+    if (!video.up()) {
         *error = std::string("cannot open a window (") + SDL_GetError() + "); use run --headless";
         return -1;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("Velto board", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0);
-    SDL_Renderer* renderer = window == nullptr ? nullptr : SDL_CreateRenderer(window, -1, 0);
-    if (renderer == nullptr) {
+    const WindowPtr window(
+        SDL_CreateWindow("Velto board", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 1280, 720, 0));
+    const RendererPtr renderer(window ? SDL_CreateRenderer(window.get(), -1, 0) : nullptr);
+    if (!renderer) {
         *error = std::string("cannot open a window (") + SDL_GetError() + ")";
-        SDL_Quit();
         return -1;
     }
     board.SetAudible(true);
@@ -154,36 +190,20 @@ int BoardWindow::Run(Board& board, char* const* argv, std::string* error) {
         e.type = ended;
         SDL_PushEvent(&e);
     });
-    {
-        Screen screen(window, renderer);
-        screen.Draw(board);
-        SDL_StartTextInput();
-        for (SDL_Event e; SDL_WaitEvent(&e) && e.type != ended;) {
-            if (e.type == redraw) {
-                pending = false;
-                screen.Draw(board);
-            } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                screen.Draw(board);
-            } else if (e.type == SDL_QUIT) {
-                board.Terminate();
-            } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-                SendKey(board, e.key.keysym.sym, e.type == SDL_KEYDOWN);
-            } else if (e.type == SDL_TEXTINPUT) {
-                SendText(board, e.text.text);
-            } else if (e.type == SDL_MOUSEMOTION) {
-                board.SendInput({InputKind::Motion, 0, e.motion.x, e.motion.y});
-            } else if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
-                SendButton(board, e.button);
-            } else if (e.type == SDL_MOUSEWHEEL) {
-                board.SendInput({InputKind::Wheel, -e.wheel.y, 0, 0});
-            }
+    Screen screen(window.get(), renderer.get());
+    screen.Draw(board);
+    SDL_StartTextInput();
+    for (SDL_Event e; SDL_WaitEvent(&e) && e.type != ended;) {
+        if (e.type == redraw) {
+            pending = false;
+            screen.Draw(board);
+        } else {
+            HandleEvent(board, screen, e);
         }
     }
     server.join();
     board.SetOnChange(nullptr);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    board.SetAudible(false);
     return status;
 }
 

@@ -2,11 +2,15 @@
 
 #include <cairo.h>
 #include <directfb.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+
+#include "Handles.h"
 
 namespace board {
 namespace {
@@ -84,18 +88,17 @@ void Compositor::ComposeLayer(const LayerView& layer, uint32_t width, uint32_t h
 bool WritePng(const std::string& path, const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height,
               std::string* error) {
     // Open the file first: cairo would only say that writing failed, not why.
-    FILE* probe = fopen(path.c_str(), "wb");
-    if (probe == nullptr) {
+    if (!UniqueFd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)).valid()) {
         *error = strerror(errno);
         return false;
     }
-    fclose(probe);
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, int(width));
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24,
-        int(width), int(height), stride);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
-    cairo_surface_destroy(surface);
+    const std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+        cairo_image_surface_create_for_data(
+            reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(pixels.data())), CAIRO_FORMAT_RGB24,
+            int(width), int(height), stride),
+        &cairo_surface_destroy);
+    const cairo_status_t status = cairo_surface_write_to_png(surface.get(), path.c_str());
     if (status != CAIRO_STATUS_SUCCESS) {
         *error = cairo_status_to_string(status);
         return false;

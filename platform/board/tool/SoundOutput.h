@@ -24,8 +24,14 @@ public:
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    /// Set before the first Start: the window's board plays what it takes.
-    void SetAudible(bool audible) { m_audible = audible; }
+    /// The window's board plays what it takes. Set while nothing serves the board; turning it off closes
+    /// the output, before the window takes SDL down.
+    void SetAudible(bool audible) {
+        if (!audible) {
+            Stop();
+        }
+        m_audible = audible;
+    }
 
     /// Opens the output with empty counts; false for a rate or channel count that no card takes.
     bool Start(uint32_t rate, uint32_t channels);

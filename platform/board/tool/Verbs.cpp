@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "Compositor.h"
+#include "Handles.h"
 #include "KeyNames.h"
 #include "mi/BoardLink.h"
 
@@ -25,14 +26,13 @@ constexpr char kNoBoard[] = "no board is running (start one with: velto-board ru
 
 // One request on a connection of its own; false with a line printed when no board answers.
 bool Call(const Request& request, Reply* reply) {
-    const int fd = BoardLink::ConnectRaw();
-    if (fd < 0) {
+    const UniqueFd fd(BoardLink::ConnectRaw());
+    if (!fd.valid()) {
         Fail(kNoBoard);
         return false;
     }
-    const bool ok = send(fd, &request, sizeof(request), MSG_NOSIGNAL) == sizeof(request) &&
-                    recv(fd, reply, sizeof(*reply), 0) == sizeof(*reply);
-    close(fd);
+    const bool ok = send(fd.get(), &request, sizeof(request), MSG_NOSIGNAL) == sizeof(request) &&
+                    recv(fd.get(), reply, sizeof(*reply), 0) == sizeof(*reply);
     if (!ok) {
         Fail("the board did not answer");
     }
