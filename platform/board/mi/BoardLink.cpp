@@ -7,13 +7,15 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace board {
 namespace {
 
 std::mutex g_mutex;  // guards the two below
-// Never freed but in a forked child: DirectFB's exit handlers still use the mapping after main returns.
-BoardLink* g_link = nullptr;
+// Released on purpose, never destroyed at exit: DirectFB's exit handlers still use the mapping after main
+// returns. Only a forked child replaces it.
+std::unique_ptr<BoardLink>* g_link = new std::unique_ptr<BoardLink>;
 pid_t g_pid = 0;
 
 bool ReceiveWithFd(int fd, Reply* reply, int* received) {
@@ -61,59 +63,47 @@ bool PanelSize(const MI_DISP_PubAttr_t& attr, uint32_t* width, uint32_t* height)
 }
 
 int BoardLink::ConnectRaw() {
-    int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
-        return -1;
-    }
+    UniqueFd fd(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     strncpy(addr.sun_path, kSocketPath, sizeof(addr.sun_path) - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-        close(fd);
+    if (!fd.valid() || connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
         return -1;
     }
-    return fd;
+    return fd.Release();
 }
 
-BoardLink* BoardLink::Connect() {
-    int fd = ConnectRaw();
-    if (fd < 0) {
+std::unique_ptr<BoardLink> BoardLink::Connect() {
+    UniqueFd fd(ConnectRaw());
+    if (!fd.valid()) {
         return nullptr;
     }
     Request hello{};
     hello.op = Op::Hello;
     Reply reply{};
-    int memfd = -1;
-    if (send(fd, &hello, sizeof(hello), MSG_NOSIGNAL) != sizeof(hello) ||
-        !ReceiveWithFd(fd, &reply, &memfd) || memfd < 0) {
-        close(fd);
+    int received = -1;
+    if (send(fd.get(), &hello, sizeof(hello), MSG_NOSIGNAL) != sizeof(hello) ||
+        !ReceiveWithFd(fd.get(), &reply, &received)) {
         return nullptr;
     }
-    void* base = mmap(nullptr, kMemorySize, PROT_READ | PROT_WRITE, MAP_SHARED, memfd, 0);
-    close(memfd);
-    if (base == MAP_FAILED || static_cast<Shared*>(base)->magic != kMagic) {
-        close(fd);
+    const UniqueFd memfd(received);
+    Mapping memory(memfd.get(), kMemorySize);
+    if (!memory.valid() || reinterpret_cast<const Shared*>(memory.get())->magic != kMagic) {
         return nullptr;
     }
-    return new BoardLink(fd, static_cast<uint8_t*>(base));
+    return std::unique_ptr<BoardLink>(new BoardLink(std::move(fd), std::move(memory)));
 }
 
 BoardLink* BoardLink::Get() {
     std::lock_guard<std::mutex> lock(g_mutex);
-    if (g_link != nullptr && g_pid == getpid()) {
-        return g_link;
+    if (*g_link && g_pid == getpid()) {
+        return g_link->get();
     }
     // A forked child must not speak on its parent's connection: the board keeps each process's
     // belongings apart by connection.
-    delete g_link;
-    g_link = Connect();
+    *g_link = Connect();
     g_pid = getpid();
-    return g_link;
-}
-
-BoardLink::~BoardLink() {
-    munmap(m_base, kMemorySize);
-    close(m_fd);
+    return g_link->get();
 }
 
 uint32_t BoardLink::panelWidth() const {
@@ -132,12 +122,12 @@ uint32_t BoardLink::panelHeight() const {
 
 bool BoardLink::Call(const Request& request, Reply* reply) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (send(m_fd, &request, sizeof(request), MSG_NOSIGNAL) != sizeof(request)) {
+    if (send(m_fd.get(), &request, sizeof(request), MSG_NOSIGNAL) != sizeof(request)) {
         return false;
     }
     ssize_t n;
     do {
-        n = recv(m_fd, reply, sizeof(*reply), 0);
+        n = recv(m_fd.get(), reply, sizeof(*reply), 0);
     } while (n < 0 && errno == EINTR);
     return n == sizeof(*reply);
 }

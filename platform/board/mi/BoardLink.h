@@ -5,9 +5,11 @@
 /// MI calls and the DirectFB system module reach the board through the one link of their process, made on
 /// first use and made again in a forked child. Requests may come from any thread; they are serialised.
 
+#include <memory>
 #include <mutex>
 
 #include "BoardProtocol.h"
+#include "Handles.h"
 
 namespace board {
 
@@ -20,9 +22,9 @@ public:
     /// The memory of the board is not mapped through it.
     static int ConnectRaw();
 
-    Shared& shared() const { return *reinterpret_cast<Shared*>(m_base); }
-    uint8_t* base() const { return m_base; }
-    uint8_t* videoMemory() const { return m_base + kVideoMemoryOffset; }
+    Shared& shared() const { return *reinterpret_cast<Shared*>(m_memory.get()); }
+    uint8_t* base() const { return m_memory.get(); }
+    uint8_t* videoMemory() const { return m_memory.get() + kVideoMemoryOffset; }
     uint32_t panelWidth() const;
     uint32_t panelHeight() const;
 
@@ -33,15 +35,15 @@ public:
 
     BoardLink(const BoardLink&) = delete;
     BoardLink& operator=(const BoardLink&) = delete;
-    ~BoardLink();
+    ~BoardLink() = default;
 
 private:
-    BoardLink(int fd, uint8_t* base) : m_fd(fd), m_base(base) {}
-    static BoardLink* Connect();
+    BoardLink(UniqueFd fd, Mapping memory) : m_fd(std::move(fd)), m_memory(std::move(memory)) {}
+    static std::unique_ptr<BoardLink> Connect();
 
     std::mutex m_mutex;  // one request at a time on m_fd
-    int m_fd;
-    uint8_t* m_base;
+    UniqueFd m_fd;
+    Mapping m_memory;
 };
 
 /// Holds the board's display lock; a process that died holding it leaves the state as it was.
