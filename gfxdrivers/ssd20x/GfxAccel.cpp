@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <core/gfxcard.h>
-#include <core/graphics_driver.h>
 #include <core/state.h>
 #include <core/surface.h>
 #include <core/system.h>
@@ -283,4 +282,9 @@ __attribute__((constructor)) static void RegisterGfxAccel() {
                                         InitDevice, CloseDevice,   CloseDriver};
     // The ABI version of the headers built against: with any other, DirectFB silently draws in software.
     direct_modules_register(&dfb_graphics_drivers, DFB_GRAPHICS_DRIVER_ABI_VERSION, "ssd20x", &funcs);
+}
+
+// DirectFB unloads the drivers it did not choose: their entries must not outlive them.
+__attribute__((destructor)) static void UnregisterGfxAccel() {
+    direct_modules_unregister(&dfb_graphics_drivers, "ssd20x");
 }

@@ -183,3 +183,7 @@ __attribute__((constructor)) static void RegisterBoardInput() {
     static InputDriverFuncs funcs = board::MakeFuncs();
     direct_modules_register(&dfb_input_modules, DFB_INPUT_DRIVER_ABI_VERSION, "veltoboard_input", &funcs);
 }
+
+__attribute__((destructor)) static void UnregisterBoardInput() {
+    direct_modules_unregister(&dfb_input_modules, "veltoboard_input");
+}

@@ -151,3 +151,7 @@ __attribute__((constructor)) static void RegisterBoardSystem() {
     static CoreSystemFuncs funcs = board::MakeFuncs();
     direct_modules_register(&dfb_core_systems, DFB_CORE_SYSTEM_ABI_VERSION, "veltoboard", &funcs);
 }
+
+__attribute__((destructor)) static void UnregisterBoardSystem() {
+    direct_modules_unregister(&dfb_core_systems, "veltoboard");
+}
