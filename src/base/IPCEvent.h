@@ -41,7 +41,7 @@ inline IPCEvent MakeIPCEvent(int32_t type, int32_t data, std::string_view text =
     memset(&event, 0, sizeof(event));
     event.type = type;
     event.data = data;
-    if (!text.empty()) {
+    if (!text.empty()) {  // an empty view may hold no pointer at all
         memcpy(event.text, text.data(), std::min(text.size(), sizeof(event.text) - 1));
     }
     return event;
