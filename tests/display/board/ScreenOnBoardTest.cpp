@@ -1,0 +1,95 @@
+// The display on the board: a view tree in each screen mode, driven by keys and clicks, checked by pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "BoardHarness.h"
+
+namespace board_test {
+namespace {
+
+[[maybe_unused]] const bool kPrivateTmp = (EnterPrivateTmp(), true);
+
+constexpr uint32_t kGrey = 0x202020, kRed = 0xFF0000, kGreen = 0x00FF00, kBlack = 0, kWhite = 0xFFFFFF;
+// White at half alpha blended over the grey gives 0x8f and leaves the layer three quarters opaque (DirectFB
+// blends the alpha channel with the same factors); the board then shows it over the black video plane.
+constexpr uint32_t kGlass = 0x6b6b6b;
+
+struct Spot {
+    int x, y;
+    uint32_t rgb;
+};
+
+void ExpectSpots(const Picture& picture, std::initializer_list<Spot> spots, const std::string& mode) {
+    ASSERT_EQ(picture.width, 1280) << mode;
+    for (const Spot& spot : spots) {
+        EXPECT_EQ(picture.At(spot.x, spot.y), spot.rgb) << mode << " at " << spot.x << "," << spot.y;
+    }
+}
+
+bool Near(uint32_t rgb, uint32_t want, int slack) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int>((rgb >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) >
+            slack) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class ScreenOnBoard : public ::testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
+    const std::vector<std::string>& env = GetParam();
+    const std::string mode = env.empty() ? "window" : env.back();
+    BoardProcess board({TestProgram("display_scene_client")}, env);
+    ASSERT_TRUE(board.WaitForOutput("ready\n")) << board.err();
+
+    ASSERT_EQ(Verb({"key", "RED"}).status, 0);
+    EXPECT_TRUE(board.WaitForOutput("key 61506\n"))
+        << board.out();  // DirectFB's RED reaches the focused view
+
+    ASSERT_EQ(Verb({"move", "1000", "600"}).status, 0);
+    ASSERT_TRUE(board.WaitForOutput("rendered 1\n")) << board.out();
+    const Picture scene = Screenshot();
+    ExpectSpots(scene,
+                {
+                    {50, 50, kGrey},      // the bottom view
+                    {150, 150, kRed},     // an older view of the normal class
+                    {350, 250, kGreen},   // the newer one above it
+                    {590, 390, kGreen},   //
+                    {800, 500, kBlack},   // a transparent hole down to the empty video plane
+                    {1010, 605, kWhite},  // the arrow's body, where the pointer went
+                    {1000, 600, kGrey},   // its hot spot lies on a transparent pixel
+                },
+                mode);
+    EXPECT_TRUE(Near(scene.At(800, 200), kGlass, 3)) << mode << std::hex << " glass " << scene.At(800, 200);
+    EXPECT_GT(Stat("fills"), 0) << mode;
+    EXPECT_GT(Stat("blits"), 0) << mode;
+
+    // Nothing to repaint: no flip.
+    const int64_t flips = Stat("flips");
+    ASSERT_EQ(Verb({"key", "a"}).status, 0);
+    ASSERT_TRUE(board.WaitForOutput("key 97\n")) << board.out();
+    EXPECT_EQ(Stat("flips"), flips) << mode;
+
+    // A click turns the green view transparent; the rest of the picture stays as it was.
+    ASSERT_EQ(Verb({"click", "450", "350"}).status, 0);
+    ASSERT_TRUE(board.WaitForOutput("clicked 150 150\n")) << board.out();
+    ASSERT_TRUE(board.WaitForOutput("rendered 2\n")) << board.out();
+    const Picture clicked = Screenshot();
+    ExpectSpots(clicked, {{450, 350, kBlack}, {150, 150, kRed}, {50, 50, kGrey}, {800, 500, kBlack}}, mode);
+    EXPECT_TRUE(Near(clicked.At(800, 200), kGlass, 3)) << mode;
+
+    ASSERT_EQ(Verb({"key", "EXIT"}).status, 0);
+    EXPECT_EQ(board.Wait(), 0) << board.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenModes, ScreenOnBoard,
+    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"VELTO_DFB_WINDOW=0", "layer"},
+                      std::vector<std::string>{"VELTO_DFB_WINDOW=0", "VELTO_DFB_LAYER=-1"}));
+
+}  // namespace
+}  // namespace board_test
