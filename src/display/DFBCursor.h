@@ -26,6 +26,5 @@ private:
     int32_t m_hotY;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    int32_t m_spare;
     DFBHandle<IDirectFBSurface> m_surface;
 };

@@ -1,9 +1,5 @@
 #include "display/VTRegion.h"
 
-#include "base/Log.h"
-
-VELTO_LOG_MODULE("graphic");
-
 VTRect VTRegion::GetBounds() const {
     VTRect bounds;
     int64_t area = 0;
