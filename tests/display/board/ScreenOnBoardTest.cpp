@@ -1,6 +1,8 @@
 // The display on the board: a view tree in each screen mode, driven by keys and clicks, checked by pixels.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,30 +40,38 @@ bool Near(uint32_t rgb, uint32_t want, int slack) {
     return true;
 }
 
-class ScreenOnBoard : public ::testing::TestWithParam<std::vector<std::string>> {};
+struct ScreenMode {
+    std::string name;
+    std::vector<std::string> env;
+};
+
+void PrintTo(const ScreenMode& mode, std::ostream* out) {
+    *out << mode.name;
+}
+
+class ScreenOnBoard : public ::testing::TestWithParam<ScreenMode> {};
 
 TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
-    const std::vector<std::string>& env = GetParam();
-    const std::string mode = env.empty() ? "window" : env.back();
-    BoardProcess board({TestProgram("display_scene_client")}, env);
+    const std::string& mode = GetParam().name;
+    BoardProcess board({TestProgram("display_scene_client")}, GetParam().env);
     ASSERT_TRUE(board.WaitForOutput("ready\n")) << board.err();
 
     ASSERT_EQ(Verb({"key", "RED"}).status, 0);
     EXPECT_TRUE(board.WaitForOutput("key 61506\n"))
         << board.out();  // DirectFB's RED reaches the focused view
 
-    ASSERT_EQ(Verb({"move", "1000", "600"}).status, 0);
+    ASSERT_EQ(Verb({"move", "950", "450"}).status, 0);
     ASSERT_TRUE(board.WaitForOutput("rendered 1\n")) << board.out();
     const Picture scene = Screenshot();
     ExpectSpots(scene,
                 {
-                    {50, 50, kGrey},      // the bottom view
-                    {150, 150, kRed},     // an older view of the normal class
-                    {350, 250, kGreen},   // the newer one above it
-                    {590, 390, kGreen},   //
-                    {800, 500, kBlack},   // a transparent hole down to the empty video plane
-                    {1010, 605, kWhite},  // the arrow's body, where the pointer went
-                    {1000, 600, kGrey},   // its hot spot lies on a transparent pixel
+                    {50, 50, kGrey},     // the bottom view
+                    {150, 150, kRed},    // an older view of the normal class
+                    {350, 250, kGreen},  // the newer one above it
+                    {590, 390, kGreen},  //
+                    {800, 500, kBlack},  // a transparent hole down to the empty video plane
+                    {960, 455, kWhite},  // the arrow's body, where the pointer went
+                    {950, 450, kGrey},   // its hot spot lies on a transparent pixel
                 },
                 mode);
     EXPECT_TRUE(Near(scene.At(800, 200), kGlass, 3)) << mode << std::hex << " glass " << scene.At(800, 200);
@@ -86,10 +96,31 @@ TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
     EXPECT_EQ(board.Wait(), 0) << board.err();
 }
 
+// Releasing DirectFB's event buffer joins the thread that feeds its descriptor; with the socket full that
+// thread is blocked, and the release must not wait for it for ever.
+TEST(ScreenInput, EndsPromptlyWithHundredsOfEventsUnread) {
+    BoardProcess board({TestProgram("display_scene_client")});
+    ASSERT_TRUE(board.WaitForOutput("ready\n")) << board.err();
+    ASSERT_EQ(Verb({"key", "s"}).status, 0);
+    const std::vector<std::string> keys(200, "a");
+    std::vector<std::string> verb = {"key"};
+    verb.insert(verb.end(), keys.begin(), keys.end());
+    while (board.out().find("backlog") == std::string::npos) {
+        ASSERT_EQ(Verb(verb).status, 0);
+        board.WaitForOutput("backlog\n", std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ(Verb(verb).status, 0);  // and more than DirectFB's socket holds
+    board.Signal(SIGTERM);
+    EXPECT_EQ(board.Wait(), 0) << board.err();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     ScreenModes, ScreenOnBoard,
-    ::testing::Values(std::vector<std::string>{}, std::vector<std::string>{"VELTO_DFB_WINDOW=0", "layer"},
-                      std::vector<std::string>{"VELTO_DFB_WINDOW=0", "VELTO_DFB_LAYER=-1"}));
+    ::testing::Values(ScreenMode{"Window", {}}, ScreenMode{"Layer", {"VELTO_DFB_WINDOW=0"}},
+                      ScreenMode{"Primary", {"VELTO_DFB_WINDOW=0", "VELTO_DFB_LAYER=-1"}},
+                      // the layer resized, which needs the administrative level
+                      ScreenMode{"ResizedLayer", {"VELTO_DFB_WINDOW=0", "VELTO_DFB_SIZE=1024x600"}}),
+    [](const ::testing::TestParamInfo<ScreenMode>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace board_test

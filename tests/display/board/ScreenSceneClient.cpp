@@ -1,7 +1,11 @@
 // A view tree on the board's screen, in the screen mode that the environment names. It composes a scene,
 // says "ready", prints each key its focused view receives and each click on the colour view, and ends on
-// EXIT, whichever view has the focus. Every render after the first is announced with "rendered N".
+// EXIT, whichever view has the focus, or on SIGTERM. The key 's' stops reading input: once a few hundred
+// events wait it says "backlog", so that a test can end it with them unread. Every render after the
+// first is announced with "rendered N".
+#include <glib-unix.h>
 #include <glib.h>
+#include <sys/ioctl.h>
 
 #include <cstdio>
 #include <memory>
@@ -102,6 +106,25 @@ private:
     int m_renders = 0;
 };
 
+// Events waiting in the descriptor that DirectFB's thread feeds; it blocks once the socket is full.
+constexpr int kBacklog = 200;
+
+gboolean ReportBacklog(gpointer fd) {
+    int pending = 0;
+    ioctl(GPOINTER_TO_INT(fd), FIONREAD, &pending);
+    if (pending < kBacklog * static_cast<int>(sizeof(DFBEvent))) {
+        return G_SOURCE_CONTINUE;
+    }
+    printf("backlog\n");
+    fflush(stdout);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean Quit(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,16 +176,25 @@ int main(int argc, char** argv) {
         screen.ShowCursor();
 
         DFBInputHandler input(provider->GetInput(), &screen);
-        input.SetDFBEventCallback([loop](const DFBEvent& event) {
-            if (event.input.type == DIET_KEYPRESS && event.input.key_symbol == DIKS_EXIT) {
+        GInputHandler<DFBEvent, DFBInputHandler::kBatch> reader(&input);
+        GIOSource watch;
+        input.SetDFBEventCallback([loop, &watch, &input](const DFBEvent& event) {
+            if (event.input.type != DIET_KEYPRESS) {
+                return false;
+            }
+            if (event.input.key_symbol == DIKS_EXIT) {
                 g_main_loop_quit(loop);
+                return true;
+            }
+            if (event.input.key_symbol == DIKS_SMALL_S) {
+                watch.WatchFile(nullptr);
+                g_timeout_add(5, &ReportBacklog, GINT_TO_POINTER(input.GetFd()));
                 return true;
             }
             return false;
         });
-        GInputHandler<DFBEvent, DFBInputHandler::kBatch> reader(&input);
-        GIOSource watch;
         watch.WatchFile(&reader);
+        g_unix_signal_add(SIGTERM, &Quit, loop);
 
         g_main_loop_run(loop);
         watch.WatchFile(nullptr);
