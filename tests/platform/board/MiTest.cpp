@@ -131,6 +131,7 @@ TEST_F(MiTest, DisplayCallsFailOutOfOrder) {
     EXPECT_EQ(MI_DISP_EnableVideoLayer(0), DispErr(E_MI_ERR_NOT_PERM));
     ASSERT_EQ(MI_DISP_Disable(0), MI_SUCCESS);
     EXPECT_EQ(MI_DISP_BindVideoLayer(0, 0), DispErr(E_MI_ERR_NOT_PERM));
+    EXPECT_EQ(MI_SYS_Exit(), MI_SUCCESS);
 }
 
 // The platform agent's panel bring-up for a 1024x600 panel, as it calls it.
