@@ -3,8 +3,8 @@
 add_library(velto_options INTERFACE)
 target_compile_options(velto_options INTERFACE
     -Wall -Wextra -Werror -Wno-unused-parameter -Wformat=2
-    # Log lines name their source as "folder/File": strip the checkout's path from __FILE__. The compiler
-    # tries the last map first, so the longer prefix comes last.
+    # Log lines name their source as "folder/File": strip the checkout's path from __FILE__. Of the maps that
+    # match, the compiler takes the last: the one for src/ comes after the general one.
     -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=
     -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/src/=)
 target_compile_definitions(velto_options INTERFACE _FILE_OFFSET_BITS=64 _GNU_SOURCE)

@@ -7,8 +7,7 @@
 
 VELTO_LOG_MODULE("dfb");
 
-DFBCursor::DFBCursor(IDirectFB* dfb, const CursorInfo& info)
-    : m_hotX(info.hotX), m_hotY(info.hotY) {
+DFBCursor::DFBCursor(IDirectFB* dfb, const CursorInfo& info) : m_hotX(info.hotX), m_hotY(info.hotY) {
     if (dfb != nullptr) {
         m_surface = CreateSurface(dfb, info);
     }

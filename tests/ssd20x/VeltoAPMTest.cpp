@@ -125,6 +125,15 @@ TEST(SSDAPMAgent, TheSupervisorBringsUpThePanelWhenAsked) {
     const board_test::Picture panel = board_test::Screenshot();
     EXPECT_EQ(panel.width, 1024);
     EXPECT_EQ(panel.height, 600);
+
+    // Taken down in the reverse order: the device is off, so its layer can't be bound again.
+    setenv("VELTO_INIT_PANEL", "1", 1);
+    EXPECT_TRUE(SysDeInit());
+    unsetenv("VELTO_INIT_PANEL");
+    EXPECT_EQ(MI_SYS_Exit(), MI_DEF_ERR(E_MI_MODULE_ID_SYS, E_MI_ERR_SYS_NOTREADY));
+    ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
+    EXPECT_EQ(MI_DISP_BindVideoLayer(0, 0), MI_DEF_ERR(E_MI_MODULE_ID_DISP, E_MI_ERR_NOT_PERM));
+    EXPECT_EQ(MI_SYS_Exit(), MI_SUCCESS);
 }
 
 }  // namespace

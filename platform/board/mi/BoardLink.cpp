@@ -1,5 +1,6 @@
 #include "BoardLink.h"
 
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -8,15 +9,23 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace board {
 namespace {
 
-std::mutex g_mutex;  // guards the two below
+std::mutex g_mutex;  // guards the three below
 // Released on purpose, never destroyed at exit: DirectFB's exit handlers still use the mapping after main
 // returns. Only a forked child replaces it.
 std::unique_ptr<BoardLink>* g_link = new std::unique_ptr<BoardLink>;
 pid_t g_pid = 0;
+// Links to boards that have gone, kept mapped for whoever still holds their memory.
+std::vector<std::unique_ptr<BoardLink>>* g_gone = new std::vector<std::unique_ptr<BoardLink>>;
+
+bool HungUp(int fd) {
+    pollfd p{fd, POLLRDHUP, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
 
 bool ReceiveWithFd(int fd, Reply* reply, int* received) {
     char control[CMSG_SPACE(sizeof(int))] = {};
@@ -97,7 +106,11 @@ std::unique_ptr<BoardLink> BoardLink::Connect() {
 BoardLink* BoardLink::Get() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (*g_link && g_pid == getpid()) {
-        return g_link->get();
+        if (!HungUp((*g_link)->m_fd.get())) {
+            return g_link->get();
+        }
+        // The board this process spoke to has ended; another may run by now.
+        g_gone->push_back(std::move(*g_link));
     }
     // A forked child must not speak on its parent's connection: the board keeps each process's
     // belongings apart by connection.

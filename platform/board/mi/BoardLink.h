@@ -15,7 +15,8 @@ namespace board {
 
 class BoardLink {
 public:
-    /// The process's link, or null when no board runs.
+    /// The process's link, or null when no board runs. A link to a board that has ended is replaced by one
+    /// to the board now running, if any.
     static BoardLink* Get();
 
     /// Connects a link of its own (the input driver's), which the caller owns; -1 when no board runs.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "BoardLink.h"
+#include "MiSys.h"
 #include "mi_disp.h"
 
 namespace {
@@ -15,9 +16,11 @@ constexpr MI_S32 Err(MI_ErrReason_e reason) {
     return MI_DEF_ERR(E_MI_MODULE_ID_DISP, reason);
 }
 
+enum class Needs { Board, Sys };  // the public attributes need only the board, the rest MI SYS too
+
 // Runs `step` on the display state under its lock, after the checks that every call shares.
 template <typename Step>
-MI_S32 WithDisplay(MI_U32 id, const void* record, Step step) {
+MI_S32 WithDisplay(MI_U32 id, const void* record, Step step, Needs needs = Needs::Sys) {
     if (id != 0) {
         return Err(E_MI_ERR_INVALID_DEVID);
     }
@@ -25,7 +28,7 @@ MI_S32 WithDisplay(MI_U32 id, const void* record, Step step) {
         return Err(E_MI_ERR_NULL_PTR);
     }
     board::BoardLink* link = board::BoardLink::Get();
-    if (link == nullptr) {
+    if (link == nullptr || (needs == Needs::Sys && !board::MiSysOpen())) {
         return Err(E_MI_ERR_SYS_NOTREADY);
     }
     board::DisplayLock lock(link->shared());
@@ -48,21 +51,27 @@ void ClearVideoPlane(board::BoardLink& link) {
 extern "C" {
 
 MI_S32 MI_DISP_SetPubAttr(MI_DISP_DEV dev, const MI_DISP_PubAttr_t* attr) {
-    return WithDisplay(dev, attr, [&](DisplayState& s, board::BoardLink&) {
-        uint32_t width, height;
-        if (!board::PanelSize(*attr, &width, &height)) {
-            return Err(E_MI_ERR_ILLEGAL_PARAM);
-        }
-        s.pubAttr = *attr;
-        return MI_SUCCESS;
-    });
+    return WithDisplay(
+        dev, attr,
+        [&](DisplayState& s, board::BoardLink&) {
+            uint32_t width, height;
+            if (!board::PanelSize(*attr, &width, &height)) {
+                return Err(E_MI_ERR_ILLEGAL_PARAM);
+            }
+            s.pubAttr = *attr;
+            return MI_SUCCESS;
+        },
+        Needs::Board);
 }
 
 MI_S32 MI_DISP_GetPubAttr(MI_DISP_DEV dev, MI_DISP_PubAttr_t* attr) {
-    return WithDisplay(dev, attr, [&](DisplayState& s, board::BoardLink&) {
-        *attr = s.pubAttr;
-        return MI_SUCCESS;
-    });
+    return WithDisplay(
+        dev, attr,
+        [&](DisplayState& s, board::BoardLink&) {
+            *attr = s.pubAttr;
+            return MI_SUCCESS;
+        },
+        Needs::Board);
 }
 
 MI_S32 MI_DISP_Enable(MI_DISP_DEV dev) {

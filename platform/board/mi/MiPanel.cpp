@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "BoardLink.h"
+#include "MiSys.h"
 #include "mi_panel.h"
 
 static_assert(offsetof(MI_PANEL_ParamConfig_t, eLinkType) == 52);
@@ -20,7 +21,7 @@ constexpr MI_S32 Err(MI_ErrReason_e reason) {
 template <typename Step>
 MI_S32 WithPanel(Step step) {
     board::BoardLink* link = board::BoardLink::Get();
-    if (link == nullptr) {
+    if (link == nullptr || !board::MiSysOpen()) {
         return Err(E_MI_ERR_SYS_NOTREADY);
     }
     board::DisplayLock lock(link->shared());

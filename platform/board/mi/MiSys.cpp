@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "BoardLink.h"
+#include "MiSys.h"
 #include "mi_sys.h"
 
 namespace {
@@ -10,6 +11,11 @@ std::mutex g_mutex;
 int g_opened = 0;  // guarded by g_mutex
 
 }  // namespace
+
+bool board::MiSysOpen() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_opened > 0;
+}
 
 extern "C" MI_S32 MI_SYS_Init(void) {
     if (board::BoardLink::Get() == nullptr) {

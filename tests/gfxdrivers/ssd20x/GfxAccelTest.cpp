@@ -51,6 +51,8 @@ constexpr Case kCases[] = {
     {"scaled-fill", 1, 0, nullptr},       // DirectFB scales the rectangle before the driver sees it
     {"rewritten-source", 0, 2, nullptr},  // the second blit follows a flush of the texture cache
     {"rgb16-destination", 0, 0, "Color format [2099201],solfware draw!!!"},
+    {"blended-fill", 0, 0, nullptr},
+    {"system-source", 0, 0, nullptr},  // DirectFB draws it without asking the driver
 };
 
 TEST(GfxAccel, DrawsWhatDirectFBDrawsAloneAndLeavesTheRestToIt) {

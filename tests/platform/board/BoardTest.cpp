@@ -146,6 +146,7 @@ void ExpectFailures(const std::vector<VerbCase>& cases) {
 TEST(Board, VerbsFailWithOneClearLine) {
     const char* noBoard = "no board is running";
     ExpectFailures({{{"key", "OK"}, noBoard},
+                    {{"move", "1", "2"}, noBoard},
                     {{"click", "1", "2"}, noBoard},
                     {{"home"}, noBoard},
                     {{"screenshot", "/tmp/x.png"}, noBoard},

@@ -119,6 +119,24 @@ bool RewrittenSource(Context& c) {
     return true;
 }
 
+// A half-transparent red blended over blue.
+bool BlendedFill(Context& c) {
+    CHECK(c.primary->SetDrawingFlags(c.primary, DSDRAW_BLEND));
+    return Fill(c.primary, 0x80FF0000, 20, 20, 100, 100);
+}
+
+// The tile in system memory, where the engine cannot read it.
+bool PrepareSystemTile(Context& c) {
+    DFBSurfaceDescription desc{};
+    desc.flags = DFBSurfaceDescriptionFlags(DSDESC_WIDTH | DSDESC_HEIGHT | DSDESC_PIXELFORMAT | DSDESC_CAPS);
+    desc.width = 64;
+    desc.height = 64;
+    desc.pixelformat = DSPF_ARGB;
+    desc.caps = DSCAPS_SYSTEMONLY;
+    CHECK(c.dfb->CreateSurface(c.dfb, &desc, &c.tile));
+    return Fill(c.tile, 0xFF00FF00, 0, 0, 64, 64);
+}
+
 // A fill on a 16-bit surface, then that surface on the panel.
 bool Rgb16Destination(Context& c) {
     return Fill(c.tile, 0xFFFF0000, 0, 0, 32, 32) && PlainBlit(c);
@@ -142,6 +160,8 @@ constexpr Case kCases[] = {
     {"scaled-fill", Nothing, ScaledFill},
     {"rewritten-source", PrepareTile, RewrittenSource},
     {"rgb16-destination", PrepareRgb16Tile, Rgb16Destination},
+    {"blended-fill", PrepareTranslucentTile, BlendedFill},
+    {"system-source", PrepareSystemTile, PlainBlit},
 };
 
 bool Say(const char* word) {

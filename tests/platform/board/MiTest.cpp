@@ -109,6 +109,9 @@ TEST_F(MiTest, DisplayCallsFailOutOfOrder) {
     ASSERT_EQ(MI_DISP_GetPubAttr(0, &attr), MI_SUCCESS);
     EXPECT_EQ(attr.stSyncInfo.u16Hact, 1280);
     EXPECT_EQ(MI_DISP_GetPubAttr(1, &attr), DispErr(E_MI_ERR_INVALID_DEVID));
+    EXPECT_EQ(MI_DISP_Disable(0), DispErr(E_MI_ERR_SYS_NOTREADY));  // MI SYS is not open yet
+    EXPECT_EQ(MI_PANEL_Init(E_MI_PNL_LINK_TTL), PanelErr(E_MI_ERR_SYS_NOTREADY));
+    ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
     EXPECT_EQ(MI_DISP_Disable(0), DispErr(E_MI_ERR_BUSY));
     EXPECT_EQ(MI_DISP_UnBindVideoLayer(0, 0), DispErr(E_MI_ERR_BUSY));
     EXPECT_EQ(MI_DISP_EnableInputPort(0, 0), DispErr(E_MI_ERR_NOT_PERM));  // no attributes yet
@@ -128,6 +131,7 @@ TEST_F(MiTest, DisplayCallsFailOutOfOrder) {
     EXPECT_EQ(MI_DISP_EnableVideoLayer(0), DispErr(E_MI_ERR_NOT_PERM));
     ASSERT_EQ(MI_DISP_Disable(0), MI_SUCCESS);
     EXPECT_EQ(MI_DISP_BindVideoLayer(0, 0), DispErr(E_MI_ERR_NOT_PERM));
+    EXPECT_EQ(MI_SYS_Exit(), MI_SUCCESS);
 }
 
 // The platform agent's panel bring-up for a 1024x600 panel, as it calls it.
