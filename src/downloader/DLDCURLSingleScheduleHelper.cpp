@@ -24,6 +24,10 @@ void DLDCURLSingleScheduleHelper::RunSession(DLDSession* session) {
     if (curl_easy_perform(curl->GetHandle()) == CURLE_OK) {
         session->NotifyComplete();
     } else {
+        // The status, so that a failure says why as it does on the shared thread.
+        long code = 0;
+        curl_easy_getinfo(curl->GetHandle(), CURLINFO_RESPONSE_CODE, &code);
+        session->SetCode(static_cast<int32_t>(code));
         session->NotifyError();
     }
 }
