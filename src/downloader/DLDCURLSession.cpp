@@ -74,6 +74,9 @@ bool DLDCURLSession::Prepare(const DLDTaskBase& request) {
     } else {
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &DLDCURLSession::WriteCallback);
+        if (request.m_blockSize > 0) {
+            curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, static_cast<long>(request.m_blockSize));
+        }
     }
     ApplyCaBundle();
     ApplyUrlAndAgent(request);

@@ -30,6 +30,7 @@ public:
     bool m_noBody = false;  // the head only: range, method and body are then ignored
     int64_t m_rangeStart = 0;
     int64_t m_rangeEnd = 0;
+    uint32_t m_blockSize = 0;  // the most body bytes handed over at once; 0 for the session's default
     std::string m_url;
     std::string m_method;      // empty: the session's default (GET)
     std::string m_userAgent;   // empty: the session's default agent

@@ -1,5 +1,7 @@
 #include "downloader/RemoteFile.h"
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "downloader/DLDMultiSchedulerThread.h"
 #include "downloader/DLDTaskBase.h"
@@ -10,6 +12,14 @@ VELTO_LOG_MODULE("rmtfile");
 namespace {
 
 constexpr uint32_t kDefaultBufferSize = 0x20000;
+constexpr uint32_t kMinBlock = 16 * 1024;
+constexpr uint32_t kMaxBlock = 512 * 1024;
+
+// Large blocks make fewer hand-overs on a fast network; a quarter of the ring still fits while the
+// reader keeps up to half of it unread.
+uint32_t BlockSizeFor(uint32_t capacity) {
+    return std::clamp(capacity / 4, kMinBlock, kMaxBlock);
+}
 
 }  // namespace
 
@@ -61,6 +71,7 @@ bool RemoteFile::CreateTask(const char* name, int64_t offset) {
     m_task = std::make_unique<DLDTaskBase>(m_url.c_str(), m_thread, this);
     VLOG_DBG("Create[%s] task[%lld-]: %s\n", name, static_cast<long long>(offset), m_url.c_str());
     m_task->SetURL(m_url);
+    m_task->m_blockSize = BlockSizeFor(m_buffer.Capacity());
     if (offset >= 1) {
         m_task->SetRange(offset, 0);
     }
