@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "VeltoCacheStorage.h"
+
+/// One cached response: a directory under the cache root with the files "index" (the URL), "head" and
+/// "body". Written while the engine streams the response; "index" comes last, so a directory without it
+/// is an interrupted caching. Owned by the store; used by one thread at a time.
+class VeltoCacheFile : public VeltoCacheEntry {
+public:
+    /// `notCached` for an entry made for a new caching; the disk is not touched.
+    VeltoCacheFile(const std::string& dir, bool notCached, const char* url);
+    ~VeltoCacheFile() override;
+    VeltoCacheFile(const VeltoCacheFile&) = delete;
+    VeltoCacheFile& operator=(const VeltoCacheFile&) = delete;
+
+    uint32_t GetBlocks() const { return m_index_blocks + m_head_blocks + m_body_blocks; }
+    bool IsInCacheing() const { return m_in_caching; }
+    bool IsAutoPurge() const { return m_auto_purge; }
+    /// Complete: every chunk written, the index saved. Only such an entry is served or kept.
+    bool IsValid() const { return m_valid; }
+    const std::string& GetURL() const { return m_url; }
+    const std::string& GetDir() const { return m_dir; }
+    /// The time the index was saved, to tell two entries for one URL apart; 0 when unknown.
+    int64_t GetSavedTime() const;
+    bool FitsQuota(uint32_t used, uint32_t quota) const {
+        return used < quota && used + GetBlocks() <= quota;
+    }
+
+    void OnCacheStart();
+    bool OnCacheHead(const void* data, uint32_t len);
+    bool OnCacheBody(const void* data, uint32_t len);
+    /// A chunk was left out: the entry can't be complete.
+    void MarkBroken() { m_broken = true; }
+    /// `ok` keeps what was written, unless a chunk was lost; otherwise head and body are deleted.
+    void OnCacheFinish(bool ok);
+    void SetAutoPurge(bool flag);
+
+    /// Plays the response back; false, with nothing delivered, when it can't be read whole.
+    bool OnLoadCache(VeltoCacheClient* client);
+    /// Checks a directory left by an earlier run; the URL comes from its index.
+    bool LoadStorage();
+    /// Deletes the files and the directory, and tells the policy.
+    bool RemoveStorage();
+    void Flush();
+    void DumpStatus() const;
+
+private:
+    bool Write(int& fd, const char* operation, uint32_t& blocks, const void* data, uint32_t len);
+    bool SaveURL();
+    bool CheckStorage();
+    void RemoveFiles();
+    void OpenFiles();
+    void CloseFiles();
+    void TruncateFiles();
+
+    int m_head_fd = -1;
+    int m_body_fd = -1;
+    bool m_in_caching = false;
+    bool m_not_cached = false;
+    bool m_auto_purge = false;
+    bool m_valid = false;
+    bool m_broken = false;  // a chunk was dropped or a write failed during this caching
+    uint32_t m_index_blocks = 0;
+    uint32_t m_head_blocks = 0;
+    uint32_t m_body_blocks = 0;
+    std::string m_dir;
+    std::string m_index_path;
+    std::string m_head_path;
+    std::string m_body_path;
+    std::string m_url;
+};

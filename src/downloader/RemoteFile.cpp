@@ -1,0 +1,183 @@
+#include "downloader/RemoteFile.h"
+
+#include <algorithm>
+
+#include "base/Log.h"
+#include "downloader/DLDMultiSchedulerThread.h"
+#include "downloader/DLDTaskBase.h"
+#include "downloader/RemoteFileManager.h"
+
+VELTO_LOG_MODULE("rmtfile");
+
+namespace {
+
+constexpr uint32_t kDefaultBufferSize = 0x20000;
+constexpr uint32_t kMinBlock = 16 * 1024;
+constexpr uint32_t kMaxBlock = 512 * 1024;
+
+// Large blocks make fewer hand-overs on a fast network; a quarter of the ring still fits while the
+// reader keeps up to half of it unread.
+uint32_t BlockSizeFor(uint32_t capacity) {
+    return std::clamp(capacity / 4, kMinBlock, kMaxBlock);
+}
+
+}  // namespace
+
+RemoteFile::RemoteFile(const std::string& url, uint32_t bufferSize)
+    : m_url(url), m_buffer(bufferSize != 0 ? bufferSize : kDefaultBufferSize) {}
+
+RemoteFile::~RemoteFile() {
+    Close();
+}
+
+void RemoteFile::Close() {
+    m_task.reset();
+    m_scheduler.reset();
+}
+
+bool RemoteFile::IsSeekable() {
+    VT_AutoLock lock(m_lock);
+    return m_response.IsHeadComplete() && !m_response.IsNotSeekable();
+}
+
+int64_t RemoteFile::GetContentSize() {
+    VT_AutoLock lock(m_lock);
+    return m_response.IsHeadComplete() ? m_response.GetContentSize() : -1;
+}
+
+int64_t RemoteFile::GetPosition() {
+    VT_AutoLock lock(m_lock);
+    return m_buffer.ReadIndex();
+}
+
+int RemoteFile::GetHttpCode() {
+    VT_AutoLock lock(m_lock);
+    return m_response.IsHeadComplete() ? m_response.GetHttpCode() : 0;
+}
+
+bool RemoteFile::IsEndOfStream() {
+    VT_AutoLock lock(m_lock);
+    return m_task && m_ended && m_buffer.DataSize() == 0;
+}
+
+bool RemoteFile::CreateTask(const char* name, int64_t offset) {
+    VT_ASSERT(offset >= 0);
+    m_task.reset();
+    if (!m_scheduler) {
+        m_scheduler = RemoteFileManager::Share();
+    }
+    DLDMultiSchedulerThread* m_thread = m_scheduler.get();
+    VT_ASSERT(m_thread);
+    m_task = std::make_unique<DLDTaskBase>(m_url.c_str(), m_thread, this);
+    VLOG_DBG("Create[%s] task[%lld-]: %s\n", name, static_cast<long long>(offset), m_url.c_str());
+    m_task->SetURL(m_url);
+    m_task->m_blockSize = BlockSizeFor(m_buffer.Capacity());
+    if (offset >= 1) {
+        m_task->SetRange(offset, 0);
+    }
+    if (VeltoLogModule().IsEnabled(LogLevel::Inf)) {
+        m_task->SetVerbose(1);
+    }
+    VT_AutoLock lock(m_lock);
+    m_buffer.Reset(offset);
+    m_response.Reset();
+    m_openOffset = offset;
+    m_last_offt = offset;
+    m_ended = false;
+    m_failed = false;
+    m_bodyStarted = false;
+    m_autoPaused = false;
+    m_refusedSize = 0;
+    return true;
+}
+
+bool RemoteFile::StartTask() {
+    return m_task && m_task->Start();
+}
+
+bool RemoteFile::ResumeWantedLocked() const {
+    // Only once the held block fits, so that a slow reader doesn't make the transfer offer it in vain.
+    return m_autoPaused && m_buffer.DataSize() <= m_buffer.Capacity() / 2;
+}
+
+void RemoteFile::ResumeTask() {
+    if (m_task) {
+        m_task->Resume();
+    }
+}
+
+RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int waitMs) {
+    RingRead result;
+    bool resume = false;
+    {
+        VT_AutoLock lock(m_lock);
+        result.size = m_buffer.ReadData(buffer, length);
+        if (result.size == 0 && !m_ended && !m_failed && waitMs > 0) {
+            const timespec deadline = MakeDeadline(waitMs);
+            m_lock.Wait(&deadline);
+            result.size = m_buffer.ReadData(buffer, length);
+        }
+        result.ended = m_ended;
+        result.failed = m_failed;
+        m_last_offt = m_buffer.ReadIndex();
+        resume = ResumeWantedLocked();
+    }
+    if (resume) {
+        ResumeTask();
+    }
+    return result;
+}
+
+bool RemoteFile::OnHeadReceived(const char* line, int length) {
+    VT_AutoLock lock(m_lock);
+    m_response.OnHeadReceived(line, length);
+    m_failed = false;
+    m_ended = false;
+    m_bodyStarted = false;
+    m_lock.Broadcast();
+    return true;
+}
+
+bool RemoteFile::OnBodyReceived(const void* data, unsigned size) {
+    VT_AutoLock lock(m_lock);
+    if (!m_response.IsHeadComplete()) {
+        m_response.MarkHeadComplete();
+    }
+    if (!m_bodyStarted) {
+        m_bodyStarted = true;
+        // A server that honours the range puts the first byte at the requested offset.
+        m_buffer.Reset(m_response.GetRangeStart());
+    }
+    bool accepted = false;
+    if (m_buffer.Capacity() < size) {
+        VLOG_ERR("Buffer capacity is too small to save write block\n");
+    } else if (m_buffer.DataSize() <= m_buffer.Capacity() / 2) {
+        accepted = m_buffer.WriteBlock(data, size) != 0;
+    }
+    if (!accepted) {
+        m_autoPaused = true;
+        m_refusedSize = size;
+        return false;
+    }
+    m_lock.Broadcast();
+    m_autoPaused = false;
+    m_refusedSize = 0;
+    VLOG_DBG("Receive %lld/%lld bytes\n", static_cast<long long>(m_buffer.WriteIndex()),
+             static_cast<long long>(m_response.GetContentSize()));
+    return true;
+}
+
+void RemoteFile::OnHttpFinish(bool failed, int code) {
+    VT_AutoLock lock(m_lock);
+    m_failed = failed;
+    VLOG_DBG("RemoteFile::OnHttpFinish(%d, %d)\n", failed ? 1 : 0, code);
+    if (failed) {
+        if (!m_response.IsHeadComplete() || !m_bodyStarted) {
+            m_response.MarkFailed(code);
+        }
+        m_ended = false;
+    } else {
+        m_ended = true;
+    }
+    m_lock.Broadcast();
+}

@@ -1,0 +1,227 @@
+// Reading and repositioning a RemoteFile.
+
+#include <cstdio>
+#include <ctime>
+
+#include "base/Log.h"
+#include "downloader/DLDTaskBase.h"
+#include "downloader/RemoteFile.h"
+
+VELTO_LOG_MODULE("rmtfile");
+
+namespace {
+
+constexpr int kDefaultPollMs = 10;
+constexpr int64_t kSimpleStallMs = 30000;
+constexpr int64_t kWaitAheadLimit = 0xFFFFF;
+
+int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+int PollInterval(const RecoveryPolicy* policy) {
+    return policy != nullptr && policy->pollInterval > 0 ? policy->pollInterval : kDefaultPollMs;
+}
+
+}  // namespace
+
+uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback& cancel, bool& recover) {
+    recover = false;
+    const int64_t start = NowMs();
+    while (!cancel.IsCanceled()) {
+        const RingRead read = ReadOrWait(buffer, length, kDefaultPollMs);
+        if (read.size > 0) {
+            return read.size;
+        }
+        if (read.failed) {
+            recover = true;
+            return 0;
+        }
+        if (read.ended) {
+            return 0;
+        }
+        if (NowMs() - start > kSimpleStallMs) {
+            recover = true;
+            return 0;
+        }
+    }
+    return 0;
+}
+
+uint32_t RemoteFile::ReadDataAndRecovery(void* buffer, uint32_t length, int timeoutMs, int tries,
+                                         CancelCallback& cancel) {
+    bool recover = false;
+    uint32_t size = ReadDataOnce(buffer, length, cancel, recover);
+    while (size == 0 && recover) {
+        if (!Recovery(timeoutMs, tries, cancel)) {
+            VLOG_ERR("Recovery connection for read action failed\n");
+            return 0;
+        }
+        size = ReadDataOnce(buffer, length, cancel, recover);
+        if (size > 0) {
+            VLOG_DBG("Got %u bytes after recovery\n", size);
+        }
+    }
+    return size;
+}
+
+uint32_t RemoteFile::Read(void* buffer, uint32_t length, CancelCallback& cancel, int tries, int timeoutMs) {
+    const uint32_t size = ReadDataAndRecovery(buffer, length, timeoutMs, tries, cancel);
+    VLOG_DBG("Read %u bytes\n", size);
+    return size;
+}
+
+uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback* cancel,
+                                  const RecoveryPolicy& policy) {
+    const int pollMs = PollInterval(&policy);
+    int64_t lastData = NowMs();
+    while (!IsCanceled(cancel)) {
+        const RingRead read = ReadOrWait(buffer, length, pollMs);
+        if (read.size > 0) {
+            return read.size;
+        }
+        if (read.ended) {
+            VLOG_DBG("Stream EOS\n");
+            return 0;
+        }
+        const bool stalled =
+            policy.stallTime != 0 && NowMs() - lastData > static_cast<int64_t>(policy.stallTime);
+        if (!read.failed && !stalled) {
+            continue;
+        }
+        if (stalled) {
+            VLOG_OUT("Can not get Data more than 60S recover !!\n");
+        }
+        int64_t offset = 0;
+        {
+            VT_AutoLock lock(m_lock);
+            offset = m_last_offt;
+        }
+        if (!RecoveryTo(offset, cancel, &policy)) {
+            return 0;
+        }
+        lastData = NowMs();
+    }
+    return 0;
+}
+
+uint32_t RemoteFile::ReadWithPolicy(void* buffer, uint32_t length, CancelCallback* cancel,
+                                    const RecoveryPolicy* policy) {
+    VT_ASSERT(policy);
+    return ReadDataOnce(buffer, length, cancel, *policy);
+}
+
+bool RemoteFile::Seek(int whence, int64_t offset, CancelCallback& cancel, int retries, int timeoutMs) {
+    if (cancel.IsCanceled()) {
+        VLOG_DBG("Canceled by callback\n");
+        return false;
+    }
+    if (!m_task || !IsSeekable()) {
+        return false;
+    }
+    int64_t target = 0;
+    if (whence == SEEK_SET) {
+        target = offset;
+    } else if (whence == SEEK_CUR) {
+        target = GetPosition() + offset;
+    } else {
+        return false;
+    }
+    if (target < 0) {
+        return false;
+    }
+    VLOG_DBG("SeekRange(%lld,0)\n", static_cast<long long>(target));
+    return OpenURL(target, timeoutMs, retries, cancel);
+}
+
+int64_t RemoteFile::SeekTarget(int whence, int64_t offset) {
+    if (!m_task) {
+        return whence == SEEK_SET ? offset : -1;
+    }
+    if (!IsSeekable()) {
+        return -1;
+    }
+    if (whence == SEEK_CUR) {
+        return GetPosition() + offset;
+    }
+    // The end of a stream is not a position this reader offers.
+    return whence == SEEK_END ? -1 : offset;
+}
+
+int64_t RemoteFile::SeekOptimize(int whence, int64_t offset, bool allowWait, CancelCallback* cancel,
+                                 const RecoveryPolicy* policy) {
+    const int64_t target = SeekTarget(whence, offset);
+    VLOG_DBG("SeekOptimize(%lld)\n", static_cast<long long>(target));
+    if (target < 0) {
+        return GetPosition();
+    }
+    bool before = false;
+    int64_t beyond = 0;
+    if (m_task) {
+        VT_AutoLock lock(m_lock);
+        before = target < m_buffer.BuffIndex();
+        beyond = target - m_buffer.WriteIndex();
+        if (m_buffer.SeekBuffer(target)) {
+            m_last_offt = target;
+            return target;
+        }
+    }
+    if (m_task && !before && allowWait && beyond <= kWaitAheadLimit) {
+        return WaitForData(target, cancel, policy);
+    }
+    OpenURL(target, cancel, policy);
+    return GetPosition();
+}
+
+int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy) {
+    const int pollMs = PollInterval(policy);
+    while (!IsCanceled(cancel)) {
+        bool failed = false;
+        bool resume = false;
+        {
+            VT_AutoLock lock(m_lock);
+            VT_ASSERT(target > m_buffer.BuffIndex());
+            if (target < m_buffer.WriteIndex() || m_ended) {
+                m_last_offt = m_buffer.DiscardTo(target);
+                return m_last_offt;
+            }
+            if (m_failed) {
+                failed = true;
+                m_last_offt = target;
+            } else if (m_autoPaused && m_refusedSize > 0) {
+                // The bytes before the target are not wanted: make room for the held block.
+                m_buffer.SkipData(m_refusedSize);
+                m_refusedSize = 0;
+                resume = true;
+            } else {
+                const timespec deadline = MakeDeadline(pollMs);
+                m_lock.Wait(&deadline);
+            }
+        }
+        if (failed) {
+            RecoveryTo(target, cancel, policy);
+            return GetPosition();
+        }
+        if (resume) {
+            ResumeTask();
+        }
+    }
+    return GetPosition();
+}
+
+int64_t RemoteFile::SeekInBuffer(int whence, int64_t offset) {
+    VT_AutoLock lock(m_lock);
+    int64_t target = -1;
+    if (whence == SEEK_SET && offset >= 0) {
+        target = offset;
+    } else if (whence == SEEK_CUR) {
+        target = m_buffer.ReadIndex() + offset;
+    }
+    if (target >= 0 && m_buffer.SeekBuffer(target)) {
+        m_last_offt = target;
+        return target;
+    }
+    return m_buffer.ReadIndex();
+}

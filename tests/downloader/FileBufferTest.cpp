@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "downloader/FileBuffer.h"
+
+namespace {
+
+std::vector<char> Pattern(size_t size, int seed) {
+    std::vector<char> bytes(size);
+    for (size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i * 7 + static_cast<size_t>(seed));
+    }
+    return bytes;
+}
+
+TEST(FileBuffer, ReturnsWhatWasWrittenAtEveryWrapPosition) {
+    constexpr uint32_t kSize = 61;
+    FileBuffer ring(kSize);
+    for (uint32_t start = 0; start < kSize; ++start) {
+        for (uint32_t length = 0; length <= kSize; length += 5) {
+            ring.Reset(ring.WriteIndex() + start);
+            const std::vector<char> in = Pattern(length, static_cast<int>(start));
+            ASSERT_EQ(ring.WriteData(in.data(), length), length);
+            EXPECT_EQ(ring.DataSize(), length);
+            EXPECT_EQ(ring.FreeSize(), kSize - length);
+            std::vector<char> out(length + 1);
+            ASSERT_EQ(ring.ReadData(out.data(), length + 1), length);
+            out.resize(length);
+            EXPECT_EQ(out, in) << "start " << start << " length " << length;
+            EXPECT_EQ(ring.DataSize(), 0u);
+        }
+    }
+}
+
+TEST(FileBuffer, TakesABlockWholeOrNotAtAll) {
+    FileBuffer ring(100);
+    const std::vector<char> block = Pattern(60, 1);
+    EXPECT_EQ(ring.WriteBlock(block.data(), 60), 60u);
+    EXPECT_EQ(ring.WriteBlock(block.data(), 41), 0u);
+    EXPECT_EQ(ring.DataSize(), 60u);
+    EXPECT_EQ(ring.WriteBlock(block.data(), 40), 40u);
+    EXPECT_EQ(ring.FreeSize(), 0u);
+    EXPECT_EQ(ring.WriteData(block.data(), 10), 0u);
+}
+
+TEST(FileBuffer, KeepsReadBytesForSeekingBackUntilOverwritten) {
+    FileBuffer ring(100);
+    const std::vector<char> data = Pattern(250, 3);
+    ring.WriteData(data.data(), 80);
+    ring.SkipData(70);
+    EXPECT_TRUE(ring.SeekBuffer(0));
+    ring.SkipData(80);
+    ring.WriteData(data.data() + 80, 90);
+    EXPECT_EQ(ring.BuffIndex(), 70);
+    EXPECT_FALSE(ring.SeekBuffer(69));
+    EXPECT_TRUE(ring.SeekBuffer(70));
+    char byte = 0;
+    ring.PeekData(&byte, 1);
+    EXPECT_EQ(byte, data[70]);
+    EXPECT_TRUE(ring.SeekBuffer(170));
+    EXPECT_FALSE(ring.SeekBuffer(171));
+    EXPECT_EQ(ring.DiscardTo(1000), 170);
+    EXPECT_EQ(ring.DiscardTo(0), 70);
+}
+
+TEST(FileBuffer, AddressesStreamOffsetsBeyondFourGiB) {
+    constexpr int64_t kFar = (int64_t{5} << 30) + 3;
+    FileBuffer ring(64);
+    ring.Reset(kFar);
+    EXPECT_FALSE(ring.SeekBuffer(kFar - 1));
+    const std::vector<char> data = Pattern(50, 9);
+    ring.WriteData(data.data(), 50);
+    ASSERT_TRUE(ring.SeekBuffer(kFar + 20));
+    std::vector<char> out(30);
+    ASSERT_EQ(ring.ReadData(out.data(), 30), 30u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + 20));
+    EXPECT_EQ(ring.ReadIndex(), kFar + 50);
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "LoopbackServer.h"
+#include "downloader/RemoteFile.h"
+#include "downloader/RemoteFileManager.h"
+
+namespace {
+
+constexpr int64_t kFourGiB = int64_t{1} << 32;
+
+class RemoteFileSeek : public testing::Test {
+protected:
+    std::string ReadExactly(RemoteFile& file, uint32_t length) {
+        std::string bytes;
+        char buffer[4096];
+        while (bytes.size() < length) {
+            const uint32_t n = file.ReadWithPolicy(
+                buffer, std::min<uint32_t>(sizeof(buffer), length - bytes.size()), nullptr, &m_policy);
+            if (n == 0) {
+                break;
+            }
+            bytes.append(buffer, n);
+        }
+        return bytes;
+    }
+
+    // Five GiB and a little, computed byte by byte: nothing of it exists on disk.
+    test::VirtualFile m_file{5 * (int64_t{1} << 30) + 100};
+    test::LoopbackServer m_server{
+        [this](const test::HttpRequest& request, int, test::HttpConnection& connection) {
+            test::ServeFile(request, connection, m_file, {});
+        }};
+    RemoteFileManager m_manager;
+    RecoveryPolicy m_policy{10, 1, 1, 5000, 5000};
+};
+
+TEST_F(RemoteFileSeek, ReadsTheRightBytesPastFourGiB) {
+    RemoteFile file(m_server.Url(), 256 * 1024);
+    ASSERT_TRUE(file.OpenWithPolicy(nullptr, &m_policy));
+    EXPECT_EQ(file.GetContentSize(), m_file.size);
+    for (const int64_t target : {kFourGiB + 1000, kFourGiB - 10, m_file.size - 50}) {
+        ASSERT_EQ(file.SeekOptimize(SEEK_SET, target, false, nullptr, &m_policy), target);
+        EXPECT_TRUE(ReadExactly(file, 50) == test::VirtualFile::Bytes(target, 50)) << target;
+    }
+    CancelCallback never;
+    ASSERT_TRUE(file.Seek(SEEK_SET, kFourGiB + 7, never, 0, 5000));
+    char byte = 0;
+    ASSERT_EQ(file.Read(&byte, 1, never, 0, 5000), 1u);
+    EXPECT_EQ(byte, test::VirtualFile::ByteAt(kFourGiB + 7));
+}
+
+TEST_F(RemoteFileSeek, StaysInTheRingOrWaitsForNearDataAndReopensOnlyForFarTargets) {
+    RemoteFile file(m_server.Url(), 4 * 1024 * 1024);
+    ASSERT_TRUE(file.OpenWithPolicy(nullptr, &m_policy));
+    ASSERT_EQ(ReadExactly(file, 100000).size(), 100000u);
+    const int connections = m_server.Connections();
+
+    EXPECT_EQ(file.SeekOptimize(SEEK_SET, 500, true, nullptr, &m_policy), 500);
+    EXPECT_TRUE(ReadExactly(file, 10) == test::VirtualFile::Bytes(500, 10));
+    const int64_t near = file.GetPosition() + 900 * 1024;
+    EXPECT_EQ(file.SeekOptimize(SEEK_SET, near, true, nullptr, &m_policy), near);
+    EXPECT_TRUE(ReadExactly(file, 10) == test::VirtualFile::Bytes(near, 10));
+    EXPECT_EQ(m_server.Connections(), connections);
+
+    const int64_t far = file.GetPosition() + 8 * 1024 * 1024;
+    EXPECT_EQ(file.SeekOptimize(SEEK_CUR, far - file.GetPosition(), true, nullptr, &m_policy), far);
+    EXPECT_TRUE(ReadExactly(file, 10) == test::VirtualFile::Bytes(far, 10));
+    EXPECT_EQ(m_server.Connections(), connections + 1);
+}
+
+TEST(RemoteFileSeekWithoutRanges, MovesOnlyInsideTheRing) {
+    test::VirtualFile file{1024 * 1024};
+    test::ServeOptions noRanges;
+    noRanges.acceptRanges = false;
+    test::LoopbackServer server([&](const test::HttpRequest& request, int, test::HttpConnection& connection) {
+        test::ServeFile(request, connection, file, noRanges);
+    });
+    RemoteFileManager manager;
+    RemoteFile remote(server.Url(), 128 * 1024);
+    CancelCallback never;
+    ASSERT_TRUE(remote.Open(never, 0, 5000));
+    EXPECT_FALSE(remote.IsSeekable());
+    char buffer[1000];
+    ASSERT_GT(remote.Read(buffer, sizeof(buffer), never, 0, 5000), 0u);
+    const int64_t position = remote.GetPosition();
+    RecoveryPolicy policy{10, 0, 1, 5000, 0};
+    EXPECT_EQ(remote.SeekOptimize(SEEK_SET, 0, true, nullptr, &policy), position);
+    EXPECT_FALSE(remote.Seek(SEEK_SET, 0, never, 0, 5000));
+    EXPECT_EQ(remote.SeekInBuffer(SEEK_SET, 0), 0);
+    char byte = 1;
+    ASSERT_EQ(remote.Read(&byte, 1, never, 0, 5000), 1u);
+    EXPECT_EQ(byte, test::VirtualFile::ByteAt(0));
+    EXPECT_EQ(remote.SeekInBuffer(SEEK_SET, 900 * 1024), 1);
+}
+
+}  // namespace

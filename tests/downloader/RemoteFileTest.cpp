@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "LoopbackServer.h"
+#include "TlsServer.h"
+#include "downloader/RemoteFile.h"
+#include "downloader/RemoteFileManager.h"
+#include "support/Wait.h"
+
+namespace {
+
+using test::HttpConnection;
+using test::HttpRequest;
+using test::ServeOptions;
+
+constexpr int64_t kSize = 300 * 1024;
+constexpr uint32_t kRing = 64 * 1024;  // far smaller than the file: the transfer pauses and resumes
+const test::VirtualFile kFile{kSize};
+
+// Connection 0 is served with `first`, every later one with `later`.
+test::LoopbackServer::Handler FirstThen(ServeOptions first, ServeOptions later) {
+    return [first, later](const HttpRequest& request, int index, HttpConnection& connection) {
+        test::ServeFile(request, connection, kFile, index == 0 ? first : later);
+    };
+}
+
+test::LoopbackServer::Handler Status(const char* line) {
+    return [line](const HttpRequest&, int, HttpConnection& connection) {
+        connection.Send(std::string("HTTP/1.1 ") + line +
+                        "\r\nContent-Length: 5\r\nConnection: close\r\n\r\nerror");
+    };
+}
+
+test::LoopbackServer::Handler Redirect() {
+    return [](const HttpRequest& request, int, HttpConnection& connection) {
+        if (request.path == "/moved") {
+            connection.Send(
+                "HTTP/1.1 302 Found\r\nLocation: /file\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        } else {
+            test::ServeFile(request, connection, kFile, {});
+        }
+    };
+}
+
+test::LoopbackServer::Handler DropThenFail() {
+    return [](const HttpRequest& request, int index, HttpConnection& connection) {
+        if (index == 0) {
+            ServeOptions chunked;
+            chunked.chunked = true;
+            chunked.dropAfter = kSize / 2;
+            test::ServeFile(request, connection, kFile, chunked);
+        } else {
+            connection.Send("HTTP/1.1 500 Internal\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }
+    };
+}
+
+ServeOptions Options(std::function<void(ServeOptions&)> change) {
+    ServeOptions options;
+    change(options);
+    return options;
+}
+
+enum class Family { Simple, Policy };
+enum class Expect { Exact, Failure };
+
+struct ServerCase {
+    const char* name;
+    std::function<test::LoopbackServer::Handler()> handler;  // null: a port nobody listens on
+    const char* path;
+    Expect simple;
+    Expect policy;
+};
+
+void PrintTo(const ServerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct Outcome {
+    bool opened = false;
+    std::string bytes;
+    bool endOfStream = false;
+};
+
+Outcome Fetch(const std::string& url, Family family) {
+    RemoteFile file(url, kRing);
+    Outcome outcome;
+    CancelCallback never;
+    const RecoveryPolicy policy{10, 1, 1, 5000, 300};
+    outcome.opened =
+        family == Family::Simple ? file.Open(never, 0, 5000) : file.OpenWithPolicy(nullptr, &policy);
+    if (!outcome.opened) {
+        return outcome;
+    }
+    char buffer[10000];
+    for (;;) {
+        const uint32_t n = family == Family::Simple
+                               ? file.Read(buffer, sizeof(buffer), never, 1, 5000)
+                               : file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy);
+        if (n == 0) {
+            break;
+        }
+        outcome.bytes.append(buffer, n);
+    }
+    outcome.endOfStream = file.IsEndOfStream();
+    return outcome;
+}
+
+void Check(const Outcome& outcome, Expect expect) {
+    // Whatever the server did, a stream reported complete holds exactly the resource.
+    if (outcome.endOfStream) {
+        ASSERT_EQ(outcome.bytes.size(), static_cast<size_t>(kSize));
+        EXPECT_TRUE(outcome.bytes == test::VirtualFile::Bytes(0, kSize));
+    }
+    EXPECT_EQ(outcome.endOfStream, expect == Expect::Exact);
+}
+
+const Expect kExact = Expect::Exact;
+const Expect kFailure = Expect::Failure;
+
+const ServerCase kServers[] = {
+    {"Plain", [] { return FirstThen({}, {}); }, "/file", kExact, kExact},
+    {"DroppedMidBody", [] { return FirstThen(Options([](auto& o) { o.dropAfter = kSize / 3; }), {}); },
+     "/file", kExact, kExact},
+    {"DroppedThenWrongRange",
+     [] {
+         return FirstThen(Options([](auto& o) { o.dropAfter = kSize / 3; }),
+                          Options([](auto& o) { o.rangeShift = 7; }));
+     },
+     "/file", kFailure, kFailure},
+    {"Redirect", Redirect, "/moved", kExact, kExact},
+    {"NoRanges", [] { return FirstThen(Options([](auto& o) { o.acceptRanges = false; }), {}); }, "/file",
+     kExact, kExact},
+    {"ChunkedWithoutLength", [] { return FirstThen(Options([](auto& o) { o.chunked = true; }), {}); },
+     "/file", kExact, kExact},
+    {"ChunkedDroppedThenServerError", DropThenFail, "/file", kFailure, kFailure},
+    {"NotFound", [] { return Status("404 Not Found"); }, "/file", kFailure, kFailure},
+    {"ServerError", [] { return Status("500 Internal Server Error"); }, "/file", kFailure, kFailure},
+    {"RefusedPort", nullptr, "/file", kFailure, kFailure},
+};
+
+class MisbehavingServers : public testing::TestWithParam<ServerCase> {
+protected:
+    void Run(Family family, Expect expect) {
+        const ServerCase& c = GetParam();
+        std::unique_ptr<test::LoopbackServer> server;
+        std::string url = "http://127.0.0.1:" + std::to_string(test::LoopbackServer::RefusedPort()) + c.path;
+        if (c.handler) {
+            server = std::make_unique<test::LoopbackServer>(c.handler());
+            url = server->Url(c.path);
+        }
+        Check(Fetch(url, family), expect);
+    }
+    RemoteFileManager m_manager;
+};
+
+TEST_P(MisbehavingServers, GiveTheExactBytesOrAReportedFailureToTheSimpleReader) {
+    Run(Family::Simple, GetParam().simple);
+}
+
+TEST_P(MisbehavingServers, GiveTheExactBytesOrAReportedFailureToThePolicyReader) {
+    Run(Family::Policy, GetParam().policy);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MisbehavingServers, testing::ValuesIn(kServers),
+                         [](const testing::TestParamInfo<ServerCase>& param) { return param.param.name; });
+
+TEST(RemoteFile, ReconnectsAStalledTransferWhereTheReaderIs) {
+    RemoteFileManager manager;
+    test::LoopbackServer server(FirstThen(Options([](auto& o) { o.stallAfter = kSize / 2; }), {}));
+    Check(Fetch(server.Url(), Family::Policy), kExact);
+    EXPECT_EQ(server.Connections(), 2);
+}
+
+TEST(RemoteFile, RefusesAServerWhoseCertificateNobodyTrusts) {
+    RemoteFileManager manager;
+    test::TlsServer server(testing::TempDir());
+    ASSERT_TRUE(server.IsRunning());
+    for (const Family family : {Family::Simple, Family::Policy}) {
+        const Outcome outcome = Fetch(server.Url(), family);
+        EXPECT_FALSE(outcome.opened);
+        EXPECT_TRUE(outcome.bytes.empty());
+    }
+}
+
+TEST(RemoteFile, ReportsSizeCodeAndSeekabilityOnlyOnceTheHeadHasArrived) {
+    RemoteFileManager manager;
+    test::LoopbackServer server(FirstThen({}, {}));
+    RemoteFile file(server.Url(), kRing);
+    EXPECT_EQ(file.GetContentSize(), -1);
+    EXPECT_EQ(file.GetHttpCode(), 0);
+    EXPECT_FALSE(file.IsSeekable());
+    CancelCallback never;
+    ASSERT_TRUE(file.Open(never, 0, 5000));
+    EXPECT_EQ(file.GetContentSize(), kSize);
+    EXPECT_EQ(file.GetHttpCode(), 200);
+    EXPECT_TRUE(file.IsSeekable());
+}
+
+// The server accepts and then says nothing: only the cancel callback can end the wait.
+class Cancelling : public testing::Test {
+protected:
+    CancelCallback CancelOnceConnected() {
+        CancelCallback cancel;
+        cancel.callback = [this] { return m_server.Connections() > m_connectionsBefore; };
+        return cancel;
+    }
+    std::atomic<bool> m_silent{true};
+    int m_connectionsBefore = 0;
+    test::LoopbackServer m_server{[this](const HttpRequest& request, int, HttpConnection& connection) {
+        if (m_silent) {
+            connection.Stall();
+        } else {
+            test::ServeOptions stall;
+            stall.stallAfter = 1000;
+            test::ServeFile(request, connection, kFile, stall);
+        }
+    }};
+    RemoteFileManager m_manager;
+};
+
+TEST_F(Cancelling, EndsAnOpenThatWaitsWithoutLimit) {
+    RemoteFile file(m_server.Url(), kRing);
+    CancelCallback cancel = CancelOnceConnected();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(file.Open(cancel, 3, 0));
+    RecoveryPolicy policy{10, 3, 1, 0, 0};
+    EXPECT_FALSE(file.OpenWithPolicy(&cancel, &policy));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(Cancelling, EndsAReadOfAStalledStream) {
+    m_silent = false;
+    RemoteFile file(m_server.Url(), kRing);
+    CancelCallback never;
+    ASSERT_TRUE(file.Open(never, 0, 5000));
+    char buffer[4096];
+    size_t got = 0;
+    while (got < 1000) {
+        const uint32_t n = file.Read(buffer, sizeof(buffer), never, 0, 5000);
+        ASSERT_GT(n, 0u);
+        got += n;
+    }
+    // Answers true on its third question: the read has waited through two poll intervals by then.
+    int asked = 0;
+    CancelCallback cancel;
+    cancel.callback = [&] { return ++asked % 3 == 0; };
+    const auto start = std::chrono::steady_clock::now();
+    RecoveryPolicy policy{10, 3, 1, 0, 0};
+    EXPECT_EQ(file.ReadWithPolicy(buffer, sizeof(buffer), &cancel, &policy), 0u);
+    EXPECT_EQ(file.Read(buffer, sizeof(buffer), cancel, 3, 0), 0u);
+    EXPECT_FALSE(file.IsEndOfStream());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <string>
+
+#include "LoopbackServer.h"
+#include "base/ObjectTracer.h"
+#include "downloader/DLDHttpClient.h"
+#include "downloader/DLDMultiScheduler.h"
+#include "downloader/DLDMultiSchedulerThread.h"
+#include "downloader/DLDTask.h"
+#include "downloader/DLDTaskBase.h"
+#include "downloader/DLDTaskClient.h"
+#include "downloader/RemoteFileManager.h"
+#include "support/Wait.h"
+
+namespace {
+
+// A backend whose transfers end in the slice after they were registered.
+class FakeSession : public DLDSession {
+public:
+    FakeSession(DLDTaskBase* task, bool preparable) : DLDSession(task), m_preparable(preparable) {}
+    bool UpdateFromTask() override { return m_preparable; }
+
+private:
+    bool m_preparable;
+};
+
+class FakeHelper : public DLDMultiSchedulerHelper {
+public:
+    explicit FakeHelper(bool preparable) : DLDMultiSchedulerHelper("fake"), m_preparable(preparable) {}
+    DLDSessionPtr CreateSession(DLDTaskBase* task) override {
+        ++created;
+        return std::make_unique<FakeSession>(task, m_preparable);
+    }
+    void DestorySession(DLDSessionPtr) override { ++destroyed; }
+    void AppendSession(DLDSession* session) override { m_registered.push_back(session); }
+    void PauseSession(DLDSession*) override {}
+    void ResumeSession(DLDSession*) override {}
+    void RemoveSession(DLDSession* session) override { m_registered.remove(session); }
+    bool RunOnce(bool* done, std::list<DLDSession*>& fin, std::list<DLDSession*>&) override {
+        fin = m_registered;
+        *done = true;
+        return true;
+    }
+    void Wakeup() override {}
+
+    std::atomic<int> created{0};
+    std::atomic<int> destroyed{0};
+
+private:
+    bool m_preparable;
+    std::list<DLDSession*> m_registered;
+};
+
+class FinishRecorder : public DLDHttpClient {
+public:
+    void OnHttpFinish(bool failed, int code) override {
+        ++finishes;
+        lastFailed = failed;
+        lastCode = code;
+    }
+    std::atomic<int> finishes{0};
+    std::atomic<bool> lastFailed{false};
+    std::atomic<int> lastCode{-1};
+};
+
+TEST(DLDMultiScheduler, FailsATaskWhoseTransferCannotBePreparedInsteadOfWaitingForever) {
+    FakeHelper helper(false);
+    DLDMultiScheduler scheduler("sync", &helper);
+    FinishRecorder client;
+    DLDTaskBase task("task", &scheduler, &client);
+    task.Start();
+    scheduler.Start();  // runs on this thread until nothing is left to do
+    EXPECT_EQ(client.finishes, 1);
+    EXPECT_TRUE(client.lastFailed);
+    EXPECT_EQ(client.lastCode, 0);
+}
+
+class TaskFinishes : public DLDTaskClient {
+public:
+    void OnTaskFinished(bool, int64_t) override { ++finishes; }
+    std::atomic<int> finishes{0};
+};
+
+TEST(DLDMultiSchedulerThread, KeepsTheSessionOfAnEndedTaskForARestartAndDropsAOneShotOne) {
+    auto owned = std::make_unique<FakeHelper>(true);
+    FakeHelper& helper = *owned;
+    DLDMultiSchedulerThread scheduler("fake", std::move(owned));
+    scheduler.Start();
+    TaskFinishes progress;
+    DLDTask kept("kept", &scheduler, nullptr, &progress);
+    kept.Start();
+    ASSERT_TRUE(test::WaitFor([&] { return progress.finishes == 1; }));
+    EXPECT_TRUE(kept.IsCompleted());
+    kept.Start();
+    ASSERT_TRUE(test::WaitFor([&] { return progress.finishes == 2; }));
+    EXPECT_EQ(helper.created, 1);
+
+    DLDTask oneShot("once", &scheduler, nullptr, &progress);
+    oneShot.SetOneShot(true);
+    oneShot.Start();
+    ASSERT_TRUE(test::WaitFor([&] { return progress.finishes == 3; }));
+    EXPECT_TRUE(test::WaitFor([&] { return helper.destroyed == 1; }));
+    EXPECT_FALSE(oneShot.HasSession());
+    EXPECT_TRUE(kept.HasSession());
+}
+
+// Counts callbacks, so that a test can see none arrive after its task was destroyed.
+class CountingClient : public DLDHttpClient {
+public:
+    bool OnBodyReceived(const void*, unsigned size) override {
+        bytes += size;
+        return !hold;
+    }
+    void OnHttpFinish(bool failed, int) override {
+        finished = true;
+        this->failed = failed;
+    }
+    std::atomic<int64_t> bytes{0};
+    std::atomic<bool> hold{false};
+    std::atomic<bool> finished{false};
+    std::atomic<bool> failed{false};
+};
+
+class CurlScheduler : public testing::Test {
+protected:
+    DLDMultiSchedulerThread& Scheduler() { return *RemoteFileManager::Downloader(); }
+    std::unique_ptr<DLDTaskBase> Task(CountingClient& client, const std::string& url) {
+        auto task = std::make_unique<DLDTaskBase>("task", &Scheduler(), &client);
+        task->SetURL(url);
+        return task;
+    }
+    // Sleeping means waiting on the condition with no time limit, so the loop makes no passes.
+    bool SleepsWithoutPassing() {
+        if (!test::WaitFor([&] { return Scheduler().IsSleeping(); })) {
+            return false;
+        }
+        const uint64_t passes = Scheduler().LoopPasses();
+        return Scheduler().IsSleeping() && Scheduler().LoopPasses() == passes;
+    }
+
+    test::VirtualFile m_file{4 * 1024 * 1024};
+    test::LoopbackServer m_server{
+        [this](const test::HttpRequest& request, int, test::HttpConnection& connection) {
+            test::ServeFile(request, connection, m_file, {});
+        }};
+    RemoteFileManager m_manager;
+};
+
+TEST_F(CurlScheduler, SleepsWhenIdleAndWhileATaskWaitsToBeStarted) {
+    EXPECT_TRUE(SleepsWithoutPassing());
+    CountingClient client;
+    std::unique_ptr<DLDTaskBase> task = Task(client, m_server.Url());
+    EXPECT_TRUE(SleepsWithoutPassing());
+    task->Start();
+    ASSERT_TRUE(test::WaitFor([&] { return client.finished.load(); }));
+    EXPECT_FALSE(client.failed);
+    EXPECT_EQ(client.bytes, m_file.size);
+    EXPECT_TRUE(SleepsWithoutPassing());
+}
+
+TEST_F(CurlScheduler, MovesNoDataWhilePausedAndFinishesOnResume) {
+    CountingClient client;
+    client.hold = true;  // the transfer holds its first block until resumed
+    std::unique_ptr<DLDTaskBase> task = Task(client, m_server.Url());
+    task->Start();
+    ASSERT_TRUE(test::WaitFor([&] { return client.bytes > 0; }));
+    Scheduler().Pause();
+    ASSERT_TRUE(SleepsWithoutPassing());
+    const int64_t bytes = client.bytes;
+    client.hold = false;
+    task->Resume();
+    EXPECT_TRUE(SleepsWithoutPassing());
+    EXPECT_EQ(client.bytes, bytes);
+    Scheduler().Resume();
+    ASSERT_TRUE(test::WaitFor([&] { return client.finished.load(); }));
+    EXPECT_FALSE(client.failed);
+}
+
+TEST_F(CurlScheduler, DeliversNothingToADestroyedTaskAndFreesItsSession) {
+    const int64_t sessions = ObjectTracer::Instance().Count("DLDCURLSession");
+    CountingClient client;
+    client.hold = true;
+    std::unique_ptr<DLDTaskBase> task = Task(client, m_server.Url());
+    task->Start();
+    ASSERT_TRUE(test::WaitFor([&] { return client.bytes > 0; }));
+    task.reset();
+    const int64_t bytes = client.bytes;
+    ASSERT_TRUE(test::WaitFor([&] { return ObjectTracer::Instance().Count("DLDCURLSession") == sessions; }));
+    EXPECT_EQ(client.bytes, bytes);
+    EXPECT_FALSE(client.finished);
+}
+
+TEST(RemoteFileManager, KeepsTheSchedulerWhileAnyHolderRemains) {
+    EXPECT_EQ(RemoteFileManager::Downloader(), nullptr);
+    auto first = std::make_unique<RemoteFileManager>();
+    DLDMultiSchedulerThread* scheduler = RemoteFileManager::Downloader();
+    ASSERT_NE(scheduler, nullptr);
+    {
+        RemoteFileManager second;
+        EXPECT_EQ(RemoteFileManager::Downloader(), scheduler);
+    }
+    EXPECT_EQ(RemoteFileManager::Downloader(), scheduler);
+    first.reset();
+    EXPECT_EQ(RemoteFileManager::Downloader(), nullptr);
+    EnsureDownloader();
+    { RemoteFileManager around; }
+    EXPECT_NE(RemoteFileManager::Downloader(), nullptr);
+}
+
+}  // namespace
