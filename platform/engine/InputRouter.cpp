@@ -5,6 +5,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -12,7 +13,10 @@ namespace {
 constexpr uint32_t kSpareKeysym = XKB_KEY_XF86Launch0;
 constexpr int64_t kKeyLifetime = 2 * G_USEC_PER_SEC;  // a queued key older than this never reached a page
 constexpr size_t kMaxQueuedKeys = 64;
-constexpr int kWheelStep = 40;  // pixels per wheel step
+constexpr int32_t kFirstKeyOnlyCode = 0x100;
+constexpr int kMaxWheelSteps = 100;
+constexpr uint32_t kVerticalAxis = 0;
+constexpr uint32_t kHorizontalAxis = 1;
 
 struct KeysymForCode {
     int32_t code;
@@ -38,6 +42,11 @@ uint32_t KeysymFor(const webview_key_input_t& key) {
         if (entry.code == key.key_code) {
             return entry.keysym;
         }
+    }
+    // Codes past Latin-1 are remote-control keys: the character of their own code that the key tables give
+    // them as text is no text a viewer means to type.
+    if (key.key_code >= kFirstKeyOnlyCode) {
+        return kSpareKeysym;
     }
     if (key.text != nullptr && key.text[0] != '\0' && g_utf8_validate(key.text, -1, nullptr)) {
         gunichar c = g_utf8_get_char(key.text);
@@ -126,14 +135,18 @@ void InputRouter::Mouse(int action, int button, int x, int y) {
     wpe_view_backend_dispatch_pointer_event(m_backend, &event);
 }
 
+// One discrete step per wheel notch, as a mouse wheel sends them: WebKit scrolls a line for each, and a
+// positive value scrolls back, towards the top or the left.
 void InputRouter::Wheel(int horizontal, int vertical, int x, int y) {
-    wpe_input_axis_2d_event event{};
-    event.base.type = static_cast<wpe_input_axis_event_type>(wpe_input_axis_event_type_mask_2d |
-                                                             wpe_input_axis_event_type_motion_smooth);
-    event.base.time = Now();
-    event.base.x = x;
-    event.base.y = y;
-    event.x_axis = static_cast<double>(horizontal) * kWheelStep;
-    event.y_axis = static_cast<double>(-vertical) * kWheelStep;
-    wpe_view_backend_dispatch_axis_event(m_backend, &event.base);
+    const struct {
+        uint32_t axis;
+        int steps;
+    } axes[] = {{kVerticalAxis, vertical}, {kHorizontalAxis, horizontal}};
+    for (const auto& [axis, steps] : axes) {
+        for (int i = 0; i < std::min(std::abs(steps), kMaxWheelSteps); ++i) {
+            wpe_input_axis_event event{
+                wpe_input_axis_event_type_motion, Now(), x, y, axis, steps > 0 ? -1 : 1, 0};
+            wpe_view_backend_dispatch_axis_event(m_backend, &event);
+        }
+    }
 }
