@@ -56,6 +56,7 @@ WebView::WebView(Engine& engine, const webview_callbacks& callbacks, void* user,
     m_ime.reset(ImeContextNew(this));
     webkit_web_view_set_input_method_context(m_view.get(), m_ime.get());
     SetBackground(background);
+    SetActive(true);  // WebKit hears of the state only once its view exists
     m_engine.Register(m_pageId, this);
     Connect();
 }

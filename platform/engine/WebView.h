@@ -87,6 +87,7 @@ private:
     static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
                                       WebKitURIRequest* request, WebView* self);
     static WebKitWebView* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebView* self);
+    void OnLoadFinished();
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
 
     Engine& m_engine;
@@ -113,8 +114,10 @@ private:
 
     bool m_apiLoadPending = false;  // the next plain navigation is ours: not reported
     bool m_pageNavigation = false;  // the current document was reached by the page's own action
-    bool m_titleReported = false;
+    bool m_loading = false;
     bool m_loadFailed = false;
+    std::string m_title;          // as last told to the owner
+    std::string m_documentTitle;  // as the main document told it when its content was parsed
     std::string m_favicon;
     int m_documentWidth = 0, m_documentHeight = 0;
     std::vector<std::string>* m_earlyScripts = nullptr;  // set while the owner runs before_first_script

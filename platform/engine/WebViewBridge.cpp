@@ -73,9 +73,10 @@ std::string WebView::HandleBridgeCall(const cJSON* call) {
             }
         }
     } else if (op == "favicon") {
-        std::string icon = JsonString(call, "url");
-        if (main && icon.size() <= kMaxText) {
+        std::string icon = JsonString(call, "url"), title = JsonString(call, "title");
+        if (main && icon.size() <= kMaxText && title.size() <= kMaxText) {
             m_favicon = icon;
+            m_documentTitle = title;
         }
     } else if (op == "netinfo") {
         if (!m_netInfoActive && cb.network_info_active != nullptr) {

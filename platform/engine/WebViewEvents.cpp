@@ -1,5 +1,6 @@
 // What WebKit tells a view, turned into the callbacks of its owner.
 
+#include <libsoup/soup.h>
 #include <string.h>
 
 #include "Engine.h"
@@ -26,6 +27,8 @@ bool IsNetworkURI(const char* uri) {
     return uri != nullptr && (g_str_has_prefix(uri, "http:") || g_str_has_prefix(uri, "https:"));
 }
 
+// What fails on the way to the server (a refused connection, a name that doesn't resolve) comes in
+// GLib's and libsoup's own domains.
 int LoadErrorCode(const GError* error) {
     if (error->domain == WEBKIT_NETWORK_ERROR) {
         return error->code == WEBKIT_NETWORK_ERROR_CANCELLED ? WEBVIEW_ERROR_CANCELLED
@@ -33,6 +36,13 @@ int LoadErrorCode(const GError* error) {
     }
     if (error->domain == WEBKIT_POLICY_ERROR) {
         return WEBVIEW_ERROR_POLICY;
+    }
+    if (error->domain == G_TLS_ERROR) {
+        return WEBVIEW_ERROR_TLS;
+    }
+    if (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR ||
+        error->domain == SOUP_SESSION_ERROR) {
+        return WEBVIEW_ERROR_NETWORK;
     }
     return WEBVIEW_ERROR_OTHER;
 }
@@ -43,8 +53,10 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView*
     const webview_callbacks& cb = self->m_callbacks;
     switch (event) {
         case WEBKIT_LOAD_STARTED:
-            self->m_titleReported = false;
+            self->m_loading = true;
             self->m_loadFailed = false;
+            self->m_title.clear();
+            self->m_documentTitle.clear();
             self->m_favicon.clear();
             if (cb.loading_started != nullptr) {
                 cb.loading_started(self->m_user);
@@ -57,23 +69,31 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView*
             break;
         case WEBKIT_LOAD_COMMITTED:
             break;
-        case WEBKIT_LOAD_FINISHED: {
-            auto alive = self->m_alive;
-            if (!self->m_loadFailed) {
-                if (!self->m_titleReported && cb.title_changed != nullptr) {
-                    const char* title = webkit_web_view_get_title(view);
-                    cb.title_changed(self->m_user, title != nullptr ? title : "");
-                }
-                if (*alive && cb.favicon_changed != nullptr) {
-                    std::string icon = self->m_favicon;
-                    cb.favicon_changed(self->m_user, icon.c_str());
-                }
-            }
-            if (*alive && cb.loading_finished != nullptr) {
-                cb.loading_finished(self->m_user);
-            }
+        case WEBKIT_LOAD_FINISHED:
+            self->OnLoadFinished();
             break;
+    }
+}
+
+// WebKit may tell the title only after the load finished; the document told it already, and the owner
+// hears it before the icon.
+void WebView::OnLoadFinished() {
+    m_loading = false;
+    auto alive = m_alive;
+    if (!m_loadFailed) {
+        const char* known = webkit_web_view_get_title(m_view.get());
+        std::string title = known != nullptr && known[0] != '\0' ? known : m_documentTitle;
+        m_title = title;
+        if (m_callbacks.title_changed != nullptr) {
+            m_callbacks.title_changed(m_user, title.c_str());
         }
+        if (*alive && m_callbacks.favicon_changed != nullptr) {
+            std::string icon = m_favicon;
+            m_callbacks.favicon_changed(m_user, icon.c_str());
+        }
+    }
+    if (*alive && m_callbacks.loading_finished != nullptr) {
+        m_callbacks.loading_finished(m_user);
     }
 }
 
@@ -86,7 +106,8 @@ gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri,
         return TRUE;
     }
     self->m_loadFailed = true;
-    VELTO_ENGINE_INF("WebView: loading %s failed: %s", uri, error->message);
+    VELTO_ENGINE_INF("WebView: loading %s failed: %s (%s %d)", uri, error->message,
+                     g_quark_to_string(error->domain), error->code);
     if (self->m_callbacks.loading_failed != nullptr) {
         self->m_callbacks.loading_failed(self->m_user, LoadErrorCode(error), uri != nullptr ? uri : "",
                                          error->message);
@@ -106,17 +127,17 @@ gboolean WebView::OnTlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*,
 }
 
 void WebView::OnProgress(WebKitWebView* view, GParamSpec*, WebView* self) {
-    if (self->m_callbacks.loading_progress != nullptr) {
+    if (self->m_loading && self->m_callbacks.loading_progress != nullptr) {
         self->m_callbacks.loading_progress(self->m_user, webkit_web_view_get_estimated_load_progress(view));
     }
 }
 
 void WebView::OnTitle(WebKitWebView* view, GParamSpec*, WebView* self) {
     const char* title = webkit_web_view_get_title(view);
-    if (title == nullptr || self->m_callbacks.title_changed == nullptr) {
+    if (title == nullptr || self->m_title == title || self->m_callbacks.title_changed == nullptr) {
         return;
     }
-    self->m_titleReported = true;
+    self->m_title = title;
     self->m_callbacks.title_changed(self->m_user, title);
 }
 

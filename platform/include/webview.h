@@ -158,7 +158,7 @@ void webview_set_script_close_window(webview_t* view, int enabled);
 void webview_set_web_security(webview_t* view, int enabled);
 /// Arrow keys move the focus between links and fields, also out of a text field at its edge.
 void webview_set_spatnav_enabled(webview_t* view, int enabled);
-/// An active view has the focus: a caret blinks and focus events fire.
+/// An active view has the focus: a caret blinks and focus events fire. A new view is active.
 void webview_set_active(webview_t* view, int active);
 /// No-op: framing rules stay WebKit's.
 void webview_set_iframe_options(webview_t* view, int first, int second);

@@ -328,7 +328,7 @@
         document.addEventListener('DOMContentLoaded', () => {
             if (document.documentElement) documentSize.observe(document.documentElement);
             const icon = document.querySelector('link[rel~="icon" i]');
-            call({ op: 'favicon', url: icon && icon.href ? icon.href : '' });
+            call({ op: 'favicon', url: icon && icon.href ? icon.href : '', title: document.title });
         });
     }
 

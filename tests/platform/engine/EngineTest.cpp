@@ -1,5 +1,7 @@
 #include "EngineTest.h"
 
+#include <ftw.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -39,6 +41,8 @@ void RunFor(double seconds) {
 }
 
 Server::Server() {
+    // WebKit keeps its connections open, and a server that waits for them to close stops slowly.
+    m_server.set_keep_alive_max_count(1);
     m_port = m_server.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
     while (!m_server.is_running()) {
@@ -94,7 +98,7 @@ webview_callbacks View::Callbacks() {
     };
     cb.url_changed = [](void* user, int kind, const char* url) {
         Record(user, "url:" + std::to_string(kind) + ":" + url);
-        return true;
+        return !Self(user)->refuseNavigations;
     };
     cb.history_load = [](void* user, const char* url) {
         Record(user, std::string("history:") + url);

@@ -65,6 +65,7 @@ public:
     std::vector<std::string> events;
     int damages = 0;
     bool confirmAnswer = true;
+    bool refuseNavigations = false;
     std::function<void(const char*, const char*)> onPlatform;
     std::function<void(int)> onBeforeFirstScript;
 

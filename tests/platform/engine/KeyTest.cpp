@@ -56,6 +56,7 @@ protected:
         server.Page("/form", Html("<input id='field'><a id='link' href='/next'>next</a>"
                                   "<input id='below' style='display:block'>"));
         server.Page("/next", Html("next"));
+        server.Page("/tall", Html("<div style='height:3000px'>tall</div>"));
         ASSERT_NE(view.get(), nullptr);
         webview_set_active(view.get(), 1);
     }
@@ -109,9 +110,8 @@ TEST_F(Keys, TypingEnterOnALinkAndArrowsOutOfATextFieldKeepTheirDefaultActions) 
 }
 
 TEST_F(Keys, PointerClicksAndWheelReachThePage) {
-    ASSERT_TRUE(view.Load(server.Url("/keys")));
+    ASSERT_TRUE(view.Load(server.Url("/tall")));
     ASSERT_TRUE(view.Eval(R"(
-        document.body.style.height = '3000px';
         addEventListener('click', (e) => velto.sendPlatformMessage('click', e.clientX + ',' + e.clientY + ',' + e.button));
         addEventListener('contextmenu', (e) => e.preventDefault());
         addEventListener('scroll', () => velto.sendPlatformMessage('scrolled', String(scrollY > 0))))"));
