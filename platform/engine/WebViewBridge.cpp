@@ -42,7 +42,7 @@ std::string WebView::HandleBridgeCall(const cJSON* call) {
     }
     if (op == "divert") {
         std::string to =
-            m_engine.Diversion().Divert(m_pageId, JsonString(call, "url"), JsonString(call, "page"));
+            m_engine.Diversion().Divert(m_pageId, JsonString(call, "url"), JsonString(call, "document"));
         return to.empty() ? "null" : "{\"to\":\"" + to + "\"}";
     }
     const webview_callbacks& cb = m_callbacks;

@@ -178,7 +178,7 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
     JsonPtr divert(cJSON_CreateObject());
     cJSON_AddStringToObject(divert.get(), "op", "divert");
     cJSON_AddStringToObject(divert.get(), "url", uri);
-    cJSON_AddStringToObject(divert.get(), "page", pageUri);
+    cJSON_AddStringToObject(divert.get(), "document", pageUri);
     JsonPtr reply = JsonParse(Call(divert.get(), Caller{webkit_web_page_get_id(page), 0, true}));
     std::string to = JsonString(reply.get(), "to");
     if (g_str_has_prefix(to.c_str(), "velto-patch://")) {
