@@ -187,7 +187,8 @@
         setTimeout(() => { throw error; });
     }
 
-    // Geometry of visual objects, in page pixels.
+    // Geometry of visual objects, in viewport pixels: told when it changes, checked once a frame at most
+    // and only after something happened that can move an element.
     const watched = new Set();
     const resizes = new ResizeObserver((entries) => {
         for (const entry of entries) report(entry.target);
@@ -200,14 +201,16 @@
     function report(element) {
         const binding = bindings.get(element);
         if (!binding || !binding.id) return;
-        if (!element.isConnected) {
-            resizes.unobserve(element);
-            call({ op: 'geometry', id: binding.id, x: 0, y: 0, w: 0, h: 0 });
-            return;
+        let box = { x: 0, y: 0, w: 0, h: 0 };
+        if (element.isConnected) {
+            const rect = element.getBoundingClientRect();
+            box = { x: Math.round(rect.left), y: Math.round(rect.top),
+                    w: Math.round(rect.width), h: Math.round(rect.height) };
         }
-        const box = element.getBoundingClientRect();
-        call({ op: 'geometry', id: binding.id, x: Math.round(box.left), y: Math.round(box.top),
-               w: Math.round(box.width), h: Math.round(box.height) });
+        const key = box.x + ',' + box.y + ',' + box.w + ',' + box.h;
+        if (key === binding.box) return;
+        binding.box = key;
+        call({ op: 'geometry', id: binding.id, x: box.x, y: box.y, w: box.w, h: box.h });
     }
     function reportAll() {
         for (const ref of watched) {
@@ -215,8 +218,20 @@
             if (element) report(element); else watched.delete(ref);
         }
     }
+    let reportPending = false;
+    function scheduleReport() {
+        if (watched.size === 0 || reportPending) return;
+        reportPending = true;
+        requestAnimationFrame(() => {
+            reportPending = false;
+            reportAll();
+        });
+    }
     addEventListener('scroll', reportAll, true);
     addEventListener('resize', reportAll);
+    addEventListener('load', scheduleReport, true);
+    addEventListener('transitionend', scheduleReport, true);
+    addEventListener('animationend', scheduleReport, true);
 
     // Objects made by markup or innerHTML that no script touches still get their native side.
     function bindAll(root) {
@@ -224,9 +239,15 @@
         if (root.querySelectorAll) for (const element of root.querySelectorAll('object[type]')) bind(element);
     }
     new MutationObserver((records) => {
-        for (const record of records) for (const node of record.addedNodes) bindAll(node);
-        reportAll();
-    }).observe(document, { childList: true, subtree: true });
+        for (const record of records) {
+            for (const node of record.addedNodes) bindAll(node);
+            if (record.type === 'attributes' && record.attributeName === 'type' &&
+                record.target instanceof HTMLObjectElement && record.target.isConnected) {
+                bind(record.target);
+            }
+        }
+        scheduleReport();
+    }).observe(document, { childList: true, subtree: true, attributes: true, characterData: true });
     document.addEventListener('DOMContentLoaded', () => bindAll(document));
 
     // Key codes: the engine tells which code each trusted keydown and keyup carries.
