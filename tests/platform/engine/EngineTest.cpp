@@ -76,7 +76,10 @@ std::string Html(const std::string& body, const std::string& head) {
 
 webview_callbacks View::Callbacks() {
     webview_callbacks cb{};
-    cb.page_updated = [](void* user, int, int, int, int) { ++Self(user)->damages; };
+    cb.page_updated = [](void* user, int x, int y, int width, int height) {
+        ++Self(user)->damages;
+        Self(user)->areas.push_back({x, y, width, height});
+    };
     cb.console_message = [](void* user, const char* m) { Record(user, std::string("console:") + m); };
     cb.script_alert = [](void* user, const char* m) { Record(user, std::string("alert:") + m); };
     cb.script_confirm = [](void* user, const char* m) {

@@ -64,6 +64,10 @@ public:
 
     std::vector<std::string> events;
     int damages = 0;
+    struct Area {
+        int x, y, width, height;
+    };
+    std::vector<Area> areas;  // of every update
     bool confirmAnswer = true;
     bool refuseNavigations = false;
     std::function<void(const char*, const char*)> onPlatform;
