@@ -7,6 +7,7 @@ namespace {
 struct VeltoImeContext {
     WebKitInputMethodContext parent;
     WebView* view;
+    bool focused;
 };
 
 struct VeltoImeContextClass {
@@ -30,14 +31,26 @@ int InputType(WebKitInputMethodContext* context) {
 }
 
 void FocusIn(WebKitInputMethodContext* context) {
-    if (WebView* view = reinterpret_cast<VeltoImeContext*>(context)->view) {
-        view->OnImeFocus(true, InputType(context));
+    auto* self = reinterpret_cast<VeltoImeContext*>(context);
+    self->focused = true;
+    if (self->view != nullptr) {
+        self->view->OnImeFocus(true, InputType(context));
     }
 }
 
 void FocusOut(WebKitInputMethodContext* context) {
-    if (WebView* view = reinterpret_cast<VeltoImeContext*>(context)->view) {
-        view->OnImeFocus(false, WEBVIEW_INPUT_NONE);
+    auto* self = reinterpret_cast<VeltoImeContext*>(context);
+    self->focused = false;
+    if (self->view != nullptr) {
+        self->view->OnImeFocus(false, WEBVIEW_INPUT_NONE);
+    }
+}
+
+// The focus moving from one field straight to another changes only the kind of input.
+void PurposeChanged(GObject* object, GParamSpec*, gpointer) {
+    auto* self = reinterpret_cast<VeltoImeContext*>(object);
+    if (self->focused && self->view != nullptr) {
+        self->view->OnImeFocus(true, InputType(WEBKIT_INPUT_METHOD_CONTEXT(object)));
     }
 }
 
@@ -48,6 +61,8 @@ gboolean FilterKey(WebKitInputMethodContext*, struct wpe_input_keyboard_event*) 
 
 void velto_ime_context_init(VeltoImeContext* self) {
     self->view = nullptr;
+    self->focused = false;
+    g_signal_connect(self, "notify::input-purpose", G_CALLBACK(PurposeChanged), nullptr);
 }
 
 void velto_ime_context_class_init(VeltoImeContextClass* klass) {
