@@ -75,6 +75,8 @@ bool Engine::Start() {
     webkit_cookie_manager_set_accept_policy(cookieManager, WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
 
     m_context.reset(webkit_web_context_new_with_website_data_manager(m_data.get()));
+    // A browser's cache model keeps ended pages' web processes around for reuse: not on a television.
+    webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_set_web_extensions_directory(m_context.get(), m_extensionDir.c_str());
     g_signal_connect(m_context.get(), "initialize-web-extensions", G_CALLBACK(OnInitializeExtensions), this);
     m_diversion = std::make_unique<RequestDiversion>(*this);

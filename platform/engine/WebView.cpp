@@ -49,7 +49,6 @@ WebView::WebView(Engine& engine, const webview_callbacks& callbacks, void* user,
     if (!m_view) {
         return;
     }
-    g_object_ref_sink(m_view.get());
     m_pageId = webkit_web_view_get_page_id(m_view.get());
     m_input = std::make_unique<InputRouter>(m_frames->Backend());
     m_objects = std::make_unique<ScriptObjects>(*this);
