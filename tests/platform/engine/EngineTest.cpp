@@ -10,6 +10,30 @@ namespace enginetest {
 
 namespace {
 
+// Each test process keeps its cookies and storage in a home of its own, so that tests run side by side.
+class Home : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char* dir = g_dir_make_tmp("velto-engine-test-XXXXXX", nullptr);
+        ASSERT_NE(dir, nullptr);
+        m_dir = dir;
+        g_free(dir);
+        setenv("VELTO_HOME", m_dir.c_str(), 1);
+    }
+    void TearDown() override {
+        if (!m_dir.empty()) {
+            nftw(
+                m_dir.c_str(), [](const char* path, const struct stat*, int, FTW*) { return remove(path); },
+                16, FTW_DEPTH | FTW_PHYS);
+        }
+    }
+
+private:
+    std::string m_dir;
+};
+
+const auto* g_home = ::testing::AddGlobalTestEnvironment(new Home);
+
 gboolean Wake(gpointer) {
     return G_SOURCE_CONTINUE;
 }
