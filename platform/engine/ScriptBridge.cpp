@@ -1,7 +1,8 @@
 #include "ScriptBridge.h"
 
 #include <glib-unix.h>
-#include <glib/gstdio.h>
+#include <stddef.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 
@@ -13,37 +14,35 @@
 #include "Json.h"
 #include "WebView.h"
 
+// The socket has an abstract name, so that no file of it outlives a process that ends abruptly. Anyone on
+// the machine may find the name, but only peers of this user get past the credentials check.
 std::unique_ptr<ScriptBridge> ScriptBridge::Create(Engine& engine) {
-    GError* error = nullptr;
-    char* dir = g_dir_make_tmp("velto-XXXXXX", &error);  // mode 0700
-    if (dir == nullptr) {
-        VELTO_ENGINE_ERR("ScriptBridge: no private folder: %s", error->message);
-        g_error_free(error);
+    uint8_t random[12];
+    if (getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+        VELTO_ENGINE_ERR("ScriptBridge: no random name");
         return nullptr;
     }
-    std::string folder = dir;
-    g_free(dir);
-    std::string path = folder + "/bridge";
+    std::string name = "velto-bridge-";
+    for (uint8_t byte : random) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        name += kHex[byte >> 4];
+        name += kHex[byte & 15];
+    }
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof(address.sun_path)) {
-        g_rmdir(folder.c_str());
-        return nullptr;
-    }
-    path.copy(address.sun_path, path.size());
+    name.copy(address.sun_path + 1, name.size());
+    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
     UniqueFd listener(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listener.valid() ||
-        bind(listener.get(), reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+    if (!listener.valid() || bind(listener.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
         listen(listener.get(), 16) != 0) {
-        VELTO_ENGINE_ERR("ScriptBridge: cannot listen on %s", path.c_str());
-        g_rmdir(folder.c_str());
+        VELTO_ENGINE_ERR("ScriptBridge: cannot listen on @%s", name.c_str());
         return nullptr;
     }
-    return std::unique_ptr<ScriptBridge>(new ScriptBridge(engine, folder, std::move(listener)));
+    return std::unique_ptr<ScriptBridge>(new ScriptBridge(engine, "@" + name, std::move(listener)));
 }
 
-ScriptBridge::ScriptBridge(Engine& engine, std::string dir, UniqueFd listener)
-    : m_engine(engine), m_dir(std::move(dir)), m_path(m_dir + "/bridge"), m_listener(std::move(listener)) {
+ScriptBridge::ScriptBridge(Engine& engine, std::string path, UniqueFd listener)
+    : m_engine(engine), m_path(std::move(path)), m_listener(std::move(listener)) {
     m_acceptWatch = g_unix_fd_add(m_listener.get(), G_IO_IN, OnAccept, this);
 }
 
@@ -52,8 +51,6 @@ ScriptBridge::~ScriptBridge() {
     for (auto& connection : m_connections) {
         g_source_remove(connection->watch);
     }
-    g_unlink(m_path.c_str());
-    g_rmdir(m_dir.c_str());
 }
 
 gboolean ScriptBridge::OnAccept(gint fd, GIOCondition, gpointer data) {

@@ -3,6 +3,7 @@
 // engine's socket until they are answered.
 
 #include <glib.h>
+#include <stddef.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -216,15 +217,18 @@ gboolean OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpo
     return TRUE;
 }
 
+// `path` is the engine's abstract socket name after an "@".
 int Connect(const char* path) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (path == nullptr || strlen(path) >= sizeof(address.sun_path)) {
+    if (path == nullptr || path[0] != '@' || strlen(path) > sizeof(address.sun_path)) {
         return -1;
     }
-    strcpy(address.sun_path, path);
+    size_t nameLength = strlen(path) - 1;
+    memcpy(address.sun_path + 1, path + 1, nameLength);
+    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nameLength);
     int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), length) != 0) {
         close(fd);
         return -1;
     }

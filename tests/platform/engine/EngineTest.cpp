@@ -3,6 +3,7 @@
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <chrono>
 
@@ -14,6 +15,11 @@ namespace {
 class Home : public ::testing::Environment {
 public:
     void SetUp() override {
+        // A death test's child runs in its parent's home, which the parent removes.
+        const char* inherited = getenv("VELTO_HOME");
+        if (inherited != nullptr && strstr(inherited, "/velto-engine-test-") != nullptr) {
+            return;
+        }
         char* dir = g_dir_make_tmp("velto-engine-test-XXXXXX", nullptr);
         ASSERT_NE(dir, nullptr);
         m_dir = dir;
