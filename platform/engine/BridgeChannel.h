@@ -1,0 +1,63 @@
+#pragma once
+
+// One message of the script bridge travels as one or more SOCK_SEQPACKET packets. The first byte of each
+// packet says whether more of the message follows, so that a message needs no socket buffer of its size.
+// Shared by the engine and its web extension.
+
+#include <errno.h>
+#include <stdint.h>
+#include <sys/socket.h>
+
+#include <string>
+
+namespace bridge {
+
+constexpr size_t kPacketPayload = 60 * 1024;
+constexpr size_t kMaxMessage = 32 * 1024 * 1024;
+constexpr uint8_t kLastPacket = 0;
+constexpr uint8_t kMorePackets = 1;
+
+/// Message kinds, the first byte of a message's text.
+constexpr char kRequest = 'Q';  // waits for one reply
+constexpr char kNotice = 'N';   // gets none
+
+inline bool SendMessage(int fd, const std::string& text) {
+    size_t offset = 0;
+    do {
+        size_t chunk = std::min(kPacketPayload, text.size() - offset);
+        std::string packet;
+        packet.reserve(chunk + 1);
+        packet.push_back(static_cast<char>(offset + chunk < text.size() ? kMorePackets : kLastPacket));
+        packet.append(text, offset, chunk);
+        ssize_t sent;
+        do {
+            sent = send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
+        } while (sent < 0 && errno == EINTR);
+        if (sent != static_cast<ssize_t>(packet.size())) {
+            return false;
+        }
+        offset += chunk;
+    } while (offset < text.size());
+    return true;
+}
+
+/// Blocks until a whole message arrived; false on end of stream, error or an oversized message.
+inline bool ReceiveMessage(int fd, std::string& text) {
+    text.clear();
+    std::string packet(kPacketPayload + 1, '\0');
+    for (;;) {
+        ssize_t got;
+        do {
+            got = recv(fd, packet.data(), packet.size(), 0);
+        } while (got < 0 && errno == EINTR);
+        if (got <= 0 || text.size() + static_cast<size_t>(got) > kMaxMessage) {
+            return false;
+        }
+        text.append(packet, 1, static_cast<size_t>(got) - 1);
+        if (static_cast<uint8_t>(packet[0]) == kLastPacket) {
+            return true;
+        }
+    }
+}
+
+}  // namespace bridge

@@ -1,0 +1,154 @@
+#include "Engine.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/wpe.h>
+
+#include <string>
+
+#include "EngineLog.h"
+#include "RequestDiversion.h"
+#include "ScriptBridge.h"
+#include "VeltoJScriptPatcher.h"
+#include "webview.h"
+
+namespace {
+
+constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
+// Software rendering spreads one animation over every core unless told otherwise.
+constexpr char kRenderThreads[] = "2";
+
+std::string HomeDirectory() {
+    const char* home = getenv("VELTO_HOME");
+    return home != nullptr && home[0] != '\0' ? home : ".";
+}
+
+// The extension lies in a folder of its own beside this library, so that WebKit loads nothing else.
+std::string ExtensionDirectory() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&webview_create), &info) == 0 || info.dli_fname == nullptr) {
+        return "";
+    }
+    char* dir = g_path_get_dirname(info.dli_fname);
+    std::string out = std::string(dir) + "/velto";
+    g_free(dir);
+    return out;
+}
+
+}  // namespace
+
+Engine* Engine::Get() {
+    // Kept until the process ends: WebKit's processes outlive any one view.
+    static Engine* engine = [] {
+        std::unique_ptr<Engine> created(new Engine());
+        return created->Start() ? created.release() : nullptr;
+    }();
+    return engine;
+}
+
+bool Engine::Start() {
+    setenv("LP_NUM_THREADS", kRenderThreads, 0);
+    if (!wpe_loader_init(kBackendLibrary) || !wpe_fdo_initialize_shm()) {
+        VELTO_ENGINE_ERR("Engine: cannot load %s", kBackendLibrary);
+        return false;
+    }
+    m_extensionDir = ExtensionDirectory();
+    m_bridge = ScriptBridge::Create(*this);
+    if (m_extensionDir.empty() || !m_bridge) {
+        VELTO_ENGINE_ERR("Engine: no script bridge, extension folder '%s'", m_extensionDir.c_str());
+        return false;
+    }
+    std::string home = HomeDirectory();
+    g_mkdir_with_parents(home.c_str(), 0700);
+    std::string data = home + "/data", cache = home + "/cache", local = home + "/local",
+                appCache = home + "/AppCache", cookies = home + "/cookies.dat";
+    m_data.reset(webkit_website_data_manager_new(
+        "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), "local-storage-directory",
+        local.c_str(), "offline-application-cache-directory", appCache.c_str(), nullptr));
+    webkit_website_data_manager_set_tls_errors_policy(m_data.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    WebKitCookieManager* cookieManager = webkit_website_data_manager_get_cookie_manager(m_data.get());
+    webkit_cookie_manager_set_persistent_storage(cookieManager, cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    webkit_cookie_manager_set_accept_policy(cookieManager, WEBKIT_COOKIE_POLICY_ACCEPT_NO_THIRD_PARTY);
+
+    m_context.reset(webkit_web_context_new_with_website_data_manager(m_data.get()));
+    // A browser's cache model keeps ended pages' web processes around for reuse: not on a television.
+    webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    webkit_web_context_set_web_extensions_directory(m_context.get(), m_extensionDir.c_str());
+    g_signal_connect(m_context.get(), "initialize-web-extensions", G_CALLBACK(OnInitializeExtensions), this);
+    m_diversion = std::make_unique<RequestDiversion>(*this);
+    VELTO_ENGINE_INF("Engine: started, data under %s", home.c_str());
+    return true;
+}
+
+void Engine::OnInitializeExtensions(WebKitWebContext* context, Engine* self) {
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context, g_variant_new("(sbb)", self->m_bridge->Path().c_str(), self->m_networkEnabled,
+                               self->m_patcher != nullptr));
+}
+
+void Engine::SendConfigToExtensions() const {
+    webkit_web_context_send_message_to_all_extensions(
+        m_context.get(),
+        webkit_user_message_new("config", g_variant_new("(bb)", m_networkEnabled, m_patcher != nullptr)));
+}
+
+void Engine::Register(uint64_t pageId, WebView* view) {
+    m_views[pageId] = view;
+}
+
+void Engine::Unregister(uint64_t pageId) {
+    m_views.erase(pageId);
+}
+
+WebView* Engine::FindView(uint64_t pageId) const {
+    auto found = m_views.find(pageId);
+    return found != m_views.end() ? found->second : nullptr;
+}
+
+void Engine::SetNetworkCallback(void* context, int (*callback)(void*)) {
+    m_networkContext = context;
+    m_networkCallback = callback;
+}
+
+void Engine::RunNetworkCallback() const {
+    if (m_networkCallback != nullptr) {
+        m_networkCallback(m_networkContext);
+    }
+}
+
+void Engine::SetNetworkEnabled(bool enabled) {
+    if (enabled != m_networkEnabled) {
+        m_networkEnabled = enabled;
+        VELTO_ENGINE_INF("Engine: network %s", enabled ? "on" : "off");
+        SendConfigToExtensions();
+    }
+}
+
+void Engine::SetPatcher(VeltoJScriptPatcher* patcher) {
+    bool changed = (patcher != nullptr) != (m_patcher != nullptr);
+    m_patcher = patcher;
+    if (changed) {
+        SendConfigToExtensions();
+    }
+}
+
+void Engine::SetLanguage(const std::string& language) {
+    const char* languages[] = {language.c_str(), nullptr};
+    webkit_web_context_set_preferred_languages(m_context.get(), languages);
+}
+
+void Engine::OnWebProcessGone(const char* why) {
+    VELTO_ENGINE_ERR("Engine: the web process %s; ending the application", why);
+    signal(SIGABRT, SIG_DFL);
+    abort();
+}
+
+void VeltoJScriptPatcher::InstallVeltoJScriptPatcher(VeltoJScriptPatcher* patcher) {
+    if (Engine* engine = Engine::Get()) {
+        engine->SetPatcher(patcher);
+    }
+}

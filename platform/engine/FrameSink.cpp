@@ -1,0 +1,162 @@
+#include "FrameSink.h"
+
+#include <string.h>
+#include <wayland-server.h>
+#include <wpe/fdo.h>
+#include <wpe/unstable/fdo-shm.h>
+#include <wpe/webkit.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int64_t kFrameInterval = 1000000 / 60;  // microseconds
+
+constexpr int kTile = 32;  // pixels on a side of the squares whose change is tracked
+
+uint64_t Mix(uint64_t hash, uint64_t word) {
+    return (hash ^ word) * 0x100000001b3ull;
+}
+
+}  // namespace
+
+// One hash per tile stands for the previous frame: comparing against it needs no second buffer open
+// at once, nor a copy of the frame.
+FrameSink::Box FrameSink::Track(const uint8_t* data, int width, int height, int stride) {
+    int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
+    std::vector<uint64_t> hashes(static_cast<size_t>(columns) * rows, 0xcbf29ce484222325ull);
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        uint64_t* row = &hashes[static_cast<size_t>(y / kTile) * columns];
+        for (int x = 0; x < width; ++x) {
+            row[x / kTile] = Mix(row[x / kTile], line[x]);
+        }
+    }
+    Box box{width, height, 0, 0};
+    bool comparable = m_tileColumns == columns && m_tileHashes.size() == hashes.size();
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            size_t at = static_cast<size_t>(row) * columns + column;
+            if (comparable && m_tileHashes[at] == hashes[at]) {
+                continue;
+            }
+            box = {std::min(box.x0, column * kTile), std::min(box.y0, row * kTile),
+                   std::max(box.x1, std::min(width, (column + 1) * kTile)),
+                   std::max(box.y1, std::min(height, (row + 1) * kTile))};
+        }
+    }
+    m_tileColumns = columns;
+    m_tileHashes = std::move(hashes);
+    return box;
+}
+
+namespace {}  // namespace
+
+FrameSink::FrameSink(int width, int height, DamageHandler damaged) : m_damaged(std::move(damaged)) {
+    static const wpe_view_backend_exportable_fdo_client client = {nullptr, nullptr, OnExport, nullptr,
+                                                                  nullptr};
+    m_exportable = wpe_view_backend_exportable_fdo_create(
+        &client, this, static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1)));
+    wpe_view_backend* backend = Backend();
+    wpe_view_backend_add_activity_state(backend,
+                                        wpe_view_activity_state_visible | wpe_view_activity_state_in_window);
+}
+
+FrameSink::~FrameSink() {
+    Release();
+}
+
+_WebKitWebViewBackend* FrameSink::CreateWebKitBackend() {
+    return webkit_web_view_backend_new(
+        Backend(),
+        [](gpointer exportable) {
+            wpe_view_backend_exportable_fdo_destroy(
+                static_cast<wpe_view_backend_exportable_fdo*>(exportable));
+        },
+        m_exportable);
+}
+
+wpe_view_backend* FrameSink::Backend() const {
+    return wpe_view_backend_exportable_fdo_get_view_backend(m_exportable);
+}
+
+void FrameSink::Release() {
+    if (m_pacing != 0) {
+        g_source_remove(m_pacing);
+        m_pacing = 0;
+    }
+    if (m_held != nullptr) {
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(m_exportable, m_held);
+        m_held = nullptr;
+    }
+}
+
+void FrameSink::OnExport(void* data, wpe_fdo_shm_exported_buffer* buffer) {
+    static_cast<FrameSink*>(data)->OnFrame(buffer);
+}
+
+void FrameSink::OnFrame(wpe_fdo_shm_exported_buffer* buffer) {
+    wl_shm_buffer* next = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
+    int width = wl_shm_buffer_get_width(next), height = wl_shm_buffer_get_height(next);
+    int stride = wl_shm_buffer_get_stride(next);
+    Box changed{0, 0, 0, 0};
+    if (width > 0 && height > 0 && stride >= width * 4 &&
+        wl_shm_buffer_get_format(next) == WL_SHM_FORMAT_ARGB8888) {
+        wl_shm_buffer_begin_access(next);
+        changed = Track(static_cast<const uint8_t*>(wl_shm_buffer_get_data(next)), width, height, stride);
+        wl_shm_buffer_end_access(next);
+    }
+    if (m_held != nullptr) {
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(m_exportable, m_held);
+    }
+    m_held = buffer;
+
+    int64_t wait = m_lastAcknowledged + kFrameInterval - g_get_monotonic_time();
+    if (wait <= 0) {
+        Acknowledge();
+    } else if (m_pacing == 0) {
+        m_pacing = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>((wait + 999) / 1000),
+                                      OnFramePaced, this, nullptr);
+    }
+    if (!changed.Empty() && m_damaged) {
+        m_damaged(changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0);
+    }
+}
+
+gboolean FrameSink::OnFramePaced(gpointer data) {
+    auto* self = static_cast<FrameSink*>(data);
+    self->m_pacing = 0;
+    self->Acknowledge();
+    return G_SOURCE_REMOVE;
+}
+
+void FrameSink::Acknowledge() {
+    m_lastAcknowledged = g_get_monotonic_time();
+    wpe_view_backend_exportable_fdo_dispatch_frame_complete(m_exportable);
+}
+
+void FrameSink::Paint(cairo_t* cr, int x, int y, int width, int height, uint32_t background) const {
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    if (m_held == nullptr) {
+        double alpha = ((background >> 24) & 0xFF) / 255.0;
+        cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
+                              (background & 0xFF) / 255.0, alpha);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return;
+    }
+    wl_shm_buffer* buffer = wpe_fdo_shm_exported_buffer_get_shm_buffer(m_held);
+    wl_shm_buffer_begin_access(buffer);
+    cairo_surface_t* frame = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(wl_shm_buffer_get_data(buffer)), CAIRO_FORMAT_ARGB32,
+        wl_shm_buffer_get_width(buffer), wl_shm_buffer_get_height(buffer), wl_shm_buffer_get_stride(buffer));
+    cairo_set_source_surface(cr, frame, 0, 0);
+    cairo_paint(cr);
+    cairo_surface_destroy(frame);
+    wl_shm_buffer_end_access(buffer);
+    cairo_restore(cr);
+}

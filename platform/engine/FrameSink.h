@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cairo.h>
+#include <glib.h>
+#include <stdint.h>
+
+#include <functional>
+#include <vector>
+
+struct wpe_view_backend;
+struct wpe_view_backend_exportable_fdo;
+struct wpe_fdo_shm_exported_buffer;
+struct _WebKitWebViewBackend;
+
+/// Receives a view's frames as premultiplied ARGB32 shared memory, with no display. The latest frame is
+/// held, not copied, until the next one replaces it, and painted from there. Frames are acknowledged at
+/// most 60 times a second, so that an animation costs no more than the panel shows.
+class FrameSink {
+public:
+    /// `damaged` hears of each area that differs from the previous frame, in page pixels.
+    using DamageHandler = std::function<void(int x, int y, int width, int height)>;
+
+    FrameSink(int width, int height, DamageHandler damaged);
+    ~FrameSink();
+    FrameSink(const FrameSink&) = delete;
+    FrameSink& operator=(const FrameSink&) = delete;
+
+    /// The back end for a new WebKit view, which destroys it with itself. Call once.
+    _WebKitWebViewBackend* CreateWebKitBackend();
+    wpe_view_backend* Backend() const;
+
+    /// Replaces (x, y, width, height) of `cr` by the frame, or by `background` before the first frame.
+    void Paint(cairo_t* cr, int x, int y, int width, int height, uint32_t background) const;
+
+    /// Gives the held frame back: call before the WebKit view goes.
+    void Release();
+
+private:
+    struct Box {
+        int x0, y0, x1, y1;  // x1, y1 exclusive
+        bool Empty() const { return x1 <= x0 || y1 <= y0; }
+    };
+
+    /// The area of `data` that changed since the frame tracked before.
+    Box Track(const uint8_t* data, int width, int height, int stride);
+    static void OnExport(void* data, wpe_fdo_shm_exported_buffer* buffer);
+    static gboolean OnFramePaced(gpointer data);
+    void OnFrame(wpe_fdo_shm_exported_buffer* buffer);
+    void Acknowledge();
+
+    DamageHandler m_damaged;
+    wpe_view_backend_exportable_fdo* m_exportable = nullptr;
+    wpe_fdo_shm_exported_buffer* m_held = nullptr;
+    int64_t m_lastAcknowledged = 0;  // monotonic microseconds
+    guint m_pacing = 0;
+    int m_tileColumns = 0;
+    std::vector<uint64_t> m_tileHashes;  // of the held frame
+};

@@ -1,0 +1,152 @@
+#include "RequestDiversion.h"
+
+#include <sys/random.h>
+
+#include <memory>
+
+#include "Engine.h"
+#include "EngineLog.h"
+#include "VeltoJScriptPatcher.h"
+
+namespace {
+
+constexpr char kScheme[] = "velto-patch";
+constexpr size_t kMaxPending = 256;
+
+bool IsWeb(const std::string& url) {
+    return g_str_has_prefix(url.c_str(), "http:") || g_str_has_prefix(url.c_str(), "https:");
+}
+
+// Records what the patcher asks for; the text is fetched only when it asked for anything.
+class ProbeScript : public VeltoJScript {
+public:
+    explicit ProbeScript(std::string url) : m_url(std::move(url)) {}
+    const char* GetURL() const override { return m_url.c_str(); }
+    void Replace(const std::string& from, const std::string& to) override {
+        if (!from.empty()) {
+            replacements.emplace_back(from, to);
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> replacements;
+
+private:
+    std::string m_url;
+};
+
+std::string NewToken() {
+    uint8_t bytes[16];
+    if (getrandom(bytes, sizeof(bytes), 0) != static_cast<ssize_t>(sizeof(bytes))) {
+        return "";
+    }
+    std::string token;
+    for (uint8_t byte : bytes) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        token += kHex[byte >> 4];
+        token += kHex[byte & 15];
+    }
+    return token;
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+}  // namespace
+
+struct RequestDiversion::Fetch {
+    GObjectPtr<WebKitURISchemeRequest> request;
+    GObjectPtr<SoupMessage> message;
+    std::vector<std::pair<std::string, std::string>> replacements;
+};
+
+RequestDiversion::RequestDiversion(Engine& engine)
+    : m_engine(engine), m_session(soup_session_new_with_options("timeout", 30, nullptr)) {
+    webkit_web_context_register_uri_scheme(engine.Context(), kScheme, OnRequest, this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(
+        webkit_web_context_get_security_manager(engine.Context()), kScheme);
+}
+
+std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, const std::string& page) {
+    VeltoJScriptPatcher* patcher = m_engine.Patcher();
+    if (patcher == nullptr || !IsWeb(url) || !IsWeb(page) || m_pending.size() >= kMaxPending) {
+        return "";
+    }
+    ProbeScript probe(url);
+    patcher->PatchJScript(&probe);
+    std::string token = probe.replacements.empty() ? "" : NewToken();
+    if (token.empty()) {
+        return "";
+    }
+    m_pending[token] = Pending{pageId, url, std::move(probe.replacements)};
+    VELTO_ENGINE_DBG("RequestDiversion: patching %s", url.c_str());
+    return std::string(kScheme) + "://" + token + "/";
+}
+
+void RequestDiversion::OnRequest(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<RequestDiversion*>(data);
+    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+    std::string token = uri != nullptr && g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "";
+    if (uri != nullptr) {
+        g_uri_unref(uri);
+    }
+    auto found = self->m_pending.find(token);
+    WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+    if (found == self->m_pending.end() || view == nullptr ||
+        webkit_web_view_get_page_id(view) != found->second.pageId) {
+        GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "not found");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    Pending pending = std::move(found->second);
+    self->m_pending.erase(found);  // each diverted URL answers once
+    auto fetch = std::make_unique<Fetch>();
+    fetch->request.reset(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+    fetch->message.reset(soup_message_new("GET", pending.url.c_str()));
+    fetch->replacements = std::move(pending.replacements);
+    if (!fetch->message) {
+        GError* error = g_error_new_literal(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "bad URL");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        return;
+    }
+    SoupMessage* message = fetch->message.get();
+    soup_session_send_and_read_async(self->m_session.get(), message, G_PRIORITY_DEFAULT, nullptr, OnFetched,
+                                     fetch.release());
+}
+
+void RequestDiversion::OnFetched(GObject* source, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<Fetch> fetch(static_cast<Fetch*>(data));
+    GError* error = nullptr;
+    GBytes* body = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+    guint status = soup_message_get_status(fetch->message.get());
+    if (body == nullptr || status < 200 || status >= 300) {
+        if (error == nullptr) {
+            error = g_error_new(WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED, "HTTP %u", status);
+        }
+        webkit_uri_scheme_request_finish_error(fetch->request.get(), error);
+        g_error_free(error);
+        if (body != nullptr) {
+            g_bytes_unref(body);
+        }
+        return;
+    }
+    gsize size = 0;
+    const auto* bytes = static_cast<const char*>(g_bytes_get_data(body, &size));
+    std::string text(bytes != nullptr ? bytes : "", size);
+    g_bytes_unref(body);
+    for (const auto& [from, to] : fetch->replacements) {
+        ReplaceAll(text, from, to);
+    }
+    GBytes* patched = g_bytes_new(text.data(), text.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(patched);
+    g_bytes_unref(patched);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(text.size()));
+    webkit_uri_scheme_response_set_content_type(response, "text/javascript");
+    webkit_uri_scheme_request_finish_with_response(fetch->request.get(), response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}

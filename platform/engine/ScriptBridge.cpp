@@ -1,0 +1,115 @@
+#include "ScriptBridge.h"
+
+#include <glib-unix.h>
+#include <stddef.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <algorithm>
+
+#include "BridgeChannel.h"
+#include "Engine.h"
+#include "EngineLog.h"
+#include "Json.h"
+#include "WebView.h"
+
+// The socket has an abstract name, so that no file of it outlives a process that ends abruptly. Anyone on
+// the machine may find the name, but only peers of this user get past the credentials check.
+std::unique_ptr<ScriptBridge> ScriptBridge::Create(Engine& engine) {
+    uint8_t random[12];
+    if (getrandom(random, sizeof(random), 0) != static_cast<ssize_t>(sizeof(random))) {
+        VELTO_ENGINE_ERR("ScriptBridge: no random name");
+        return nullptr;
+    }
+    std::string name = "velto-bridge-";
+    for (uint8_t byte : random) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        name += kHex[byte >> 4];
+        name += kHex[byte & 15];
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, name.size());
+    auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    UniqueFd listener(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!listener.valid() || bind(listener.get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+        listen(listener.get(), 16) != 0) {
+        VELTO_ENGINE_ERR("ScriptBridge: cannot listen on @%s", name.c_str());
+        return nullptr;
+    }
+    return std::unique_ptr<ScriptBridge>(new ScriptBridge(engine, "@" + name, std::move(listener)));
+}
+
+ScriptBridge::ScriptBridge(Engine& engine, std::string path, UniqueFd listener)
+    : m_engine(engine), m_path(std::move(path)), m_listener(std::move(listener)) {
+    m_acceptWatch = g_unix_fd_add(m_listener.get(), G_IO_IN, OnAccept, this);
+}
+
+ScriptBridge::~ScriptBridge() {
+    g_source_remove(m_acceptWatch);
+    for (auto& connection : m_connections) {
+        g_source_remove(connection->watch);
+    }
+}
+
+gboolean ScriptBridge::OnAccept(gint fd, GIOCondition, gpointer data) {
+    auto* self = static_cast<ScriptBridge*>(data);
+    UniqueFd peer(accept4(fd, nullptr, nullptr, SOCK_CLOEXEC));
+    if (!peer.valid()) {
+        return G_SOURCE_CONTINUE;
+    }
+    ucred credentials{};
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        credentials.uid != getuid()) {
+        VELTO_ENGINE_ERR("ScriptBridge: refused a peer of uid %u", credentials.uid);
+        return G_SOURCE_CONTINUE;
+    }
+    auto connection = std::make_unique<Connection>();
+    connection->pid = credentials.pid;
+    connection->watch =
+        g_unix_fd_add(peer.get(), static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), OnReadable, self);
+    connection->fd = std::move(peer);
+    VELTO_ENGINE_DBG("ScriptBridge: web process %d connected", connection->pid);
+    self->m_connections.push_back(std::move(connection));
+    return G_SOURCE_CONTINUE;
+}
+
+void ScriptBridge::Drop(int fd) {
+    auto found = std::find_if(m_connections.begin(), m_connections.end(),
+                              [fd](const auto& connection) { return connection->fd.get() == fd; });
+    if (found != m_connections.end()) {
+        VELTO_ENGINE_DBG("ScriptBridge: web process %d left", (*found)->pid);
+        m_connections.erase(found);
+    }
+}
+
+gboolean ScriptBridge::OnReadable(gint fd, GIOCondition condition, gpointer data) {
+    auto* self = static_cast<ScriptBridge*>(data);
+    std::string message;
+    if ((condition & G_IO_IN) == 0 || !bridge::ReceiveMessage(fd, message) || message.empty()) {
+        self->Drop(fd);
+        return G_SOURCE_REMOVE;
+    }
+    char kind = message[0];
+    std::string reply = self->Handle(message.substr(1));
+    if (kind == bridge::kRequest && !bridge::SendMessage(fd, reply)) {
+        self->Drop(fd);
+        return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+}
+
+std::string ScriptBridge::Handle(const std::string& message) {
+    JsonPtr json = JsonParse(message);
+    if (!cJSON_IsObject(json.get())) {
+        return "null";
+    }
+    auto pageId = static_cast<uint64_t>(JsonInt(json.get(), "page", 0, INT64_MAX, 0));
+    WebView* view = m_engine.FindView(pageId);
+    if (view == nullptr) {
+        return "null";
+    }
+    return view->HandleBridgeCall(json.get());
+}

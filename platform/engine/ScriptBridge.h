@@ -1,0 +1,45 @@
+#pragma once
+
+#include <glib.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UniqueFd.h"
+
+class Engine;
+
+/// The engine's end of the calls that pages make into native code. Each web process connects once to a
+/// SOCK_SEQPACKET socket, and blocks on each request until it is answered here, on the main loop. Peers
+/// of another user are refused; what they send is checked by the view that a message names.
+class ScriptBridge {
+public:
+    static std::unique_ptr<ScriptBridge> Create(Engine& engine);
+    ~ScriptBridge();
+    ScriptBridge(const ScriptBridge&) = delete;
+    ScriptBridge& operator=(const ScriptBridge&) = delete;
+
+    /// The socket's abstract name after an "@".
+    const std::string& Path() const { return m_path; }
+
+private:
+    struct Connection {
+        UniqueFd fd;
+        pid_t pid = 0;
+        guint watch = 0;
+    };
+
+    ScriptBridge(Engine& engine, std::string path, UniqueFd listener);
+    static gboolean OnAccept(gint fd, GIOCondition condition, gpointer data);
+    static gboolean OnReadable(gint fd, GIOCondition condition, gpointer data);
+    void Drop(int fd);
+    std::string Handle(const std::string& message);
+
+    Engine& m_engine;
+    std::string m_path;
+    UniqueFd m_listener;
+    guint m_acceptWatch = 0;
+    std::vector<std::unique_ptr<Connection>> m_connections;
+};

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cjson/cJSON.h>
+#include <wpe/webkit.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FrameSink.h"
+#include "GObjectPtr.h"
+#include "InputRouter.h"
+#include "ScriptObjects.h"
+#include "webview.h"
+
+class Engine;
+
+/// One `webview_t`: a WebKit view over a frame sink, its input, its script objects and the callbacks of
+/// its owner. Main loop only.
+class WebView {
+public:
+    static std::unique_ptr<WebView> Create(Engine& engine, const webview_callbacks& callbacks, void* user,
+                                           int width, int height, uint32_t background);
+    ~WebView();
+    WebView(const WebView&) = delete;
+    WebView& operator=(const WebView&) = delete;
+
+    void* User() const { return m_user; }
+    WebKitWebView* View() const { return m_view.get(); }
+    uint64_t PageId() const { return m_pageId; }
+    webview_t* Handle() { return reinterpret_cast<webview_t*>(this); }
+    InputRouter& Input() { return *m_input; }
+    ScriptObjects& Objects() { return *m_objects; }
+    const webview_callbacks& Callbacks() const { return m_callbacks; }
+
+    void LoadURL(const char* url);
+    void Reload();
+    bool GoBack();
+    bool GoForward();
+    bool Execute(const char* script);
+    void SetUserAgent(const std::string& agent);
+    void SetUserAgentSuffix(const std::string& suffix);
+    void SetBackground(uint32_t argb);
+    void SetFactory(VJSObjectFactory* factory) { m_factory = factory; }
+    VJSObjectFactory* Factory() const;
+    void SetScriptCloseWindow(bool enabled) { m_closeAllowed = enabled; }
+    void SetWebSecurity(bool enabled);
+    void SetSpatialNavigation(bool enabled);
+    void SetActive(bool active);
+    void SetUserStyleSheet(const char* path);
+    void SetNetworkConnection(const char* type, double value);
+    void SetBattery(bool charging, double chargingTime, double dischargingTime, double level);
+    void Paint(cairo_t* cr, int x, int y, int width, int height);
+    void SendImeCode(int code, const char* text);
+    void OnImeFocus(bool focused, int type);
+    /// Damage in page pixels: tells the owner to repaint.
+    void Damage(int x, int y, int width, int height);
+
+    /// Sends `json` to the bridge script of `frame`; `kind` is "event" or "update".
+    void SendToFrame(const char* kind, uint64_t frame, const std::string& json);
+
+    /// Answers one request of the page's bridge script. Outside input.
+    std::string HandleBridgeCall(const cJSON* call);
+
+private:
+    WebView(Engine& engine, const webview_callbacks& callbacks, void* user, int width, int height,
+            uint32_t background);
+    void Connect();
+    std::string OnDocumentStarting(const cJSON* call);
+    std::string OnHistoryCall(const cJSON* call, bool main);
+    std::string ConfigJson() const;
+    void BroadcastConfig();
+    void ApplyUserAgent();
+
+    static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView* self);
+    static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
+                                 WebView* self);
+    static gboolean OnTlsFailed(WebKitWebView* view, const char* uri, GTlsCertificate* certificate,
+                                GTlsCertificateFlags errors, WebView* self);
+    static void OnProgress(WebKitWebView* view, GParamSpec* spec, WebView* self);
+    static void OnTitle(WebKitWebView* view, GParamSpec* spec, WebView* self);
+    static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, WebView* self);
+    static gboolean OnScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, WebView* self);
+    static void OnProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                    WebView* self);
+    static void OnResourceLoadStarted(WebKitWebView* view, WebKitWebResource* resource,
+                                      WebKitURIRequest* request, WebView* self);
+    static WebKitWebView* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebView* self);
+    void OnLoadFinished();
+    bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
+
+    Engine& m_engine;
+    webview_callbacks m_callbacks;
+    void* m_user;
+    uint32_t m_background;
+    std::unique_ptr<FrameSink> m_frames;
+    GObjectPtr<WebKitWebView> m_view;
+    GObjectPtr<WebKitInputMethodContext> m_ime;
+    std::unique_ptr<InputRouter> m_input;
+    std::unique_ptr<ScriptObjects> m_objects;
+    uint64_t m_pageId = 0;
+    VJSObjectFactory* m_factory = nullptr;
+
+    std::string m_agent;
+    std::string m_agentSuffix;
+    bool m_closeAllowed = true;
+    bool m_spatialNavigation = false;
+    std::string m_netType = "ethernet";
+    double m_netDownlink = 0;
+    bool m_netInfoActive = false;
+    bool m_batteryCharging = true;
+    double m_batteryChargingTime = 0, m_batteryDischargingTime = 0, m_batteryLevel = -1;
+
+    bool m_apiLoadPending = false;  // the next plain navigation is ours: not reported
+    bool m_pageNavigation = false;  // the current document was reached by the page's own action
+    bool m_loading = false;
+    bool m_loadFailed = false;
+    std::string m_title;          // as last told to the owner
+    std::string m_documentTitle;  // as the main document told it when its content was parsed
+    std::string m_favicon;
+    int m_documentWidth = 0, m_documentHeight = 0;
+    std::vector<std::string>* m_earlyScripts = nullptr;  // set while the owner runs before_first_script
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,249 @@
+// What WebKit tells a view, turned into the callbacks of its owner.
+
+#include <libsoup/soup.h>
+#include <string.h>
+
+#include "Engine.h"
+#include "EngineLog.h"
+#include "WebView.h"
+
+namespace {
+
+int NavigationKind(WebKitNavigationType type) {
+    switch (type) {
+        case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+            return WEBVIEW_NAV_LINK;
+        case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+            return WEBVIEW_NAV_FORM;
+        case WEBKIT_NAVIGATION_TYPE_RELOAD:
+            return WEBVIEW_NAV_RELOAD;
+        default:
+            return WEBVIEW_NAV_OTHER;
+    }
+}
+
+bool IsNetworkURI(const char* uri) {
+    return uri != nullptr && (g_str_has_prefix(uri, "http:") || g_str_has_prefix(uri, "https:"));
+}
+
+// What fails on the way to the server (a refused connection, a name that doesn't resolve) comes in
+// GLib's and libsoup's own domains.
+int LoadErrorCode(const GError* error) {
+    if (error->domain == WEBKIT_NETWORK_ERROR) {
+        return error->code == WEBKIT_NETWORK_ERROR_CANCELLED ? WEBVIEW_ERROR_CANCELLED
+                                                             : WEBVIEW_ERROR_NETWORK;
+    }
+    if (error->domain == WEBKIT_POLICY_ERROR) {
+        return WEBVIEW_ERROR_POLICY;
+    }
+    if (error->domain == G_TLS_ERROR) {
+        return WEBVIEW_ERROR_TLS;
+    }
+    if (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR ||
+        error->domain == SOUP_SESSION_ERROR) {
+        return WEBVIEW_ERROR_NETWORK;
+    }
+    return WEBVIEW_ERROR_OTHER;
+}
+
+}  // namespace
+
+void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView* self) {
+    const webview_callbacks& cb = self->m_callbacks;
+    switch (event) {
+        case WEBKIT_LOAD_STARTED:
+            self->m_loading = true;
+            self->m_loadFailed = false;
+            self->m_title.clear();
+            self->m_documentTitle.clear();
+            self->m_favicon.clear();
+            if (cb.loading_started != nullptr) {
+                cb.loading_started(self->m_user);
+            }
+            break;
+        case WEBKIT_LOAD_REDIRECTED:
+            if (cb.redirect != nullptr) {
+                cb.redirect(self->m_user, webkit_web_view_get_uri(view));
+            }
+            break;
+        case WEBKIT_LOAD_COMMITTED:
+            break;
+        case WEBKIT_LOAD_FINISHED:
+            self->OnLoadFinished();
+            break;
+    }
+}
+
+// WebKit may tell the title only after the load finished; the document told it already, and the owner
+// hears it before the icon.
+void WebView::OnLoadFinished() {
+    m_loading = false;
+    auto alive = m_alive;
+    if (!m_loadFailed) {
+        const char* known = webkit_web_view_get_title(m_view.get());
+        std::string title = known != nullptr && known[0] != '\0' ? known : m_documentTitle;
+        m_title = title;
+        if (m_callbacks.title_changed != nullptr) {
+            m_callbacks.title_changed(m_user, title.c_str());
+        }
+        if (*alive && m_callbacks.favicon_changed != nullptr) {
+            std::string icon = m_favicon;
+            m_callbacks.favicon_changed(m_user, icon.c_str());
+        }
+    }
+    if (*alive && m_callbacks.loading_finished != nullptr) {
+        m_callbacks.loading_finished(m_user);
+    }
+}
+
+gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                               WebView* self) {
+    // A load replaced by another, or stopped by a refused navigation, is no failure of the page.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
+        return TRUE;
+    }
+    self->m_loadFailed = true;
+    VELTO_ENGINE_INF("WebView: loading %s failed: %s (%s %d)", uri, error->message,
+                     g_quark_to_string(error->domain), error->code);
+    if (self->m_callbacks.loading_failed != nullptr) {
+        self->m_callbacks.loading_failed(self->m_user, LoadErrorCode(error), uri != nullptr ? uri : "",
+                                         error->message);
+    }
+    return TRUE;
+}
+
+gboolean WebView::OnTlsFailed(WebKitWebView*, const char* uri, GTlsCertificate*, GTlsCertificateFlags errors,
+                              WebView* self) {
+    self->m_loadFailed = true;
+    VELTO_ENGINE_INF("WebView: refused the certificate of %s (flags 0x%x)", uri, errors);
+    if (self->m_callbacks.loading_failed != nullptr) {
+        self->m_callbacks.loading_failed(self->m_user, WEBVIEW_ERROR_TLS, uri != nullptr ? uri : "",
+                                         "certificate not trusted");
+    }
+    return TRUE;
+}
+
+void WebView::OnProgress(WebKitWebView* view, GParamSpec*, WebView* self) {
+    if (self->m_loading && self->m_callbacks.loading_progress != nullptr) {
+        self->m_callbacks.loading_progress(self->m_user, webkit_web_view_get_estimated_load_progress(view));
+    }
+}
+
+void WebView::OnTitle(WebKitWebView* view, GParamSpec*, WebView* self) {
+    const char* title = webkit_web_view_get_title(view);
+    if (title == nullptr || self->m_title == title || self->m_callbacks.title_changed == nullptr) {
+        return;
+    }
+    self->m_title = title;
+    self->m_callbacks.title_changed(self->m_user, title);
+}
+
+bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow) {
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri == nullptr) {
+        return false;
+    }
+    if (!newWindow && m_apiLoadPending &&
+        (type == WEBKIT_NAVIGATION_TYPE_OTHER || type == WEBKIT_NAVIGATION_TYPE_RELOAD)) {
+        m_apiLoadPending = false;
+        m_pageNavigation = false;
+        return true;
+    }
+    std::string url = uri;  // the callback may change the request
+    bool accepted = true;
+    if (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
+        if (m_callbacks.history_load != nullptr) {
+            accepted = m_callbacks.history_load(m_user, url.c_str());
+        }
+    } else if (m_callbacks.url_changed != nullptr) {
+        accepted = m_callbacks.url_changed(m_user, newWindow ? WEBVIEW_NAV_NEW_WINDOW : NavigationKind(type),
+                                           url.c_str());
+    }
+    m_pageNavigation = accepted && type != WEBKIT_NAVIGATION_TYPE_BACK_FORWARD;
+    return accepted;
+}
+
+gboolean WebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, WebView* self) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        return FALSE;
+    }
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    auto alive = self->m_alive;
+    bool accepted = self->DecideNavigation(navigation, newWindow);
+    if (!*alive) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (!Engine::Get()->NetworkEnabled()) {
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(
+            webkit_navigation_policy_decision_get_navigation_action(navigation)));
+        accepted = accepted && !IsNetworkURI(uri);
+    }
+    if (accepted && newWindow) {
+        // A page opens no window of its own: what it asks for comes here.
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+        self->m_pageNavigation = true;
+        webkit_web_view_load_request(view, webkit_navigation_action_get_request(action));
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (accepted) {
+        webkit_policy_decision_use(decision);
+    } else {
+        webkit_policy_decision_ignore(decision);
+    }
+    return TRUE;
+}
+
+gboolean WebView::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, WebView* self) {
+    const webview_callbacks& cb = self->m_callbacks;
+    const char* message = webkit_script_dialog_get_message(dialog);
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+        case WEBKIT_SCRIPT_DIALOG_ALERT:
+            if (cb.script_alert != nullptr) {
+                cb.script_alert(self->m_user, message);
+            }
+            break;
+        case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(
+                dialog, cb.script_confirm != nullptr && cb.script_confirm(self->m_user, message));
+            break;
+        case WEBKIT_SCRIPT_DIALOG_PROMPT: {
+            std::string fallback = webkit_script_dialog_prompt_get_default_text(dialog);
+            if (cb.script_prompt != nullptr && cb.script_prompt(self->m_user, message, fallback.c_str(), 0)) {
+                webkit_script_dialog_prompt_set_text(dialog, fallback.c_str());
+            }
+            break;
+        }
+        case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+            webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+            break;
+    }
+    return TRUE;
+}
+
+void WebView::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebView*) {
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED) {
+        Engine::OnWebProcessGone("crashed");
+    }
+    if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT) {
+        Engine::OnWebProcessGone("exceeded its memory limit");
+    }
+}
+
+void WebView::OnResourceLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, WebView*) {
+    if (IsNetworkURI(webkit_uri_request_get_uri(request))) {
+        Engine::Get()->RunNetworkCallback();
+    }
+}
+
+WebKitWebView* WebView::OnCreate(WebKitWebView*, WebKitNavigationAction*, WebView*) {
+    return nullptr;
+}

@@ -1,0 +1,129 @@
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "EngineTest.h"
+
+using namespace enginetest;
+
+namespace {
+
+// The position of the first event that equals `event`, or the number of events.
+size_t IndexOf(const View& view, const std::string& event) {
+    return std::find(view.events.begin(), view.events.end(), event) - view.events.begin();
+}
+
+// A loopback port that nothing listens on.
+int ClosedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    socklen_t length = sizeof(address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class Callbacks : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(view.get(), nullptr); }
+    Server server;
+    View view;
+};
+
+TEST_F(Callbacks, ALoadReportsStartProgressTitleFaviconAndFinishInOrder) {
+    server.Page("/icon", Html("<p style='height:2000px'>tall</p>",
+                              "<title>With icon</title><link rel='icon' href='/i.png'>"));
+    server.Page("/plain", Html("plain", "<title>No icon</title>"));
+    ASSERT_TRUE(view.Load(server.Url("/icon")));
+    EXPECT_LT(IndexOf(view, "started"), IndexOf(view, "progress"));
+    EXPECT_LT(IndexOf(view, "title:With icon"), IndexOf(view, "favicon:" + server.Url("/i.png")));
+    EXPECT_LT(IndexOf(view, "favicon:" + server.Url("/i.png")), IndexOf(view, "finished"));
+    EXPECT_EQ(view.Count("favicon:"), 1u);
+    EXPECT_TRUE(RunUntil([&] { return view.Count("resized:320x") > 0; })) << "the document's size";
+    EXPECT_EQ(view.Count("url:"), 0u) << "a load of the owner's is no navigation of the page";
+
+    view.events.clear();
+    ASSERT_TRUE(view.Load(server.Url("/plain")));
+    EXPECT_LT(IndexOf(view, "title:No icon"), IndexOf(view, "favicon:"));
+    EXPECT_EQ(view.Count("favicon:"), 1u);
+}
+
+TEST_F(Callbacks, AnUnreachableAddressFailsTheLoad) {
+    std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    ASSERT_TRUE(view.Load(url));
+    EXPECT_TRUE(view.Has("failed:" + std::to_string(WEBVIEW_ERROR_NETWORK) + ":" + url));
+    EXPECT_EQ(view.Count("favicon:"), 0u);
+    EXPECT_EQ(view.Count("finished"), 1u);
+}
+
+TEST_F(Callbacks, NavigationsRedirectsAndHistoryStepsAreReportedAndMayBeRefused) {
+    server.Page("/one", Html("<a id='a' href='/two'>two</a>"));
+    server.Page("/two", Html("two"));
+    server.Page("/three", Html("three"));
+    server.Http().Get("/moved", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(server.Url("/three"));
+    });
+    ASSERT_TRUE(view.Load(server.Url("/one")));
+    ASSERT_TRUE(view.Eval("document.getElementById('a').click()"));
+    ASSERT_TRUE(RunUntil([&] { return view.Count("finished") == 2; }));
+    EXPECT_TRUE(view.Has("url:" + std::to_string(WEBVIEW_NAV_LINK) + ":" + server.Url("/two")));
+
+    ASSERT_EQ(webview_backward(view.get()), 1);
+    EXPECT_TRUE(view.WaitFor("history:" + server.Url("/one")));
+    ASSERT_TRUE(RunUntil([&] { return view.Count("finished") == 3; }));
+
+    ASSERT_TRUE(view.Eval("history.forward()"));
+    EXPECT_TRUE(view.WaitFor("script-history:1:1:0"));
+    ASSERT_TRUE(RunUntil([&] { return view.Count("finished") == 4; }));
+
+    ASSERT_TRUE(view.Load(server.Url("/moved")));
+    EXPECT_TRUE(view.Has("redirect:" + server.Url("/three")));
+    ASSERT_TRUE(view.Eval("history.go(-7)"));
+    EXPECT_TRUE(view.WaitFor("script-history:-7:0:0"));
+
+    view.refuseNavigations = true;
+    ASSERT_TRUE(view.Eval("location.href = '/two'"));
+    EXPECT_TRUE(view.WaitFor("url:" + std::to_string(WEBVIEW_NAV_OTHER) + ":" + server.Url("/two")));
+    RunFor(0.5);
+    ASSERT_TRUE(view.Eval("velto.sendPlatformMessage('at', location.pathname)"));
+    EXPECT_EQ(view.Message("at"), "/three");
+}
+
+TEST_F(Callbacks, ScriptDialogsConsoleCursorCloseAndNetworkInformationReachTheOwner) {
+    server.Page("/page",
+                Html("<a id='a' href='/x' style='display:block;height:100px'>link</a><input id='i'>"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    view.confirmAnswer = false;
+    ASSERT_TRUE(view.Eval(R"(
+        alert('hello');
+        const answers = [confirm('sure?'), prompt('name?', 'tv')];
+        console.log('answers ' + answers.join(','));
+        navigator.connection.type;
+        window.close())"));
+    EXPECT_TRUE(view.Has("alert:hello"));
+    EXPECT_TRUE(view.Has("confirm:sure?"));
+    EXPECT_TRUE(view.Has("prompt:name?|tv"));
+    EXPECT_TRUE(view.WaitFor("console:answers false,tv"));
+    EXPECT_TRUE(view.Has("netinfo:1"));
+    EXPECT_TRUE(view.Has("close"));
+
+    webview_mouse_event(view.get(), WEBVIEW_MOUSE_MOVE, 0, 10, 50);
+    EXPECT_TRUE(view.WaitFor("cursor:" + std::to_string(WEBVIEW_CURSOR_HAND)));
+
+    ASSERT_TRUE(view.Eval("document.getElementById('i').focus()"));
+    EXPECT_TRUE(view.WaitFor("ime:1:" + std::to_string(WEBVIEW_INPUT_TEXT)));
+    ASSERT_TRUE(view.Eval("document.getElementById('i').blur()"));
+    EXPECT_TRUE(view.WaitFor("ime:0:0"));
+
+    webview_set_script_close_window(view.get(), 0);
+    view.events.clear();
+    ASSERT_TRUE(view.Eval("window.close()"));
+    EXPECT_FALSE(view.Has("close"));
+}
+
+}  // namespace

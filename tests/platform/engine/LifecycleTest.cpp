@@ -1,0 +1,103 @@
+#include <dirent.h>
+#include <signal.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "EngineTest.h"
+
+using namespace enginetest;
+
+namespace {
+
+// Descriptors but the files that WebKit's memory monitor opens once and reads for the process's life.
+size_t OpenDescriptors() {
+    size_t count = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+        while (dirent* entry = readdir(dir)) {
+            char target[256] = {};
+            std::string link = std::string("/proc/self/fd/") + entry->d_name;
+            if (readlink(link.c_str(), target, sizeof(target) - 1) > 0 && strncmp(target, "/proc/", 6) != 0 &&
+                strncmp(target, "/sys/", 5) != 0) {
+                ++count;
+            }
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+// The ids of this process's children whose command is `name`.
+std::vector<pid_t> Children(const std::string& name) {
+    std::vector<pid_t> found;
+    DIR* dir = opendir("/proc");
+    if (dir == nullptr) {
+        return found;
+    }
+    while (dirent* entry = readdir(dir)) {
+        pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+        if (pid <= 0) {
+            continue;
+        }
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        size_t open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        std::string command = line.substr(open + 1, close - open - 1);
+        char state = 0;
+        pid_t parent = 0;
+        if (sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == getpid() &&
+            state != 'Z' && command == name) {
+            found.push_back(pid);
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+TEST(Lifecycle, CreatingAndDestroyingAViewFiftyTimesLeavesNoProcessOrDescriptorBehind) {
+    Server server;
+    server.Page("/page", Html("<script>velto.sendPlatformMessage('ready')</script>"));
+    {
+        View warm;  // the engine and WebKit's network process stay for the application's life
+        ASSERT_TRUE(warm.Load(server.Url("/page")));
+    }
+    ASSERT_TRUE(RunUntil([] { return Children("WPEWebProcess").empty(); }));
+    size_t descriptors = OpenDescriptors();
+
+    for (int i = 0; i < 50; ++i) {
+        View view;
+        ASSERT_NE(view.get(), nullptr);
+        ASSERT_TRUE(view.Load(server.Url("/page")));
+        ASSERT_TRUE(view.Has("platform:ready=")) << i;
+    }
+    EXPECT_TRUE(RunUntil([] { return Children("WPEWebProcess").empty(); }))
+        << Children("WPEWebProcess").size();
+    EXPECT_TRUE(RunUntil([&] { return OpenDescriptors() <= descriptors; }))
+        << OpenDescriptors() << " descriptors, " << descriptors << " before";
+    EXPECT_LE(Children("WPENetworkProcess").size(), 1u);
+}
+
+TEST(LifecycleDeathTest, TheApplicationEndsAsACrashWouldWhenTheWebProcessDies) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            Server server;
+            server.Page("/page", Html("page"));
+            View view;
+            view.Load(server.Url("/page"));
+            for (pid_t pid : Children("WPEWebProcess")) {
+                kill(pid, SIGKILL);
+            }
+            RunFor(30);
+        },
+        "the web process crashed");
+}
+
+}  // namespace

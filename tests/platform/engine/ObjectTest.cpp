@@ -1,0 +1,178 @@
+#include <list>
+#include <string>
+#include <vector>
+
+#include "EngineTest.h"
+#include "VJSObject.h"
+#include "VeltoGC.h"
+
+using namespace enginetest;
+
+namespace {
+
+constexpr char kType[] = "application/x-velto-test";
+constexpr uint32_t kPaintColor = 0xFF00C000;
+
+// A visual object with a number property, a method that answers at once, one that raises an event,
+// and a green face.
+class TestObject : public VJSVisualObject {
+public:
+    explicit TestObject(std::vector<std::string>& log) : m_log(log) {
+        AddProperty("level");
+        AddProperty("label");
+        AddMethod("add");
+        AddMethod("fire");
+        AddEvent("onPlayStateChange", false);
+        m_log.push_back("made");
+    }
+    ~TestObject() override { m_log.push_back("gone"); }
+
+    bool GetProperty(const char* name, VJSValue& out) override {
+        if (std::string(name) != "level") {
+            return false;
+        }
+        out.SetNumber(m_level);
+        return true;
+    }
+    bool SetProperty(const char* name, VJSValue& value) override {
+        if (std::string(name) != "level") {
+            return false;
+        }
+        m_level = value.GetNumber();
+        return true;
+    }
+    bool CallMethod(const char* name, std::vector<VJSValue>& args, VJSValue& result, void*) override {
+        std::string method = name;
+        if (method == "add" && args.size() == 2) {
+            result.SetNumber(args[0].GetNumber() + args[1].GetNumber());
+            return true;
+        }
+        if (method == "fire") {
+            std::list<VJSValue> eventArgs(1);
+            eventArgs.front().SetNumber(m_level);
+            VJSValue ignored;
+            DispatchEvent("onPlayStateChange", eventArgs, ignored);
+            return true;
+        }
+        return false;
+    }
+    void OnUpdateGeometry(int x, int y, int width, int height) override {
+        m_log.push_back("geometry:" + std::to_string(x) + "," + std::to_string(y) + "," +
+                        std::to_string(width) + "x" + std::to_string(height));
+    }
+    void OnPaint(VeltoGC* gc, int x, int y, int width, int height) override {
+        gc->FillRect(x, y, width, height, kPaintColor);
+    }
+
+private:
+    std::vector<std::string>& m_log;
+    double m_level = 1;
+};
+
+class TestFactory : public VJSObjectFactory {
+public:
+    VJSObject* ResolveObject(webview_t*, const char* type) override {
+        return std::string(type) == kType ? new TestObject(log) : nullptr;
+    }
+    std::vector<std::string> log;
+};
+
+// Drives one object through its property, its methods and its event, both ways of listening.
+const char kExercise[] = R"(
+function exercise(o, how) {
+    const seen = [];
+    o.onPlayStateChange = (level) => seen.push('property ' + level);
+    o.addEventListener('PlayStateChange', (e) => seen.push('listener ' + e.detail[0]));
+    o.level = 41;
+    o.label = 'kept';
+    const sum = o.add(o.level, 1);
+    o.fire();
+    setTimeout(() => velto.sendPlatformMessage(how, [sum, o.label, typeof o.nothing, seen.join('/')].join(';')));
+})";
+
+const char kExpected[] = "42;kept;undefined;property 41/listener 41";
+
+class Objects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(view.get(), nullptr);
+        webview_install_plugin_factory(view.get(), &factory);
+    }
+    size_t Count(const std::string& entry) const {
+        return std::count(factory.log.begin(), factory.log.end(), entry);
+    }
+
+    Server server;
+    TestFactory factory;
+    View view;
+};
+
+TEST_F(Objects, AnswerCallsAndRaiseEventsWhetherMadeByMarkupCreateElementOrInnerHTML) {
+    server.Page("/page",
+                Html(std::string("<object id='markup' type='") + kType + "'></object><div id='host'></div>",
+                     std::string("<script>") + kExercise + "</script>"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(view.Eval(std::string(R"(
+        exercise(document.getElementById('markup'), 'markup');
+        const made = document.createElement('object');
+        made.type = ')") + kType +
+                          R"(';
+        exercise(made, 'created');
+        document.getElementById('host').innerHTML = "<object id='inner' type=')" +
+                          kType + R"('></object>";
+        exercise(document.getElementById('inner'), 'inner');
+        const plain = document.createElement('object');
+        plain.type = 'application/x-unknown';
+        velto.sendPlatformMessage('plain', typeof plain.add))"));
+    for (const char* how : {"markup", "created", "inner"}) {
+        EXPECT_TRUE(view.WaitFor(std::string("platform:") + how + "=" + kExpected)) << how;
+    }
+    EXPECT_EQ(view.Message("plain"), "undefined");
+    EXPECT_EQ(Count("made"), 3u);
+}
+
+TEST_F(Objects, WorkInXhtmlDocuments) {
+    server.Page(
+        "/page.xhtml",
+        std::string("<?xml version='1.0' encoding='UTF-8'?><html xmlns='http://www.w3.org/1999/xhtml'>"
+                    "<head><script>") +
+            kExercise + "</script></head><body><object id='o' type='" + kType +
+            "'/><script>exercise(document.getElementById('o'), 'xhtml')</script></body></html>",
+        "application/xhtml+xml");
+    ASSERT_TRUE(view.Load(server.Url("/page.xhtml")));
+    EXPECT_TRUE(view.WaitFor(std::string("platform:xhtml=") + kExpected));
+}
+
+TEST_F(Objects, AVisualObjectLearnsItsBoxAndPaintsOverThePage) {
+    server.Page("/page",
+                Html(std::string("<object type='") + kType +
+                     "' style='position:absolute;left:50px;top:60px;width:40px;height:30px'></object>"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(RunUntil([&] { return Count("geometry:50,60,40x30") == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return view.Pixel(70, 75) == kPaintColor; }));
+    EXPECT_EQ(view.Pixel(45, 75), 0xFFFFFFFFu);
+
+    ASSERT_TRUE(view.Eval("document.querySelector('object').style.left = '100px'"));
+    EXPECT_TRUE(RunUntil([&] { return Count("geometry:100,60,40x30") == 1; }));
+    EXPECT_TRUE(
+        RunUntil([&] { return view.Pixel(70, 75) == 0xFFFFFFFFu && view.Pixel(120, 75) == kPaintColor; }));
+}
+
+TEST_F(Objects, GoWithTheirDocumentAndTheirView) {
+    server.Page("/page", Html(std::string("<object type='") + kType + "'></object>"));
+    server.Page("/empty", Html("empty"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(RunUntil([&] { return Count("made") == 1; }));
+    ASSERT_TRUE(view.Load(server.Url("/empty")));
+    EXPECT_TRUE(RunUntil([&] { return Count("gone") == 1; }));
+
+    {
+        View second;
+        webview_install_plugin_factory(second.get(), &factory);
+        ASSERT_TRUE(second.Load(server.Url("/page")));
+        ASSERT_TRUE(RunUntil([&] { return Count("made") == 2; }));
+    }
+    EXPECT_EQ(Count("gone"), 2u);
+}
+
+}  // namespace

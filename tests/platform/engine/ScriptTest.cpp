@@ -1,0 +1,86 @@
+#include <string>
+
+#include "EngineTest.h"
+#include "VeltoJScriptPatcher.h"
+
+using namespace enginetest;
+
+namespace {
+
+// Reports what the user script left behind, from the document's own first script.
+const char kReportMark[] =
+    "<script>velto.sendPlatformMessage('mark', (window.userMark || 'none') + ':' + "
+    "location.pathname)</script>";
+
+class Scripts : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(view.get(), nullptr); }
+    Server server;
+    View view;
+};
+
+TEST_F(Scripts, UserScriptsRunBeforeTheFirstScriptOfEveryDocument) {
+    server.Page("/one", Html(std::string(kReportMark) + "<a id='a' href='/two'>two</a>"));
+    server.Page("/two", Html(kReportMark));
+    view.onBeforeFirstScript = [&](int) {
+        webview_execute(view.get(), "window.userMark = 'first'");
+        webview_execute(view.get(), "window.userMark += '+second'");
+    };
+    ASSERT_TRUE(view.Load(server.Url("/one")));
+    EXPECT_TRUE(view.Has("first-script:0"));
+    EXPECT_TRUE(view.WaitFor("platform:mark=first+second:/one"));
+
+    ASSERT_TRUE(view.Eval("document.getElementById('a').click()"));
+    EXPECT_TRUE(view.WaitFor("platform:mark=first+second:/two"));
+    EXPECT_TRUE(view.Has("first-script:1")) << "a navigation the page started";
+
+    webview_reload(view.get());
+    EXPECT_TRUE(RunUntil([&] { return view.Count("platform:mark=first+second:/two") == 2; }));
+}
+
+TEST_F(Scripts, OnlyTheTopDocumentSendsPlatformMessages) {
+    Server other;
+    other.Page("/frame", Html("<script>velto.sendPlatformMessage('from', 'frame')</script>"));
+    server.Page("/top", Html("<iframe src='" + other.Url("/frame") +
+                             "'></iframe>"
+                             "<script>velto.sendPlatformMessage('from', 'top')</script>"));
+    ASSERT_TRUE(view.Load(server.Url("/top")));
+    EXPECT_TRUE(view.Has("platform:from=top"));
+    ASSERT_TRUE(view.Eval("velto.sendPlatformMessage('empty'); velto.sendPlatformMessage('', 'no name')"));
+    EXPECT_TRUE(view.Has("platform:empty="));
+    EXPECT_FALSE(view.Has("platform:=no name"));
+    EXPECT_FALSE(view.Has("platform:from=frame"));
+}
+
+// Replaces one word in the scripts whose URL ends in "app.js".
+class WordPatcher : public VeltoJScriptPatcher {
+public:
+    void PatchJScript(VeltoJScript* script) override {
+        asked.emplace_back(script->GetURL());
+        if (g_str_has_suffix(script->GetURL(), "app.js")) {
+            script->Replace("ORIGINAL", "PATCHED");
+        }
+    }
+    std::vector<std::string> asked;
+};
+
+TEST_F(Scripts, ThePatcherChangesAScriptsTextBeforeItRuns) {
+    server.Page("/app.js", "velto.sendPlatformMessage('app', 'ORIGINAL ORIGINAL')", "text/javascript");
+    server.Page("/lib.js", "velto.sendPlatformMessage('lib', 'ORIGINAL')", "text/javascript");
+    server.Page("/page", Html("<script src='/app.js'></script><script src='/lib.js'></script>"));
+    WordPatcher patcher;
+    VeltoJScriptPatcher::InstallVeltoJScriptPatcher(&patcher);
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    VeltoJScriptPatcher::InstallVeltoJScriptPatcher(nullptr);
+    EXPECT_TRUE(view.Has("platform:app=PATCHED PATCHED"));
+    EXPECT_TRUE(view.Has("platform:lib=ORIGINAL")) << "a script it asks nothing for is left alone";
+    EXPECT_NE(std::find(patcher.asked.begin(), patcher.asked.end(), server.Url("/app.js")),
+              patcher.asked.end());
+
+    server.Page("/v2/app.js", "velto.sendPlatformMessage('app', 'ORIGINAL')", "text/javascript");
+    server.Page("/v2/page", Html("<script src='/v2/app.js'></script>"));
+    ASSERT_TRUE(view.Load(server.Url("/v2/page")));
+    EXPECT_TRUE(view.Has("platform:app=ORIGINAL")) << "removed, it patches no more";
+}
+
+}  // namespace
