@@ -1,0 +1,25 @@
+#pragma once
+
+/// The script-object factory that a page installs into its engine view, with a name for the logs.
+
+#include <string>
+
+#include "VJSObject.h"
+
+class VTPluginFactory : public VJSObjectFactory {
+public:
+    explicit VTPluginFactory(std::string name) : m_name(std::move(name)) {}
+    const char* GetName() const { return m_name.c_str(); }
+
+private:
+    std::string m_name;
+};
+
+/// Answers no object at all.
+class VTDummyPluginFactory : public VTPluginFactory {
+public:
+    VTDummyPluginFactory() : VTPluginFactory("dummy") {}
+    VJSObject* ResolveObject(webview_t* view, const char* type) override;
+
+    static VTDummyPluginFactory* Instance();
+};
