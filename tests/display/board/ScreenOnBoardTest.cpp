@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BoardHarness.h"
+#include "support/Wait.h"
 
 namespace board_test {
 namespace {
@@ -49,6 +50,17 @@ void PrintTo(const ScreenMode& mode, std::ostream* out) {
     *out << mode.name;
 }
 
+// In window mode DirectFB's window stack carries a window's flip to the layer on its own time: wait until
+// the picture shows the marker pixel.
+Picture ScreenshotShowing(int x, int y, uint32_t rgb) {
+    Picture picture;
+    test::WaitFor([&] {
+        picture = Screenshot();
+        return picture.width > 0 && picture.At(x, y) == rgb;
+    });
+    return picture;
+}
+
 class ScreenOnBoard : public ::testing::TestWithParam<ScreenMode> {};
 
 TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
@@ -62,7 +74,7 @@ TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
 
     ASSERT_EQ(Verb({"move", "950", "450"}).status, 0);
     ASSERT_TRUE(board.WaitForOutput("rendered 1\n")) << board.out();
-    const Picture scene = Screenshot();
+    const Picture scene = ScreenshotShowing(960, 455, kWhite);
     ExpectSpots(scene,
                 {
                     {50, 50, kGrey},     // the bottom view
@@ -88,7 +100,7 @@ TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
     ASSERT_EQ(Verb({"click", "450", "350"}).status, 0);
     ASSERT_TRUE(board.WaitForOutput("clicked 150 150\n")) << board.out();
     ASSERT_TRUE(board.WaitForOutput("rendered 2\n")) << board.out();
-    const Picture clicked = Screenshot();
+    const Picture clicked = ScreenshotShowing(450, 350, kBlack);
     ExpectSpots(clicked, {{450, 350, kBlack}, {150, 150, kRed}, {50, 50, kGrey}, {800, 500, kBlack}}, mode);
     EXPECT_TRUE(Near(clicked.At(800, 200), kGlass, 3)) << mode;
 
