@@ -28,7 +28,7 @@ public:
     virtual void OnIMEActive(bool active, int type, bool flag) {}
     virtual void OnBeforeFirstScript(bool flag) {}
     /// The application's own script, from the home directory.
-    virtual void OnBeforeFirstScript(bool flag, std::string scriptPath) {}
+    virtual void OnBeforeFirstScript(bool flag, const std::string& scriptPath) {}
     virtual void OnScriptCloseWindow() {}
     /// Null when no entry applies.
     virtual void OnPageSettings(const VTPageSettings* settings) {}

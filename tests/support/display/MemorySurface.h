@@ -11,6 +11,29 @@
 
 namespace test {
 
+class MemorySurface;
+
+// A cairo context over a memory surface's pixels for as long as it lives.
+class MemoryCairo : public Cairo {
+public:
+    MemoryCairo(uint32_t* pixels, int width, int height) {
+        m_surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                        CAIRO_FORMAT_ARGB32, width, height, width * 4);
+        m_context = cairo_create(m_surface);
+    }
+    explicit MemoryCairo(MemorySurface& surface);
+    ~MemoryCairo() override {
+        cairo_destroy(m_context);
+        cairo_surface_destroy(m_surface);
+    }
+    void Translate(int x, int y) override { cairo_translate(m_context, x, y); }
+    cairo_t* GetCairo() override { return m_context; }
+
+private:
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_context = nullptr;
+};
+
 class MemorySurface : public VTSurface {
 public:
     MemorySurface(int width, int height, uint32_t fill = 0) : m_width(width), m_height(height) {
@@ -40,6 +63,8 @@ public:
         ++fills;
     }
     void EndPaint() override { ++flips; }
+    /// Cairo draws straight into the pixels, as it does into a locked DirectFB surface.
+    std::unique_ptr<Cairo> CreateCairo() override { return std::make_unique<MemoryCairo>(*this); }
 
     uint32_t& At(int x, int y) { return m_pixels[static_cast<size_t>(y) * m_width + x]; }
     /// What the operations since the last call drew on this surface, as their union.
@@ -92,5 +117,8 @@ private:
     std::vector<uint32_t> m_pixels;
     VTRegion m_touched;
 };
+
+inline MemoryCairo::MemoryCairo(MemorySurface& surface)
+    : MemoryCairo(&surface.At(0, 0), surface.GetWidth(), surface.GetHeight()) {}
 
 }  // namespace test

@@ -1,0 +1,79 @@
+#include "web/VTIMEManager.h"
+
+#include "web/VTIMEBase.h"
+
+namespace {
+
+constexpr int kEnter = 13;
+
+}  // namespace
+
+VTIMEManager::VTIMEManager(VTIMEFactory* factory, bool reloadOnShow, bool anyInputType)
+    : m_reloadOnShow(reloadOnShow), m_anyInputType(anyInputType), m_factory(factory) {}
+
+void VTIMEManager::SendIMEKey(int key) {
+    if (VTWebView* view = m_client.get()) {
+        view->SendIMEKey(key);
+    }
+}
+
+void VTIMEManager::SendIMEText(const std::string& text) {
+    if (VTWebView* view = m_client.get()) {
+        view->SendIMEText(text);
+    }
+}
+
+void VTIMEManager::OnIMEActive(VTWebView* view, bool active, int type) {
+    m_active = view != nullptr && active;
+    m_client = view != nullptr ? view->GetWebViewWeakPtr() : WeakPtr<VTWebView>();
+    if (!m_active) {
+        HideIME();
+        return;
+    }
+    if ((ShowsForAnyInput() || view->AcceptsIMEType(type)) && !m_shown) {
+        ShowIME();
+    }
+}
+
+bool VTIMEManager::ShowIME() {
+    VTIMEBase* keyboard = m_factory != nullptr ? m_factory->CreateIME() : nullptr;
+    if (keyboard == nullptr) {
+        return false;
+    }
+    keyboard->Activate(m_reloadOnShow);
+    m_shown = true;
+    OnIMEShown();
+    return true;
+}
+
+void VTIMEManager::HideIME() {
+    if (VTIMEBase* keyboard = m_factory != nullptr ? m_factory->CreateIME() : nullptr) {
+        keyboard->Deactivate(m_reloadOnShow);
+        OnIMEHidden();
+    }
+    m_shown = false;
+}
+
+void VTIMEManager::OnIMEHidden() {
+    VTWebView* view = m_client.get();
+    if (view != nullptr && view->IsVisible()) {
+        view->Focus();
+    }
+}
+
+bool VTIMEManager::OnPreKey(const VTEvent& event) {
+    if (!(m_active && m_client.get() != nullptr) || m_shown) {
+        m_enterLatch = false;
+        return false;
+    }
+    if (event.IsKey() && event.key == kEnter) {
+        if (m_enterLatch) {
+            return true;
+        }
+        if (event.type == static_cast<int32_t>(VTEventType::KeyDown) && ShowIME()) {
+            m_enterLatch = true;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,219 @@
+#include "web/VTWebView.h"
+
+#include <cstdio>
+
+#include "base/Log.h"
+#include "base/Paths.h"
+#include "display/VTCursorSurface.h"
+
+VELTO_LOG_MODULE("wbview");
+
+namespace {
+
+constexpr const char* kVirtualKeysScript = "userjs/vk.js";
+
+const char* OrEmpty(const char* text) {
+    return text != nullptr ? text : "";
+}
+
+const char* BoolText(bool value) {
+    return value ? "true" : "false";
+}
+
+}  // namespace
+
+VTWebView::VTWebView(const std::string& name, VTScreen* screen, const VTRect& rect,
+                     std::unique_ptr<VTSurface> surface, uint32_t background, int stackClass)
+    : VTWindow(screen, name, rect, std::move(surface), stackClass, nullptr),
+      m_page(std::make_unique<VTPage>(name, this, rect.w, rect.h, background)) {
+    SetEventTarget(m_page.get());
+}
+
+VTWebView::~VTWebView() {
+    SetEventTarget(nullptr);
+    m_page.reset();
+}
+
+void VTWebView::SetSitePatch(VTSitePatch* patch) {
+    m_sitePatch = patch;
+    if (m_page) {
+        m_page->SetSitePatch(patch);
+    }
+}
+
+bool VTWebView::AcceptsIMEType(int type) {
+    return m_webIme && type == WEBVIEW_INPUT_TEXT;
+}
+
+void VTWebView::SendIMEKey(int key) {
+    if (m_page) {
+        m_page->SendIMEKey(key);
+    }
+}
+
+void VTWebView::SendIMEText(const std::string& text) {
+    if (m_page) {
+        m_page->SendIMEText(text);
+    }
+}
+
+void VTWebView::LoadURL(const std::string& url) {
+    if (m_page) {
+        m_page->Load(url, true);
+    }
+}
+
+#define VTWEBVIEW_FORWARD(Name, Params, Args) \
+    void VTWebView::Name Params {             \
+        if (m_page) {                         \
+            m_page->Name Args;                \
+        }                                     \
+    }
+
+VTWEBVIEW_FORWARD(SetPluginFactory, (VTPluginFactory * factory), (factory))
+VTWEBVIEW_FORWARD(SetScrollbarVisible, (bool visible), (visible))
+VTWEBVIEW_FORWARD(SetScriptCloseWindowEnabled, (bool enabled), (enabled))
+VTWEBVIEW_FORWARD(ExecuteScript, (const char* script), (script))
+VTWEBVIEW_FORWARD(UpateNetworkStatus, (const char* type, double value), (type, value))
+VTWEBVIEW_FORWARD(UpdateBatteryStatus, (bool present, bool charging, double level),
+                  (present, charging, level))
+VTWEBVIEW_FORWARD(SetIframeOptions, (bool first, bool second), (first, second))
+VTWEBVIEW_FORWARD(SetUserAgent, (const std::string& agent), (agent))
+VTWEBVIEW_FORWARD(SetSpatnavMode, (bool enabled), (enabled))
+VTWEBVIEW_FORWARD(MarkOOM, (bool oom), (oom))
+VTWEBVIEW_FORWARD(Reload, (), ())
+VTWEBVIEW_FORWARD(Stop, (bool destroy), (destroy))
+VTWEBVIEW_FORWARD(Backward, (), ())
+VTWEBVIEW_FORWARD(Forward, (), ())
+
+#undef VTWEBVIEW_FORWARD
+
+void VTWebView::SendPageEvent(const char* name, const char* value) {
+    if (m_pageEvents) {
+        OnPlatformMessage(name, OrEmpty(value));
+    }
+}
+
+void VTWebView::LoadVirtualKeys() {
+    const std::string path = ResourceFilePath(kVirtualKeysScript);
+    VLOG_DBG("VTWebView::OnBeforeFirstScript:%s\n", path.c_str());
+    m_page->LoadUserJS(path);
+}
+
+void VTWebView::OnBeforeFirstScript(bool) {
+    LoadVirtualKeys();
+}
+
+void VTWebView::OnBeforeFirstScript(bool, const std::string& scriptPath) {
+    LoadVirtualKeys();
+    m_page->LoadUserJS(scriptPath);
+}
+
+void VTWebView::OnPageUpdated(VTPage* page, const VTRect& rect) {
+    VT_ASSERT(m_page.get() == page);
+    InvalidateRect(rect);
+}
+
+void VTWebView::OnScriptCloseWindow() {
+    if (m_closeRequested) {
+        return;
+    }
+    m_closeRequested = true;
+    OnPlatformMessage("window.close()", "");
+}
+
+void VTWebView::OnPageSettings(const VTPageSettings* settings) {
+    if (settings == nullptr) {
+        return;
+    }
+    m_pageEvents = settings->Flag(PageFlag::LoadingIndicator);
+    OnPlatformMessage("pagesettings.navmode", settings->navMode.c_str());
+    OnPlatformMessage("page.loading.enabled", BoolText(m_pageEvents));
+    OnPlatformMessage("page.webime.enabled", BoolText(settings->Flag(PageFlag::WebIme)));
+}
+
+void VTWebView::OnCursorChange(int type) {
+    OnPlatformMessage("cursor.change", CursorNameFromType(type));
+}
+
+void VTWebView::OnNetworkInfoActive(bool active) {
+    OnPlatformMessage("page.netinfo.active", BoolText(active));
+}
+
+void VTWebView::OnRedirectURL(const char* url, const char*) {
+    SendPageEvent("page.url.redrct", url);
+}
+
+bool VTWebView::OnHistoryLoad(const char* url, bool oom) {
+    SendPageEvent("page.url.history", url);
+    if (oom) {
+        OnChangeURLAfterOOM(OrEmpty(url));
+    }
+    return true;
+}
+
+bool VTWebView::OnChangeURL(int, const char* url, bool oom) {
+    SendPageEvent("page.url.change", url);
+    if (oom) {
+        OnChangeURLAfterOOM(OrEmpty(url));
+    }
+    return true;
+}
+
+void VTWebView::OnGetTitle(const char* title) {
+    SendPageEvent("page.title.get", title);
+}
+
+void VTWebView::OnGetFavicon(const char* favicon) {
+    SendPageEvent("page.favicon.get", favicon);
+}
+
+void VTWebView::OnLoadingStarted() {
+    SendPageEvent("page.loading.started", "");
+}
+
+void VTWebView::OnLoadingProgress(double progress) {
+    char text[32];
+    snprintf(text, sizeof(text), "%3.2f", progress);
+    SendPageEvent("page.loading.progress", text);
+}
+
+void VTWebView::OnLoadingFinished() {
+    SendPageEvent("page.loading.finished", "");
+}
+
+void VTWebView::OnLoadingFailed(int code, const char*, const char*) {
+    char text[16];
+    snprintf(text, sizeof(text), "%d", code);
+    SendPageEvent("page.loading.failed", text);
+}
+
+void VTWebView::PaintPage(Cairo* context, int x, int y, const VTRect& rect) {
+    if (context != nullptr && !rect.IsEmpty()) {
+        m_page->PaintTo(context, x, y, rect);
+    }
+}
+
+void VTWebView::PaintContent(VTSurface* surface, const VTRect& rect) {
+    VT_ASSERT(surface != nullptr);
+    if (m_page->HasWebView()) {
+        std::unique_ptr<Cairo> context = surface->CreateCairo();
+        PaintPage(context.get(), 0, 0, rect);
+    } else {
+        surface->FillRect(rect, 255, 255, 255, 255);
+    }
+}
+
+void VTWebView::PaintOnTarget(VTSurface* target, VTRegion& region) {
+    VT_ASSERT(target != nullptr);
+    VTRect bounds = region.GetBounds();
+    if (!m_page->HasWebView()) {
+        target->FillRect(bounds, 255, 255, 255, 255);
+        return;
+    }
+    const VTRect& origin = GetRect();
+    bounds.x -= origin.x;
+    bounds.y -= origin.y;
+    std::unique_ptr<Cairo> context = target->CreateCairo();
+    PaintPage(context.get(), origin.x, origin.y, bounds);
+}

@@ -1,0 +1,304 @@
+// Pages and web views over the real engine: settings, events, keys, input method and the out-of-memory flow,
+// with pages from a loopback server.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EngineTest.h"
+#include "base/FileUtils.h"
+#include "base/GMainTask.h"
+#include "display/VTScreen.h"
+#include "support/display/MemorySurface.h"
+#include "web/VTAppView.h"
+#include "web/VTIMEBase.h"
+#include "web/VTIMEManager.h"
+#include "web/VTSitePatchImpl.h"
+
+namespace {
+
+using enginetest::RunUntil;
+
+constexpr VTRect kPageRect(0, 0, 320, 240);
+
+// The resource directory of the checkout, so that every page gets the shipped userjs/vk.js.
+const bool kResources = (setenv("VELTO_RSRC", VELTO_RESOURCES, 1), true);
+
+// Records every page event and platform message, as "name:value" lines.
+class RecordingView : public VTAppView {
+public:
+    RecordingView(VTScreen* screen, const VTRect& rect = kPageRect)
+        : VTAppView("test", &GMainTask::Instance(), screen, rect, nullptr, 0xFFFFFFFF) {}
+    void OnPlatformMessage(const char* name, const char* value) override {
+        lines.push_back(std::string(name) + ":" + value);
+        VTAppView::OnPlatformMessage(name, value);
+    }
+    bool Saw(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    bool WaitFor(const std::string& line) {
+        return RunUntil([&] { return Saw(line); });
+    }
+    std::string Last(const std::string& name) const {
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+            if (it->rfind(name + ":", 0) == 0) {
+                return it->substr(name.size() + 1);
+            }
+        }
+        return "<none>";
+    }
+    size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
+    void OnWebViewCreated() override { ++created; }
+    int created = 0;
+    size_t Index(const std::string& line) const {
+        return std::find(lines.begin(), lines.end(), line) - lines.begin();
+    }
+    std::vector<std::string> lines;
+};
+
+// A loopback port that nothing listens on.
+int ClosedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class PageTest : public ::testing::Test {
+protected:
+    PageTest() : surface(320, 240, 0xFF000000u), screen(&surface) {}
+
+    std::string Settings(const std::string& text) {
+        const std::string path = std::string(getenv("VELTO_HOME")) + "/app.json";
+        std::ofstream(path) << text;
+        patch = std::make_unique<VTSitePatchImpl>();
+        EXPECT_TRUE(patch->LoadAppSettings(path));
+        return path;
+    }
+    void Key(VTWebView& view, int key) {
+        VTEvent event;
+        event.key = key;
+        for (VTEventType type : {VTEventType::KeyDown, VTEventType::KeyUp}) {
+            event.type = static_cast<int32_t>(type);
+            view.OnEvent(event);
+        }
+    }
+
+    enginetest::Server server;
+    test::MemorySurface surface;
+    VTScreen screen;
+    std::unique_ptr<VTSitePatchImpl> patch;
+};
+
+TEST_F(PageTest, AppliesTheSettingsOfItsURLAndReportsItsEventsInOrder) {
+    server.Page("/a.html", R"(<html><head><title>First</title></head><body>
+        <script>velto.sendPlatformMessage("agent", navigator.userAgent);
+                velto.sendPlatformMessage("vk", String(VK_BACK) + "," + String(KeyEvent.VK_RED));</script>
+        </body></html>)");
+    Settings(R"({"apps": [{"ui": ")" + server.Url("/") + R"(", "ua": "o", "nv": "spatnav", "ld": true}]})");
+    RecordingView view(&screen);
+    view.SetSitePatch(patch.get());
+    view.LoadURL(server.Url("/a.html"));
+    ASSERT_TRUE(view.WaitFor("page.favicon.get:")) << ::testing::PrintToString(view.lines);
+    EXPECT_EQ(view.Last("agent").rfind("Opera/9.80 (X11; Linux x86_64) Presto/2.12.388 Version/12.16", 0),
+              0u);
+    EXPECT_NE(view.Last("agent").find("----Orvane"), std::string::npos);
+    EXPECT_EQ(view.Last("vk"), "461,403");
+    EXPECT_TRUE(view.Saw("pagesettings.navmode:spatnav"));
+    EXPECT_TRUE(view.Saw("page.loading.enabled:true"));
+    EXPECT_LT(view.Index("page.loading.started:"), view.Index("page.title.get:First"));
+    EXPECT_LT(view.Index("page.title.get:First"), view.Index("page.favicon.get:"));
+    EXPECT_TRUE(view.Saw("page.loading.finished:"));
+}
+
+TEST_F(PageTest, AnUnreachableAddressFailsTheLoad) {
+    RecordingView view(&screen);
+    view.SetPageEventsEnabled(true);
+    view.LoadURL("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/nothing.html");
+    ASSERT_TRUE(RunUntil([&] { return view.Last("page.loading.failed") != "<none>"; }))
+        << ::testing::PrintToString(view.lines);
+}
+
+TEST_F(PageTest, KeysReachThePageWithTheirDomCodesAndTheHotKeyGoesBack) {
+    server.Page("/one.html", R"(<body>one<a id="l" href="two.html">two</a></body>)");
+    server.Page("/two.html", R"(<body>two<script>
+        for (const type of ["keydown", "keyup"])
+          document.addEventListener(type, e => velto.sendPlatformMessage(type, String(e.keyCode)));
+        </script></body>)");
+    Settings(R"({"apps": [{"ui": "default", "km": [{"f": 61531, "t": 61512}], "ld": true}]})");
+    RecordingView view(&screen);
+    view.SetSitePatch(patch.get());
+    view.LoadURL(server.Url("/one.html"));
+    ASSERT_TRUE(view.WaitFor("page.loading.finished:"));
+    view.GetPage()->ExecuteScript("location.href = 'two.html'");
+    ASSERT_TRUE(view.WaitFor("page.url.change:" + server.Url("/two.html")));
+    ASSERT_TRUE(RunUntil([&] { return view.Count("page.favicon.get:") == 2; }))
+        << ::testing::PrintToString(view.lines);
+
+    for (const auto& [key, code] :
+         {std::pair{0xF048, "461"}, {0xF051, "415"}, {0xF042, "403"}, {'a', "65"}}) {
+        VTEvent event;
+        event.key = key;
+        event.type = static_cast<int32_t>(VTEventType::KeyDown);
+        view.GetPage()->OnEvent(event);
+        event.type = static_cast<int32_t>(VTEventType::KeyUp);
+        view.GetPage()->OnEvent(event);
+        EXPECT_TRUE(view.WaitFor(std::string("keyup:") + code)) << std::hex << key;
+        EXPECT_EQ(view.Last("keydown"), code);
+    }
+
+    // PREVIOUS is the application's BACK, and BACK is its history-back key.
+    VTEvent previous;
+    previous.type = static_cast<int32_t>(VTEventType::KeyDown);
+    previous.key = 0xF05B;
+    EXPECT_TRUE(view.GetPage()->HandleKeyHooks(previous));
+    EXPECT_EQ(previous.key, 0xF048);
+    EXPECT_TRUE(view.WaitFor("page.url.history:" + server.Url("/one.html")));
+}
+
+TEST_F(PageTest, AWebViewPaintsItsPageAndAnUnloadedOneWhite) {
+    server.Page("/red.html", R"(<body style="margin:0;background:#ff0000"></body>)");
+    RecordingView view(&screen, VTRect(10, 10, 200, 100));
+    view.Show();
+    view.SetPageEventsEnabled(true);
+    screen.Render();
+    EXPECT_EQ(surface.At(50, 50), 0xFFFFFFFFu);
+    view.LoadURL(server.Url("/red.html"));
+    ASSERT_TRUE(view.WaitFor("page.loading.finished:"));
+    ASSERT_TRUE(RunUntil([&] {
+        screen.Render();
+        return surface.At(50, 50) == 0xFFFF0000u;
+    }));
+    EXPECT_EQ(surface.At(5, 5), 0xFF000000u);  // outside the view
+}
+
+TEST_F(PageTest, CommandsRunOnTheMainLoopAndMayReplaceThemselves) {
+    server.Page("/cmd.html", R"(<body><script>velto.sendPlatformMessage("greet", "hello");
+        velto.sendPlatformMessage("greet", "again");</script></body>)");
+    RecordingView view(&screen);
+    std::vector<std::string> heard;
+    view.RegisterCommand("greet", [&](std::string& value) {
+        heard.push_back(value);
+        view.RegisterCommand("greet", [&](std::string& second) { heard.push_back("new " + second); });
+    });
+    view.LoadURL(server.Url("/cmd.html"));
+    ASSERT_TRUE(RunUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"hello", "new again"}));
+
+    // A task still queued for a view that is gone is dropped.
+    auto doomed = std::make_unique<RecordingView>(&screen);
+    bool ran = false;
+    doomed->RegisterCommand("late", [&](std::string&) { ran = true; });
+    doomed->OnPlatformMessage("late", "");
+    doomed.reset();
+    enginetest::RunFor(0.2);
+    EXPECT_FALSE(ran);
+}
+
+// The factory of the test's keyboard: a view that the manager shows over the page.
+class Keyboard : public VTIMEFactory {
+public:
+    explicit Keyboard(VTScreen* screen) : m_screen(screen) {}
+    VTIMEBase* CreateIME() override {
+        if (!m_view) {
+            m_view = std::make_unique<VTIMEBase>(&GMainTask::Instance(), m_screen, VTRect(0, 140, 320, 100),
+                                                 nullptr);
+            m_view->RegisterIMECommands();
+        }
+        return m_view.get();
+    }
+    VTIMEBase* View() const { return m_view.get(); }
+
+private:
+    VTScreen* m_screen;
+    std::unique_ptr<VTIMEBase> m_view;
+};
+
+TEST_F(PageTest, TheKeyboardOpensOnATextFieldAndTypesIntoIt) {
+    server.Page("/form.html", R"(<body><input id="t" type="text"><script>
+        const t = document.getElementById("t");
+        t.addEventListener("keydown", e => { if (e.keyCode == 13) velto.sendPlatformMessage("value", t.value); });
+        t.focus();</script></body>)");
+    Keyboard keyboard(&screen);
+    VTIMEManager manager(&keyboard, false, false);
+    RecordingView view(&screen);
+    view.SetWebIMEEnabled(true);
+    view.SetAppValue(&manager);
+    view.Show();
+    view.LoadURL(server.Url("/form.html"));
+    view.SetInputActive(true);
+    ASSERT_TRUE(RunUntil([&] { return manager.IsShown(); }));
+    ASSERT_NE(keyboard.View(), nullptr);
+    EXPECT_TRUE(keyboard.View()->IsVisible());
+
+    keyboard.View()->SetIMEClient(&manager);
+    keyboard.View()->OnPlatformMessage("commit-text", "abc");
+    ASSERT_TRUE(view.WaitFor("value:abc")) << ::testing::PrintToString(view.lines);
+    EXPECT_FALSE(manager.IsShown());
+    EXPECT_FALSE(keyboard.View()->IsVisible());
+}
+
+TEST_F(PageTest, TheInputMethodForgetsAViewThatIsGone) {
+    Keyboard keyboard(&screen);
+    VTIMEManager manager(&keyboard, false, true);
+    auto view = std::make_unique<RecordingView>(&screen);
+    manager.OnIMEActive(view.get(), true, 3);
+    EXPECT_EQ(manager.GetClientView(), view.get());
+    view.reset();
+    EXPECT_EQ(manager.GetClientView(), nullptr);
+    manager.SendIMEText("nowhere");
+    VTEvent enter;
+    enter.type = static_cast<int32_t>(VTEventType::KeyDown);
+    enter.key = 13;
+    EXPECT_FALSE(manager.OnPreKey(enter));
+}
+
+// Parks the page as the applications do, and clears it before it loads again.
+class ParkingHandler : public VTPageOOMHandler {
+public:
+    void OnPageOOM(VTPage* page) override {
+        ++parked;
+        page->Stop(false);
+    }
+    bool OnPageOOMChangeURL(VTPage* page) override {
+        page->Clear();
+        return false;
+    }
+    int parked = 0;
+};
+
+TEST_F(PageTest, AMarkedPageLoadsTheURLItCouldNotFollowInAFreshView) {
+    server.Page("/one.html", R"(<body>one</body>)");
+    server.Page("/two.html",
+                R"(<body>two<script>velto.sendPlatformMessage("arrived", "two")</script></body>)");
+    RecordingView view(&screen);
+    ParkingHandler handler;
+    view.GetPage()->SetOOMHandler(&handler);
+    view.SetPageEventsEnabled(true);
+    view.LoadURL(server.Url("/one.html"));
+    ASSERT_TRUE(view.WaitFor("page.loading.finished:"));
+    ASSERT_EQ(view.created, 1);
+
+    view.MarkOOM(true);
+    EXPECT_EQ(handler.parked, 1);
+    view.GetPage()->ExecuteScript("location.href = 'two.html'");
+    ASSERT_TRUE(view.WaitFor("arrived:two")) << ::testing::PrintToString(view.lines);
+    EXPECT_FALSE(view.GetPage()->IsOOM());
+    EXPECT_EQ(view.created, 2);  // a fresh engine view
+    EXPECT_EQ(view.GetPage()->GetCurrentURL(), server.Url("/two.html"));
+}
+
+}  // namespace
