@@ -1,0 +1,89 @@
+// A web application view on the board's screen: loads the URL it is given, prints every platform message
+// of the page as "name|value", and ends on EXIT or SIGTERM.
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "base/GInputHandler.h"
+#include "base/GMainTask.h"
+#include "display/DFBInputHandler.h"
+#include "display/DeviceConfig.h"
+#include "display/VTScreen.h"
+#include "web/VTAppView.h"
+
+namespace {
+
+class PrintingView : public VTAppView {
+public:
+    using VTAppView::VTAppView;
+    void OnPlatformMessage(const char* name, const char* value) override {
+        printf("%s|%s\n", name, value);
+        fflush(stdout);
+        VTAppView::OnPlatformMessage(name, value);
+    }
+};
+
+// One render per loop pass in which the tree became dirty, from the main task's idle slot.
+class RenderScheduler : public VTViewTreeObserver {
+public:
+    explicit RenderScheduler(VTScreen* screen)
+        : m_screen(screen), m_render("render", &VTScreen::Render, screen) {}
+    void OnTreeDirty(VTViewTree*) override { GMainTask::Instance().OnIdle(&m_render); }
+
+private:
+    VTScreen* m_screen;
+    VeltoTask m_render;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        fprintf(stderr, "usage: web_board_client URL\n");
+        return 2;
+    }
+    GMainTask& loop = GMainTask::Instance();
+    std::unique_ptr<DFBSurfaceProvider> provider = CreateSurfaceProvider(argc, argv);
+    std::unique_ptr<VTSurface> surface =
+        provider ? DeviceConfig::GetDefaultScreenSurface(provider.get()) : nullptr;
+    if (!surface) {
+        fprintf(stderr, "no screen\n");
+        return 2;
+    }
+    {
+        VTScreen screen(surface.get());
+        RenderScheduler scheduler(&screen);
+        screen.SetObserver(&scheduler);
+        const VTRect full(0, 0, surface->GetWidth(), surface->GetHeight());
+        PrintingView view("board", &loop, &screen, full, provider->CreateMemorySurface(full.w, full.h),
+                          0xFFFFFFFF);
+        view.SetPageEventsEnabled(true);
+        view.Show();
+        view.Focus();
+        view.LoadURL(argv[1]);
+
+        DFBInputHandler input(provider->GetInput(), &screen);
+        input.SetDFBEventCallback([&loop](const DFBEvent& event) {
+            if (event.input.type == DIET_KEYPRESS && event.input.key_symbol == DIKS_EXIT) {
+                loop.Stop();
+                return true;
+            }
+            return false;
+        });
+        GInputHandler<DFBEvent, DFBInputHandler::kBatch> reader(&input);
+        loop.WatchFile(&reader);
+        g_unix_signal_add(
+            SIGTERM,
+            [](gpointer) {
+                GMainTask::Instance().Stop();
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        loop.Run();
+        loop.WatchFile(nullptr);
+    }
+    provider->CleanDisplaySurfaceContext();
+    surface.reset();
+    return 0;
+}
