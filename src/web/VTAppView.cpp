@@ -45,7 +45,7 @@ void VTAppView::OnPlatformMessage(const char* name, const char* value) {
                            std::string(value != nullptr ? value : "")));
 }
 
-void VTAppView::HandlePlatformMessage(std::string name, std::string value) {
+void VTAppView::HandlePlatformMessage(const std::string& name, std::string value) {
     VLOG_DBG("AppView[%s]::Handle ASYNC Command[%s|%s]\n", GetName().c_str(), name.c_str(), value.c_str());
     // The hold keeps the handler alive even if it replaces or removes its own registration.
     if (std::shared_ptr<const Command> handler = FindCommand(name); handler && *handler) {
@@ -58,7 +58,7 @@ void VTAppView::OnChangeURLAfterOOM(const char* url) {
                            std::string(url != nullptr ? url : "")));
 }
 
-void VTAppView::ChangeURL(std::string url) {
+void VTAppView::ChangeURL(const std::string& url) {
     if (VTPage* page = GetPage()) {
         page->ChangeURLAfterOOM(url);
     }

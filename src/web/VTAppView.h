@@ -46,10 +46,10 @@ protected:
     VTMainTask* GetMainTask() const { return m_mainTask; }
 
 private:
-    void HandlePlatformMessage(std::string name, std::string value);
+    void HandlePlatformMessage(const std::string& name, std::string value);
     void ApplyIMEState(bool active, int type);
     void ApplyInputState(bool active);
-    void ChangeURL(std::string url);
+    void ChangeURL(const std::string& url);
 
     VTMainTask* m_mainTask;
     VTIMEMethod* m_imeMethod = nullptr;

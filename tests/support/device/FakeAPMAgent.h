@@ -24,7 +24,9 @@ public:
     int WaitHotKey(bool) override { return 0; }
     bool RunNativeApp(const char*) override { return true; }
     bool IsAppRunning(const char*) override { return false; }
-    void SendApmEvent(const char*, const char*) override {}
+    void SendApmEvent(const char* name, const char* argument) override {
+        events.push_back(std::string(name) + " " + argument);
+    }
     void SendApmEventToDefaultApp(const char*) override {}
     bool CheckNetWorkConnection() override { return true; }
     bool GetNetWorkType(std::string& prefix) override {
@@ -58,4 +60,5 @@ public:
     int m_panelHeight = 1080;
     std::string m_networkType = "eth";
     std::vector<int> m_sourcesSet;
+    std::vector<std::string> events;  // "name argument" of each platform event sent
 };

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/APMApp.h"
+#include "app/DFBAppCtx.h"
+#include "app/DFBAppMgr.h"
+#include "app/HotKeyTable.h"
+#include "support/Wait.h"
+#include "support/device/FakeAPMAgent.h"
+
+namespace {
+
+// A manager without DirectFB that starts the applications a test gives it, one after another.
+class TestManager : public DFBAppMgr {
+public:
+    TestManager() : DFBAppMgr(&GMainTask::Instance()) {}
+    void Next(std::unique_ptr<DFBAppBase> app) { m_next.push_back(std::move(app)); }
+    void Begin() { StartNextApp(); }
+    std::vector<std::string> log;
+
+protected:
+    bool InitContext(int, char**) override { return true; }
+    void DoStartNextApp() override {
+        log.push_back("start");
+        if (m_next.empty()) {
+            Shutdown();
+            return;
+        }
+        SetCurrentApp(std::move(m_next.front()));
+        m_next.erase(m_next.begin());
+        m_curapp->Start();
+    }
+    void DoSendCommand(const std::string& command, const std::string& argument) override {
+        log.push_back(command + " " + argument);
+    }
+
+private:
+    std::vector<std::unique_ptr<DFBAppBase>> m_next;
+};
+
+class CountingApp : public DFBAppBase {
+public:
+    CountingApp(DFBAppMgr* manager, int* destroyed) : DFBAppBase(manager), m_destroyed(destroyed) {}
+    ~CountingApp() override { ++*m_destroyed; }
+    bool Start() override { return true; }
+
+private:
+    int* m_destroyed;
+};
+
+bool RunUntil(const std::function<bool()>& done) {
+    return test::SpinLoopUntil(done);
+}
+
+TEST(AppManagerTest, AnApplicationIsKilledOnceAndTheNextStartsInALaterTask) {
+    TestManager manager;
+    int destroyed = 0;
+    auto first = std::make_unique<CountingApp>(&manager, &destroyed);
+    CountingApp* app = first.get();
+    manager.Next(std::move(first));
+    manager.Next(std::make_unique<CountingApp>(&manager, &destroyed));
+    manager.Begin();
+    ASSERT_TRUE(RunUntil([&] { return manager.GetCurrentApp() == app; }));
+    app->KillSelf();
+    app->KillSelf();
+    ASSERT_TRUE(RunUntil([&] { return destroyed == 1 && manager.GetCurrentApp() != nullptr; }));
+    EXPECT_EQ(manager.log, (std::vector<std::string>{"start", "start"}));
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(AppManagerTest, ATaskOfAnApplicationThatIsGoneIsDropped) {
+    TestManager manager;
+    int destroyed = 0;
+    auto app = std::make_unique<CountingApp>(&manager, &destroyed);
+    app->KillSelf();  // queued, and the application goes before it runs
+    app.reset();
+    ASSERT_TRUE(RunUntil([&] { return destroyed == 1; }));
+    test::SpinLoopUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(manager.GetCurrentApp(), nullptr);
+    EXPECT_TRUE(manager.log.empty());
+}
+
+TEST(AppManagerTest, AWidgetThatStartedIsKilledInItsWaitTask) {
+    FakeAPMAgent::Get().events.clear();
+    TestManager manager;
+    manager.Next(std::make_unique<APMWidget>(&manager, "widget", "ui"));
+    manager.Begin();
+    ASSERT_TRUE(RunUntil([&] { return manager.log.size() == 2; }));  // the widget, then nothing: shut down
+    EXPECT_EQ(FakeAPMAgent::Get().events, (std::vector<std::string>{"widget ui"}));
+}
+
+TEST(HotKeyTableTest, RunsACopySoThatAHandlerMayReplaceItself) {
+    HotKeyTable<KeyHandler> table;
+    std::vector<std::string> ran;
+    table.Register(1, [&](bool& handled) {
+        ran.push_back("first");
+        handled = true;
+        table.Register(1, [&](bool&) { ran.push_back("second"); });
+    });
+    bool handled = false;
+    EXPECT_TRUE(table.Invoke(1, handled));
+    EXPECT_TRUE(handled);
+    handled = false;
+    table.Invoke(1, handled);
+    EXPECT_FALSE(handled);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "second"}));
+    EXPECT_FALSE(table.Invoke(2, handled));
+    table.Clear();
+    EXPECT_FALSE(table.Has(1));
+}
+
+// A provider with no surface and no input, as DirectFB gives when the display can't be had.
+class EmptyProvider : public DFBSurfaceProvider {
+public:
+    DFBContext* GetContext() override { return nullptr; }
+    DFBHandle<IDirectFBEventBuffer> GetInput() override { return {}; }
+    std::unique_ptr<VTSurface> GetDisplaySurface(int, int) override { return nullptr; }
+    std::unique_ptr<VTSurface> GetDisplaySurface(int, int, int, bool) override { return nullptr; }
+    std::unique_ptr<VTSurface> GetDisplaySurface(int, int, int, int, int, bool) override { return nullptr; }
+    std::unique_ptr<VTSurface> CreateMemorySurface(int, int) override { return nullptr; }
+    std::unique_ptr<VTSurface> LoadBitmap(const Bitmap&) override { return nullptr; }
+    void CleanDisplaySurfaceContext() override { ++cleaned; }
+    int cleaned = 0;
+};
+
+TEST(AppContextTest, AContextWhoseStartFailedComesDownQuietly) {
+    EmptyProvider provider;
+    auto context = std::make_unique<DFBAppCtx>(&GMainTask::Instance(), &provider);
+    bool asked = false;
+    EXPECT_FALSE(context->Init([&](DFBSurfaceProvider*) {
+        asked = true;
+        return nullptr;
+    }));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(context->GetScreen(), nullptr);
+    EXPECT_EQ(context->GetInput(), nullptr);
+    context->Term();
+    context.reset();
+    EXPECT_EQ(provider.cleaned, 0);  // there was no display surface to release
+}
+
+}  // namespace
