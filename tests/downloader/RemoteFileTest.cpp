@@ -136,6 +136,12 @@ const ServerCase kServers[] = {
                           Options([](auto& o) { o.rangeShift = 7; }));
      },
      "/file", kFailure, kFailure},
+    {"DroppedThenEmptyAtEveryReconnection",
+     [] {
+         return FirstThen(Options([](auto& o) { o.dropAfter = kSize / 3; }),
+                          Options([](auto& o) { o.dropAfter = 0; }));
+     },
+     "/file", kFailure, kFailure},
     {"Redirect", Redirect, "/moved", kExact, kExact},
     {"NoRanges", [] { return FirstThen(Options([](auto& o) { o.acceptRanges = false; }), {}); }, "/file",
      kExact, kExact},
