@@ -108,6 +108,10 @@ void RemoteFile::ResumeTask() {
 
 RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int waitMs) {
     RingRead result;
+    if (!m_task) {
+        result.closed = true;
+        return result;
+    }
     bool resume = false;
     {
         VT_AutoLock lock(m_lock);

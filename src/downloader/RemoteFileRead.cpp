@@ -33,7 +33,7 @@ uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback&
     const int64_t start = NowMs();
     while (!cancel.IsCanceled()) {
         const RingRead read = ReadOrWait(buffer, length, kDefaultPollMs);
-        if (read.size > 0) {
+        if (read.size > 0 || read.closed) {
             return read.size;
         }
         if (read.failed) {
@@ -83,7 +83,7 @@ uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback*
     uint32_t fruitless = 0;  // reconnections in a row that brought no byte
     while (!IsCanceled(cancel)) {
         const RingRead read = ReadOrWait(buffer, length, pollMs);
-        if (read.size > 0) {
+        if (read.size > 0 || read.closed) {
             return read.size;
         }
         if (read.ended) {

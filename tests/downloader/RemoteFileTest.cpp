@@ -197,6 +197,17 @@ TEST(RemoteFile, RefusesAServerWhoseCertificateNobodyTrusts) {
     }
 }
 
+TEST(RemoteFile, ReadsNothingAndWaitsForNothingWhenNotOpen) {
+    RemoteFileManager manager;
+    RemoteFile file("http://127.0.0.1:1/never", kRing);
+    CancelCallback never;
+    const RecoveryPolicy policy{10, 3, 1, 0, 0};
+    char buffer[16];
+    EXPECT_EQ(file.Read(buffer, sizeof(buffer), never, 3, 0), 0u);
+    EXPECT_EQ(file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), 0u);
+    EXPECT_FALSE(file.IsEndOfStream());
+}
+
 TEST(RemoteFile, ReportsSizeCodeAndSeekabilityOnlyOnceTheHeadHasArrived) {
     RemoteFileManager manager;
     test::LoopbackServer server(FirstThen({}, {}));
