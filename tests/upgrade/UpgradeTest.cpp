@@ -15,6 +15,8 @@
 #include "LoopbackServer.h"
 #include "base/FileUtils.h"
 #include "base/Paths.h"
+#include "downloader/RemoteFile.h"
+#include "downloader/RemoteFileManager.h"
 #include "upgrade/VeltoUpgrade.h"
 
 namespace {
@@ -161,6 +163,25 @@ const FailureCase kFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, UpgradeFailures, testing::ValuesIn(kFailures),
                          [](const testing::TestParamInfo<FailureCase>& param) { return param.param.name; });
+
+TEST_F(Upgrade, LeavesTheTransfersOfOtherReadersRunning) {
+    RemoteFileManager playerHolds;  // as the player does, for as long as it plays
+    RemoteFile player(m_server.Url("/app"), 64 * 1024);
+    CancelCallback never;
+    ASSERT_TRUE(player.Open(never, 0, 5000));
+    char buffer[4096];
+    std::string got(buffer, player.Read(buffer, sizeof(buffer), never, 0, 5000));
+
+    UpgradeFile upgrade;
+    ASSERT_TRUE(upgrade.ParserAndUpgradeFile(Document("app.bin", Md5(m_new), "/app").c_str()));
+    EXPECT_TRUE(ReadLocal("app.bin") == m_new);
+
+    while (const uint32_t n = player.Read(buffer, sizeof(buffer), never, 0, 5000)) {
+        got.append(buffer, n);
+    }
+    EXPECT_TRUE(player.IsEndOfStream());
+    EXPECT_TRUE(got == m_new);
+}
 
 TEST_F(Upgrade, RefusesEntriesWithoutAURLOrWithANameOutsideTheHome) {
     for (const std::string name : {"../escaped.bin", "/tmp/escaped.bin", "sub/../../escaped.bin"}) {
