@@ -180,6 +180,20 @@ TEST_F(CurlScheduler, MovesNoDataWhilePausedAndFinishesOnResume) {
     EXPECT_FALSE(client.failed);
 }
 
+TEST_F(CurlScheduler, SleepsWhileItsOnlyTransferIsHeldForItsReader) {
+    CountingClient client;
+    client.hold = true;
+    std::unique_ptr<DLDTaskBase> task = Task(client, m_server.Url());
+    task->Start();
+    ASSERT_TRUE(test::WaitFor([&] { return client.bytes > 0; }));
+    EXPECT_TRUE(SleepsWithoutPassing());
+    client.hold = false;
+    task->Resume();
+    ASSERT_TRUE(test::WaitFor([&] { return client.finished.load(); }));
+    EXPECT_FALSE(client.failed);
+    EXPECT_TRUE(SleepsWithoutPassing());
+}
+
 TEST_F(CurlScheduler, DeliversNothingToADestroyedTaskAndFreesItsSession) {
     const int64_t sessions = ObjectTracer::Instance().Count("DLDCURLSession");
     CountingClient client;
