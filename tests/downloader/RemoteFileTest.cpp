@@ -179,6 +179,21 @@ TEST_P(MisbehavingServers, GiveTheExactBytesOrAReportedFailureToThePolicyReader)
 INSTANTIATE_TEST_SUITE_P(Table, MisbehavingServers, testing::ValuesIn(kServers),
                          [](const testing::TestParamInfo<ServerCase>& param) { return param.param.name; });
 
+TEST(RemoteFile, ReadsThroughARingSmallerThanTheServersBlocks) {
+    RemoteFileManager manager;
+    test::LoopbackServer server(FirstThen({}, {}));
+    RemoteFile file(server.Url(), 8 * 1024);
+    CancelCallback never;
+    ASSERT_TRUE(file.Open(never, 0, 5000));
+    std::string bytes;
+    char buffer[3000];
+    while (const uint32_t n = file.Read(buffer, sizeof(buffer), never, 0, 5000)) {
+        bytes.append(buffer, n);
+    }
+    EXPECT_TRUE(file.IsEndOfStream());
+    EXPECT_TRUE(bytes == test::VirtualFile::Bytes(0, kSize));
+}
+
 TEST(RemoteFile, ReconnectsAStalledTransferWhereTheReaderIs) {
     RemoteFileManager manager;
     test::LoopbackServer server(FirstThen(Options([](auto& o) { o.stallAfter = kSize / 2; }), {}));
