@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
@@ -24,6 +25,24 @@ struct DirCloser {
 // The names that MakeTempDir gives: "tmp_" and six more characters.
 bool IsEntryName(const char* name) {
     return strlen(name) == kEntryNameLength && strncmp(name, kEntryPrefix, sizeof(kEntryPrefix) - 1) == 0;
+}
+
+// An entry directory holds nothing but the files an entry writes; one that holds anything else is not the
+// cache's, whatever its name.
+bool HoldsOnlyEntryFiles(const std::string& path) {
+    static constexpr const char* kEntryFiles[] = {".", "..", "index", "head", "body", "index.new"};
+    std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+    if (!dir) {
+        return false;
+    }
+    while (dirent* item = readdir(dir.get())) {
+        const bool known = std::any_of(std::begin(kEntryFiles), std::end(kEntryFiles),
+                                       [item](const char* name) { return strcmp(item->d_name, name) == 0; });
+        if (!known) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -61,6 +80,10 @@ bool VeltoCacheStore::LoadStorage() {
 void VeltoCacheStore::LoadEntry(const std::string& name) {
     const std::string path = m_root + "/" + name;
     auto entry = std::make_unique<VeltoCacheFile>(path, false, nullptr);
+    if (!HoldsOnlyEntryFiles(path)) {
+        VLOG_WRN("Leave foreign directory[%s]:\n", path.c_str());
+        return;
+    }
     if (!entry->LoadStorage()) {
         VLOG_WRN("Remove invalid cache directory[%s]:\n", path.c_str());
         entry.reset();

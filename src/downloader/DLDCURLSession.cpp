@@ -121,7 +121,8 @@ void DLDCURLSession::ApplyHeaders(const DLDTaskBase& request) {
     m_headerList.reset();
     curl_slist* list = nullptr;
     for (const auto& [key, value] : request.m_headers) {
-        const std::string line = key + ": " + value;
+        std::string line = key;
+        line.append(": ").append(value);
         curl_slist* grown = curl_slist_append(list, line.c_str());
         if (grown == nullptr) {
             break;
@@ -137,7 +138,7 @@ void DLDCURLSession::ApplyHeaders(const DLDTaskBase& request) {
 void DLDCURLSession::ApplyCookies(const DLDTaskBase& request) {
     std::string cookies;
     for (const auto& [key, value] : request.m_cookies) {
-        cookies += key + "=" + value + "; ";
+        cookies.append(key).append("=").append(value).append("; ");
     }
     if (!cookies.empty()) {
         curl_easy_setopt(m_curl.get(), CURLOPT_COOKIE, cookies.c_str());

@@ -190,11 +190,12 @@ void DLDMultiScheduler::ScheduleAndExit() {
 }
 
 bool DLDMultiScheduler::HasWorkLocked() {
-    if (!m_active.empty()) {
-        return true;
-    }
+    // Transfers held for readers that don't read need nothing until a reader resumes one, which wakes
+    // the loop: a player paused for an hour costs no CPU.
+    const auto moving = [](const DLDSessionPtr& s) { return !s->IsHeld(); };
     const auto pending = [](const DLDSessionPtr& s) { return s->HasPendingWork(); };
-    return std::any_of(m_waiting.begin(), m_waiting.end(), pending) ||
+    return std::any_of(m_active.begin(), m_active.end(), moving) ||
+           std::any_of(m_waiting.begin(), m_waiting.end(), pending) ||
            std::any_of(m_idle.begin(), m_idle.end(), pending);
 }
 

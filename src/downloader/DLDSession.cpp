@@ -35,6 +35,11 @@ bool DLDSession::HasPendingWork() {
     return m_task == nullptr || m_task->HasPendingRequest();
 }
 
+bool DLDSession::IsHeld() {
+    VT_AutoLock lock(m_lock);
+    return m_task != nullptr && m_task->IsPaused() && !m_task->HasPendingRequest();
+}
+
 bool DLDSession::IsOneShot() {
     VT_AutoLock lock(m_lock);
     return m_task == nullptr || m_task->IsOneShot();

@@ -26,6 +26,8 @@ public:
     DLDTaskAction GetNextAction();
     /// A detached session counts as pending too: the scheduler has to destroy it.
     bool HasPendingWork();
+    /// The transfer is held until its task resumes it, and nothing else is asked of it.
+    bool IsHeld();
     bool IsOneShot();
     bool DeliverHead(const char* data, int length);
     bool DeliverBody(const void* data, int length);

@@ -140,6 +140,11 @@ bool DLDTaskBase::HasPendingRequest() {
     return !m_pending.empty();
 }
 
+bool DLDTaskBase::IsPaused() {
+    VT_AutoLock lock(m_lock);
+    return m_state == DLDTaskState::Paused;
+}
+
 bool DLDTaskBase::OnHeadData(const char* data, int length) {
     DoHeadData(data, length);
     const bool accepted = m_client == nullptr || m_client->OnHeadReceived(data, length);

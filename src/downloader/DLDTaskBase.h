@@ -51,6 +51,8 @@ public:
     virtual DLDTaskAction OnGetNextAction();
     /// Whether a request waits for the scheduler; asking consumes nothing.
     bool HasPendingRequest();
+    /// Paused, by a request or because its client refused data: the transfer waits for a `Resume`.
+    bool IsPaused();
 
 protected:
     virtual void DoStart() {}

@@ -12,7 +12,7 @@ VELTO_LOG_MODULE("rmtfile");
 namespace {
 
 constexpr uint32_t kDefaultBufferSize = 0x20000;
-constexpr uint32_t kMinBlock = 16 * 1024;
+constexpr uint32_t kMinBlock = 1024;  // the least libcurl takes
 constexpr uint32_t kMaxBlock = 512 * 1024;
 
 // Large blocks make fewer hand-overs on a fast network; a quarter of the ring still fits while the
@@ -108,6 +108,10 @@ void RemoteFile::ResumeTask() {
 
 RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int waitMs) {
     RingRead result;
+    if (!m_task) {
+        result.closed = true;
+        return result;
+    }
     bool resume = false;
     {
         VT_AutoLock lock(m_lock);

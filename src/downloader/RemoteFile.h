@@ -74,6 +74,7 @@ private:
         uint32_t size = 0;
         bool ended = false;
         bool failed = false;
+        bool closed = false;  // no transfer: nothing will ever arrive
     };
 
     bool CreateTask(const char* name, int64_t offset);

@@ -2,6 +2,7 @@
 
 #include "base/Lock.h"
 #include "base/Log.h"
+#include "base/ObjectTracer.h"
 #include "downloader/DLDMultiSchedulerThread.h"
 
 VELTO_LOG_MODULE("rmtfile");
@@ -57,5 +58,7 @@ std::shared_ptr<DLDMultiSchedulerThread> RemoteFileManager::Share() {
 }
 
 void EnsureDownloader() {
+    // The sessions that the scheduler destroys at exit count themselves out, so the tracer must outlive it.
+    ObjectTracer::Instance();
     static RemoteFileManager holder;
 }

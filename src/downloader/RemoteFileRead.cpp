@@ -1,5 +1,6 @@
 // Reading and repositioning a RemoteFile.
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -32,7 +33,7 @@ uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback&
     const int64_t start = NowMs();
     while (!cancel.IsCanceled()) {
         const RingRead read = ReadOrWait(buffer, length, kDefaultPollMs);
-        if (read.size > 0) {
+        if (read.size > 0 || read.closed) {
             return read.size;
         }
         if (read.failed) {
@@ -54,8 +55,9 @@ uint32_t RemoteFile::ReadDataAndRecovery(void* buffer, uint32_t length, int time
                                          CancelCallback& cancel) {
     bool recover = false;
     uint32_t size = ReadDataOnce(buffer, length, cancel, recover);
-    while (size == 0 && recover) {
-        if (!Recovery(timeoutMs, tries, cancel)) {
+    // A server that answers every reconnection and then fails before sending a byte is not recovered.
+    for (int fruitless = 0; size == 0 && recover; ++fruitless) {
+        if (fruitless >= std::max(tries, 1) || !Recovery(timeoutMs, tries, cancel)) {
             VLOG_ERR("Recovery connection for read action failed\n");
             return 0;
         }
@@ -77,9 +79,11 @@ uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback*
                                   const RecoveryPolicy& policy) {
     const int pollMs = PollInterval(&policy);
     int64_t lastData = NowMs();
+    const uint32_t mostFruitless = std::max(policy.retries, 1u);
+    uint32_t fruitless = 0;  // reconnections in a row that brought no byte
     while (!IsCanceled(cancel)) {
         const RingRead read = ReadOrWait(buffer, length, pollMs);
-        if (read.size > 0) {
+        if (read.size > 0 || read.closed) {
             return read.size;
         }
         if (read.ended) {
@@ -99,7 +103,7 @@ uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback*
             VT_AutoLock lock(m_lock);
             offset = m_last_offt;
         }
-        if (!RecoveryTo(offset, cancel, &policy)) {
+        if (fruitless++ >= mostFruitless || !RecoveryTo(offset, cancel, &policy)) {
             return 0;
         }
         lastData = NowMs();

@@ -41,6 +41,9 @@ TEST_F(CacheStore, LoadsItsEntriesAndDeletesOnlyTheBrokenOnesItMade) {
     Write("tmp_broken/index", "http://a.tv/y");
     ASSERT_TRUE(MakeDir(Path("photos")));  // not the cache's: never touched
     Write("photos/holiday.jpg", "jpeg");
+    ASSERT_TRUE(MakeDir(Path("tmp_albums")));  // named like an entry, but holding someone's files
+    Write("tmp_albums/index", "list");
+    Write("tmp_albums/cover.jpg", "jpeg");
     Write("notes.txt", "text");
 
     VeltoCacheStorageImpl storage(m_root, kLargeQuota);
@@ -49,6 +52,7 @@ TEST_F(CacheStore, LoadsItsEntriesAndDeletesOnlyTheBrokenOnesItMade) {
     EXPECT_TRUE(storage.LoadCache("http://a.tv/x", &client));
     EXPECT_FALSE(Has("tmp_broken"));
     EXPECT_TRUE(IsFile(Path("photos/holiday.jpg"), true));
+    EXPECT_TRUE(IsFile(Path("tmp_albums/cover.jpg"), true));
     EXPECT_TRUE(IsFile(Path("notes.txt"), true));
 }
 

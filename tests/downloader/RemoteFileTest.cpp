@@ -136,6 +136,12 @@ const ServerCase kServers[] = {
                           Options([](auto& o) { o.rangeShift = 7; }));
      },
      "/file", kFailure, kFailure},
+    {"DroppedThenEmptyAtEveryReconnection",
+     [] {
+         return FirstThen(Options([](auto& o) { o.dropAfter = kSize / 3; }),
+                          Options([](auto& o) { o.dropAfter = 0; }));
+     },
+     "/file", kFailure, kFailure},
     {"Redirect", Redirect, "/moved", kExact, kExact},
     {"NoRanges", [] { return FirstThen(Options([](auto& o) { o.acceptRanges = false; }), {}); }, "/file",
      kExact, kExact},
@@ -173,6 +179,21 @@ TEST_P(MisbehavingServers, GiveTheExactBytesOrAReportedFailureToThePolicyReader)
 INSTANTIATE_TEST_SUITE_P(Table, MisbehavingServers, testing::ValuesIn(kServers),
                          [](const testing::TestParamInfo<ServerCase>& param) { return param.param.name; });
 
+TEST(RemoteFile, ReadsThroughARingSmallerThanTheServersBlocks) {
+    RemoteFileManager manager;
+    test::LoopbackServer server(FirstThen({}, {}));
+    RemoteFile file(server.Url(), 8 * 1024);
+    CancelCallback never;
+    ASSERT_TRUE(file.Open(never, 0, 5000));
+    std::string bytes;
+    char buffer[3000];
+    while (const uint32_t n = file.Read(buffer, sizeof(buffer), never, 0, 5000)) {
+        bytes.append(buffer, n);
+    }
+    EXPECT_TRUE(file.IsEndOfStream());
+    EXPECT_TRUE(bytes == test::VirtualFile::Bytes(0, kSize));
+}
+
 TEST(RemoteFile, ReconnectsAStalledTransferWhereTheReaderIs) {
     RemoteFileManager manager;
     test::LoopbackServer server(FirstThen(Options([](auto& o) { o.stallAfter = kSize / 2; }), {}));
@@ -189,6 +210,17 @@ TEST(RemoteFile, RefusesAServerWhoseCertificateNobodyTrusts) {
         EXPECT_FALSE(outcome.opened);
         EXPECT_TRUE(outcome.bytes.empty());
     }
+}
+
+TEST(RemoteFile, ReadsNothingAndWaitsForNothingWhenNotOpen) {
+    RemoteFileManager manager;
+    RemoteFile file("http://127.0.0.1:1/never", kRing);
+    CancelCallback never;
+    const RecoveryPolicy policy{10, 3, 1, 0, 0};
+    char buffer[16];
+    EXPECT_EQ(file.Read(buffer, sizeof(buffer), never, 3, 0), 0u);
+    EXPECT_EQ(file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), 0u);
+    EXPECT_FALSE(file.IsEndOfStream());
 }
 
 TEST(RemoteFile, ReportsSizeCodeAndSeekabilityOnlyOnceTheHeadHasArrived) {

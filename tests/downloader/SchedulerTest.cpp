@@ -180,6 +180,20 @@ TEST_F(CurlScheduler, MovesNoDataWhilePausedAndFinishesOnResume) {
     EXPECT_FALSE(client.failed);
 }
 
+TEST_F(CurlScheduler, SleepsWhileItsOnlyTransferIsHeldForItsReader) {
+    CountingClient client;
+    client.hold = true;
+    std::unique_ptr<DLDTaskBase> task = Task(client, m_server.Url());
+    task->Start();
+    ASSERT_TRUE(test::WaitFor([&] { return client.bytes > 0; }));
+    EXPECT_TRUE(SleepsWithoutPassing());
+    client.hold = false;
+    task->Resume();
+    ASSERT_TRUE(test::WaitFor([&] { return client.finished.load(); }));
+    EXPECT_FALSE(client.failed);
+    EXPECT_TRUE(SleepsWithoutPassing());
+}
+
 TEST_F(CurlScheduler, DeliversNothingToADestroyedTaskAndFreesItsSession) {
     const int64_t sessions = ObjectTracer::Instance().Count("DLDCURLSession");
     CountingClient client;
@@ -192,6 +206,43 @@ TEST_F(CurlScheduler, DeliversNothingToADestroyedTaskAndFreesItsSession) {
     ASSERT_TRUE(test::WaitFor([&] { return ObjectTracer::Instance().Count("DLDCURLSession") == sessions; }));
     EXPECT_EQ(client.bytes, bytes);
     EXPECT_FALSE(client.finished);
+}
+
+class ProgressRecorder : public DLDTaskClient {
+public:
+    void OnTaskStarted() override { events += "started "; }
+    void OnTaskHeadDone() override { events += "head "; }
+    void OnTaskBodyStarted() override { events += "body "; }
+    void OnTaskProgress(unsigned size) override { progressed += size; }
+    void OnTaskFinished(bool failed, int64_t received_) override {
+        received = received_;
+        this->failed = failed;
+        finished = true;
+    }
+    std::string events;  // scheduler thread until `finished`
+    int64_t progressed = 0;
+    int64_t received = -1;
+    bool failed = false;
+    std::atomic<bool> finished{false};
+};
+
+TEST_F(CurlScheduler, ParsesTheHeadOfADLDTaskAndCountsItsBody) {
+    ProgressRecorder progress;
+    DLDTask task("task", &Scheduler(), nullptr, &progress);
+    EXPECT_FALSE(task.IsLiveStream());  // asked before any head: "Invalid call"
+    task.SetURL(m_server.Url());
+    task.SetRange(1000, 0);
+    task.Start();
+    ASSERT_TRUE(test::WaitFor([&] { return progress.finished.load(); }));
+    EXPECT_EQ(progress.events, "started head body ");
+    EXPECT_FALSE(progress.failed);
+    EXPECT_EQ(progress.received, m_file.size - 1000);
+    EXPECT_EQ(progress.progressed, m_file.size - 1000);
+    EXPECT_TRUE(task.IsCompleted());
+    EXPECT_EQ(task.GetHttpCode(), 206);
+    EXPECT_FALSE(task.IsLiveStream());
+    EXPECT_EQ(task.GetRangeStart(), 1000);
+    EXPECT_EQ(task.GetContentSize(), m_file.size - 1000);  // what arrived, once complete
 }
 
 TEST(RemoteFileManager, KeepsTheSchedulerWhileAnyHolderRemains) {
