@@ -138,8 +138,9 @@ void DFBApp::DoSendCommand(std::string command, std::string argument) {
     GetAppMgr()->SendCommand(command, argument);
 }
 
-bool DFBApp::OnEvent(const VTEvent& event) {
-    VLOG_LOG("DFBApp[%p]::%s(%d)\n", static_cast<void*>(this), __func__, event.type);
+bool DFBApp::OnEvent(const VTEvent& received) {
+    VLOG_LOG("DFBApp[%p]::%s(%d)\n", static_cast<void*>(this), __func__, received.type);
+    VTEvent event = received;
     VT_ASSERT(m_screen);
     if (!m_inputEnabled) {
         return true;

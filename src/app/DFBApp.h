@@ -46,7 +46,8 @@ public:
     bool OnDFBEvent(const DFBEvent& event);
 
 protected:
-    virtual bool OnPreKeyEvent(const VTEvent& event) { return false; }
+    /// May rewrite the key (an application's key map) for the hot keys and the screen.
+    virtual bool OnPreKeyEvent(VTEvent& event) { return false; }
     virtual bool OnHotKeyEvent(const VTEvent& event);
     virtual bool OnScreenEvent(const VTEvent& event);
     virtual bool LoadApp() { return false; }
