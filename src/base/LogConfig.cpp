@@ -99,7 +99,12 @@ void LogConfig::Write(std::string_view line) {
             line.remove_prefix(static_cast<size_t>(written));
         }
     } else if (m_stream != nullptr) {
+        // Flushed at once: a pipe or a file behind the stream would otherwise hold the lines back, and lose
+        // them when the process is killed.
+        flockfile(m_stream);
         fwrite(line.data(), 1, line.size(), m_stream);
+        fflush(m_stream);
+        funlockfile(m_stream);
     }
 }
 

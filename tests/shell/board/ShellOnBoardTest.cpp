@@ -1,0 +1,118 @@
+// The web application shells on the board, driven by the remote and by their pages' commands.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <string>
+#include <thread>
+
+#include "BoardHarness.h"
+#include "support/Wait.h"
+
+namespace board_test {
+namespace {
+
+[[maybe_unused]] const bool kPrivateTmp = (EnterPrivateTmp(), true);
+
+class Server {
+public:
+    Server() {
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running()) {
+            std::this_thread::yield();
+        }
+    }
+    ~Server() {
+        m_server.stop();
+        m_thread.join();
+    }
+    void Page(const std::string& path, const std::string& body) {
+        m_server.Get(path, [body](const httplib::Request&, httplib::Response& response) {
+            response.set_content(body, "text/html");
+        });
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// A page that reports its keys and sends the command its URL names on OK.
+constexpr const char* kPage = R"(<html><body style="margin:0;background:#00ff00"><script>
+    document.addEventListener("keydown", e => {
+      if (e.keyCode == 13) {
+        const [name, value] = decodeURIComponent(location.hash.slice(1)).split("=");
+        velto.sendPlatformMessage(name, value || "");
+      } else {
+        velto.sendPlatformMessage("key", String(e.keyCode));
+      }
+    });</script></body></html>)";
+
+std::vector<std::string> Shell(const std::string& type, const std::string& url) {
+    return {TestProgram("shell_client"), type, url};
+}
+
+TEST(ShellOnBoard, TheWebShellShowsItsPageAndEndsOnExit) {
+    Server server;
+    server.Page("/app.html", kPage);
+    BoardProcess board(Shell("web", server.Url("/app.html")));
+    ASSERT_TRUE(board.WaitForOutput("started\n")) << board.err();
+    Picture picture;
+    EXPECT_TRUE(test::WaitFor([&] {
+        picture = Screenshot();
+        return picture.width > 0 && picture.At(640, 360) == 0x00FF00;
+    }));
+    ASSERT_EQ(Verb({"key", "EXIT"}).status, 0);
+    EXPECT_TRUE(board.WaitForOutput("ended\n")) << board.out();
+    EXPECT_EQ(board.Wait(), 0) << board.err();
+}
+
+TEST(ShellOnBoard, PageCommandsThatChangeTheApplicationGoToTheManager) {
+    Server server;
+    server.Page("/app.html", kPage);
+    const struct {
+        const char* hash;
+        const char* expected;
+    } cases[] = {
+        {"loadappwebui=http://127.0.0.1/next.html", "command loadappwebui|http://127.0.0.1/next.html\n"},
+        {"loadapplocal=lan/home.html", "command loadappwebui|file://"},
+        {"loadappnative=tuner", "command loadappnative|tuner\n"},
+        {"focus_item=3", "command focus_item|3\n"},
+    };
+    for (const auto& c : cases) {
+        BoardProcess board(Shell("web", server.Url("/app.html#") + c.hash));
+        ASSERT_TRUE(board.WaitForOutput("started\n")) << board.err();
+        ASSERT_TRUE(test::WaitFor([&] {
+            return Verb({"key", "OK"}).status == 0 &&
+                   board.WaitForOutput(c.expected, std::chrono::milliseconds(300));
+        })) << c.hash
+            << board.out();
+        ASSERT_EQ(Verb({"key", "EXIT"}).status, 0);
+        EXPECT_EQ(board.Wait(), 0) << board.err();
+    }
+}
+
+TEST(ShellOnBoard, TheStoreShellIgnoresCloseAndEndsTheProcessOnF12) {
+    Server server;
+    server.Page("/store.html", kPage);
+    // The view's log shows each command it handles.
+    BoardProcess board(Shell("pirel", server.Url("/store.html#close")), {"VELTO_DEBUG=vltapp=2"});
+    ASSERT_TRUE(board.WaitForOutput("started\n")) << board.err();
+    ASSERT_TRUE(test::WaitFor([&] {
+        // "close", which the store ignores
+        return Verb({"key", "OK"}).status == 0 &&
+               board.WaitForOutput("Handle ASYNC Command[close|]", std::chrono::milliseconds(300));
+    })) << board.out();
+    // The remote's ESCAPE arrives as F12, which ends the process without a command.
+    ASSERT_EQ(Verb({"key", "ESCAPE"}).status, 0);
+    EXPECT_EQ(board.Wait(), 0) << board.err();
+    EXPECT_EQ(board.out().find("\nended\n"), std::string::npos) << board.out();
+    EXPECT_EQ(board.out().find("command"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace board_test
