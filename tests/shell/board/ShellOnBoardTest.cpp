@@ -1,11 +1,10 @@
 // The web application shells on the board, driven by the remote and by their pages' commands.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <string>
-#include <thread>
 
 #include "BoardHarness.h"
+#include "support/HttpServer.h"
 #include "support/Wait.h"
 
 namespace board_test {
@@ -13,33 +12,7 @@ namespace {
 
 [[maybe_unused]] const bool kPrivateTmp = (EnterPrivateTmp(), true);
 
-class Server {
-public:
-    Server() {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~Server() {
-        m_server.stop();
-        m_thread.join();
-    }
-    void Page(const std::string& path, const std::string& body) {
-        m_server.Get(path, [body](const httplib::Request&, httplib::Response& response) {
-            response.set_content(body, "text/html");
-        });
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
+using Server = test::HttpServer;
 
 // A page that reports its keys and sends the command its URL names on OK.
 constexpr const char* kPage = R"(<html><body style="margin:0;background:#00ff00"><script>

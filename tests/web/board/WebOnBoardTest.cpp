@@ -1,10 +1,8 @@
 // A web application view on the board: the page's pixels reach the panel and the remote's keys the page.
 #include <gtest/gtest.h>
-#include <httplib.h>
-
-#include <thread>
 
 #include "BoardHarness.h"
+#include "support/HttpServer.h"
 #include "support/Wait.h"
 
 namespace board_test {
@@ -12,33 +10,7 @@ namespace {
 
 [[maybe_unused]] const bool kPrivateTmp = (EnterPrivateTmp(), true);
 
-class Server {
-public:
-    Server() {
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running()) {
-            std::this_thread::yield();
-        }
-    }
-    ~Server() {
-        m_server.stop();
-        m_thread.join();
-    }
-    void Page(const std::string& path, const std::string& body) {
-        m_server.Get(path, [body](const httplib::Request&, httplib::Response& response) {
-            response.set_content(body, "text/html");
-        });
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
+using Server = test::HttpServer;
 
 TEST(WebOnBoard, ThePagePaintsThePanelAndHearsTheRemote) {
     Server server;
