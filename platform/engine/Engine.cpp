@@ -7,6 +7,7 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/wpe.h>
 
+#include <atomic>
 #include <string>
 
 #include "EngineLog.h"
@@ -40,13 +41,22 @@ std::string ExtensionDirectory() {
 
 }  // namespace
 
+namespace {
+std::atomic<bool> g_engineMade{false};
+}  // namespace
+
 Engine* Engine::Get() {
     // Kept until the process ends: WebKit's processes outlive any one view.
     static Engine* engine = [] {
+        g_engineMade.store(true);
         std::unique_ptr<Engine> created(new Engine());
         return created->Start() ? created.release() : nullptr;
     }();
     return engine;
+}
+
+bool Engine::Exists() {
+    return g_engineMade.load();
 }
 
 bool Engine::Start() {
@@ -148,6 +158,10 @@ void Engine::OnWebProcessGone(const char* why) {
 }
 
 void VeltoJScriptPatcher::InstallVeltoJScriptPatcher(VeltoJScriptPatcher* patcher) {
+    // Taking a patcher out needs no engine: don't start WebKit for it.
+    if (patcher == nullptr && !Engine::Exists()) {
+        return;
+    }
     if (Engine* engine = Engine::Get()) {
         engine->SetPatcher(patcher);
     }

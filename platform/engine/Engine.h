@@ -21,6 +21,8 @@ class Engine {
 public:
     /// Null when WebKit could not be set up; logged once.
     static Engine* Get();
+    /// Whether `Get` has been called: the engine is made, or was tried.
+    static bool Exists();
 
     WebKitWebContext* Context() const { return m_context.get(); }
     ScriptBridge& Bridge() const { return *m_bridge; }

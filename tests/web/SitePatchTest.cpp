@@ -160,6 +160,9 @@ TEST_F(SitePatchTest, BadFilesAreRefusedWhole) {
 }
 
 TEST(LoadSitePatchTest, TheHomeFileWinsOverTheResourceFileUnlessItIsUnusable) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "installs the patcher into the engine, which starts WebKit";
+#endif
     std::ofstream(kDirectories.resources + "/one.json")
         << R"({"apps": [{"ui": "default", "nv": "resource"}]})";
     std::ofstream(kDirectories.home + "/one.json") << R"({"apps": [{"ui": "default", "nv": "home"}]})";
