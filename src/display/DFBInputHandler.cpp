@@ -118,7 +118,11 @@ void DFBInputHandler::OnInputEvent(const DFBEvent* record) {
         m_heldMove = mapped;
         return;
     }
-    m_heldMove.type = static_cast<int32_t>(VTEventType::None);
+    // A swallowed event (type 0) carries no position: it leaves a held move to be dispatched, or the key
+    // cursor's press and release in one batch would lose the move.
+    if (mapped.type != static_cast<int32_t>(VTEventType::None)) {
+        m_heldMove.type = static_cast<int32_t>(VTEventType::None);
+    }
     DispatchEvent(mapped);
 }
 

@@ -162,6 +162,12 @@ TEST_F(InputHandlerTest, TheKeyCursorMovesFurtherWithEachRepeatAndEnterClicks) {
     Feed({KeyEvent(DIET_KEYRELEASE, DIKS_CURSOR_RIGHT)});
     EXPECT_EQ(Last().type, static_cast<int32_t>(VTEventType::None));  // swallowed, dispatched empty
 
+    // A press and its release in one batch still move the pointer.
+    Feed({KeyEvent(DIET_KEYPRESS, DIKS_CURSOR_LEFT), KeyEvent(DIET_KEYRELEASE, DIKS_CURSOR_LEFT)});
+    EXPECT_EQ(Last().action, static_cast<int32_t>(VTAction::Move));
+    EXPECT_EQ(Last().x, 125);
+    handler.SetMousePosition(130, 100);
+
     Feed({KeyEvent(DIET_KEYPRESS, DIKS_RETURN), KeyEvent(DIET_KEYRELEASE, DIKS_RETURN)});
     ASSERT_GE(target.events.size(), 2u);
     EXPECT_EQ(target.events[target.events.size() - 2].action, static_cast<int32_t>(VTAction::Press));

@@ -44,6 +44,33 @@ TEST(ShellOnBoard, TheWebShellShowsItsPageAndEndsOnExit) {
     EXPECT_EQ(board.Wait(), 0) << board.err();
 }
 
+// The cursor mode gives the pointer to the cursor keys and shows the cursor in the middle of the screen;
+// F10 takes it away again. (The remote's F9 arrives as CUSTOM80, so the page asks for the mode.)
+TEST(ShellOnBoard, TheCursorModeMovesThePointerWithTheCursorKeys) {
+    Server server;
+    server.Page("/app.html", kPage);
+    BoardProcess board(Shell("web", server.Url("/app.html#navigation_mode=cursor")),
+                       {"VELTO_DEBUG=dfbinput=2,dfb=4,webapp=2"});
+    ASSERT_TRUE(board.WaitForOutput("started\n")) << board.err();
+    auto shows = [](int x, int y, uint32_t rgb) {
+        Picture picture;
+        return test::WaitFor([&] {
+            picture = Screenshot();
+            return picture.width > 0 && picture.At(x, y) == rgb;
+        });
+    };
+    ASSERT_TRUE(shows(650, 365, 0x00FF00));  // no cursor yet
+    ASSERT_EQ(Verb({"key", "OK"}).status, 0);
+    EXPECT_TRUE(shows(650, 365, 0xFFFFFF));  // the arrow's body, its tip at the centre
+    ASSERT_EQ(Verb({"key", "CURSOR_RIGHT"}).status, 0);
+    EXPECT_TRUE(shows(655, 365, 0xFFFFFF));
+    EXPECT_TRUE(shows(650, 365, 0x00FF00));
+    ASSERT_EQ(Verb({"key", "F10"}).status, 0);
+    EXPECT_TRUE(shows(655, 365, 0x00FF00));
+    ASSERT_EQ(Verb({"key", "EXIT"}).status, 0);
+    EXPECT_EQ(board.Wait(), 0) << board.err();
+}
+
 TEST(ShellOnBoard, PageCommandsThatChangeTheApplicationGoToTheManager) {
     Server server;
     server.Page("/app.html", kPage);
