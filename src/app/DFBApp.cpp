@@ -134,7 +134,7 @@ void DFBApp::SendCommand(const std::string& command, const std::string& argument
         new VeltoTask("cmd", &DFBApp::DoSendCommand, m_weakFactory.GetWeakPtr(), command, argument));
 }
 
-void DFBApp::DoSendCommand(std::string command, std::string argument) {
+void DFBApp::DoSendCommand(const std::string& command, const std::string& argument) {
     GetAppMgr()->SendCommand(command, argument);
 }
 

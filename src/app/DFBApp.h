@@ -68,7 +68,7 @@ private:
     bool InitCursor();
     void TermCursor();
     void DoShutdown();
-    void DoSendCommand(std::string command, std::string argument);
+    void DoSendCommand(const std::string& command, const std::string& argument);
 
     DFBScreen* m_screen = nullptr;
     DFBInputHandler* m_input = nullptr;
