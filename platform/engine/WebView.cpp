@@ -75,6 +75,13 @@ WebView::~WebView() {
     m_view.reset();  // ends its web process when no other view shares it
 }
 
+// WebKit moves a view to a new web process when it navigates to a file, and names its page anew there.
+void WebView::OnPageIdChanged(WebKitWebView* view, GParamSpec*, WebView* self) {
+    self->m_engine.Unregister(self->m_pageId);
+    self->m_pageId = webkit_web_view_get_page_id(view);
+    self->m_engine.Register(self->m_pageId, self);
+}
+
 void WebView::Connect() {
     WebKitWebView* view = m_view.get();
     g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -87,6 +94,7 @@ void WebView::Connect() {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
     g_signal_connect(view, "resource-load-started", G_CALLBACK(OnResourceLoadStarted), this);
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(view, "notify::page-id", G_CALLBACK(OnPageIdChanged), this);
 }
 
 VJSObjectFactory* WebView::Factory() const {

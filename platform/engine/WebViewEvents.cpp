@@ -181,10 +181,18 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* deci
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (!Engine::Get()->NetworkEnabled()) {
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(
+    if (accepted && !Engine::Get()->NetworkEnabled()) {
+        std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(
             webkit_navigation_policy_decision_get_navigation_action(navigation)));
-        accepted = accepted && !IsNetworkURI(uri);
+        if (IsNetworkURI(uri.c_str())) {
+            // WebKit says nothing of a navigation that never started: the owner still hears it failed.
+            webkit_policy_decision_ignore(decision);
+            if (self->m_callbacks.loading_failed != nullptr) {
+                self->m_callbacks.loading_failed(self->m_user, WEBVIEW_ERROR_NETWORK, uri.c_str(),
+                                                 "the network is off");
+            }
+            return TRUE;
+        }
     }
     if (accepted && newWindow) {
         // A page opens no window of its own: what it asks for comes here.
