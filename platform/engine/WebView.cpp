@@ -78,6 +78,7 @@ WebView::~WebView() {
 // WebKit moves a view to a new web process when it navigates to a file, and names its page anew there.
 void WebView::OnPageIdChanged(WebKitWebView* view, GParamSpec*, WebView* self) {
     self->m_engine.Unregister(self->m_pageId);
+    self->m_objects->ForgetPage(self->m_pageId);
     self->m_pageId = webkit_web_view_get_page_id(view);
     self->m_engine.Register(self->m_pageId, self);
 }
