@@ -99,13 +99,14 @@ void WebView::OnLoadFinished() {
 
 gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                WebView* self) {
-    // A load replaced by another, or stopped by a refused navigation, is no failure of the page.
+    // A load stopped, replaced by another or ended by a refused navigation is no failure of the page; nor
+    // is it a page loaded, with a title and an icon.
+    self->m_loadFailed = true;
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
         return TRUE;
     }
-    self->m_loadFailed = true;
     VELTO_ENGINE_INF("WebView: loading %s failed: %s (%s %d)", uri, error->message,
                      g_quark_to_string(error->domain), error->code);
     if (self->m_callbacks.loading_failed != nullptr) {
