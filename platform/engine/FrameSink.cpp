@@ -85,10 +85,12 @@ wpe_view_backend* FrameSink::Backend() const {
     return wpe_view_backend_exportable_fdo_get_view_backend(m_exportable);
 }
 
+// A frame still waiting for its pacing is completed now, while WebKit's view can still hear of it.
 void FrameSink::Release() {
     if (m_pacing != 0) {
         g_source_remove(m_pacing);
         m_pacing = 0;
+        Acknowledge();
     }
     Hold(nullptr);
 }
