@@ -131,6 +131,19 @@ TEST_F(Objects, AnswerCallsAndRaiseEventsWhetherMadeByMarkupCreateElementOrInner
     EXPECT_EQ(Count("made"), 3u);
 }
 
+TEST_F(Objects, TakeTheirDeclaredPropertiesFromTheMarkupAndItsChanges) {
+    server.Page("/page", Html(std::string("<object id='o' type='") + kType +
+                              "' label='from markup' title='t'></object>"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(view.Eval(R"(
+        const o = document.getElementById('o');
+        velto.sendPlatformMessage('label', o.label + '|' + o.title);
+        o.setAttribute('label', 'changed');
+        setTimeout(() => velto.sendPlatformMessage('changed', o.label)))"));
+    EXPECT_EQ(view.Message("label"), "from markup|t");
+    EXPECT_TRUE(view.WaitFor("platform:changed=changed"));
+}
+
 TEST_F(Objects, WorkInXhtmlDocuments) {
     server.Page(
         "/page.xhtml",
