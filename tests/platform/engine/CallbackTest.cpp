@@ -63,6 +63,12 @@ TEST_F(Callbacks, AnUnreachableAddressFailsTheLoad) {
     EXPECT_TRUE(view.Has("failed:" + std::to_string(WEBVIEW_ERROR_NETWORK) + ":" + url));
     EXPECT_EQ(view.Count("favicon:"), 0u);
     EXPECT_EQ(view.Count("finished"), 1u);
+
+    for (const char* bad : {"nonsense:page", "file:///no/such/file.html"}) {
+        view.events.clear();
+        ASSERT_TRUE(view.Load(bad)) << bad;
+        EXPECT_EQ(view.Count("failed:"), 1u) << bad;
+    }
 }
 
 // Holds back the answers of a server until it is opened, or goes.
