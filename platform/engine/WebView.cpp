@@ -249,14 +249,20 @@ void WebView::Paint(cairo_t* cr, int x, int y, int width, int height) {
 }
 
 void WebView::SendImeCode(int code, const char* text) {
-    static constexpr uint32_t kEditingKeys[] = {XKB_KEY_Left,      XKB_KEY_Right, XKB_KEY_Up,
-                                                XKB_KEY_Down,      XKB_KEY_Home,  XKB_KEY_End,
-                                                XKB_KEY_BackSpace, XKB_KEY_Delete};
+    struct EditingKey {
+        uint32_t keysym;
+        int32_t code;
+    };
+    static constexpr EditingKey kEditingKeys[] = {
+        {XKB_KEY_Left, 37}, {XKB_KEY_Right, 39}, {XKB_KEY_Up, 38},       {XKB_KEY_Down, 40},
+        {XKB_KEY_Home, 36}, {XKB_KEY_End, 35},   {XKB_KEY_BackSpace, 8}, {XKB_KEY_Delete, 46}};
+    constexpr EditingKey kDelete = {XKB_KEY_Delete, 46};
     if (code >= WEBVIEW_IME_LEFT && code <= WEBVIEW_IME_DELETE) {
-        m_input->PlainKey(kEditingKeys[code - WEBVIEW_IME_LEFT]);
+        const EditingKey& key = kEditingKeys[code - WEBVIEW_IME_LEFT];
+        m_input->PlainKey(key.keysym, key.code);
     } else if (code == WEBVIEW_IME_CLEAR) {
         webkit_web_view_execute_editing_command(m_view.get(), WEBKIT_EDITING_COMMAND_SELECT_ALL);
-        m_input->PlainKey(XKB_KEY_Delete);
+        m_input->PlainKey(kDelete.keysym, kDelete.code);
     } else if (code == WEBVIEW_IME_INSERT && text != nullptr && g_utf8_validate(text, -1, nullptr)) {
         ImeContextCommit(m_ime.get(), text);
     }
