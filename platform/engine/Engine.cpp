@@ -18,6 +18,7 @@
 namespace {
 
 constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
+constexpr char kExtensionModule[] = "libVeltoExtension.so";
 // Software rendering spreads one animation over every core unless told otherwise.
 constexpr char kRenderThreads[] = "2";
 
@@ -60,6 +61,11 @@ bool Engine::Start() {
     if (m_extensionDir.empty() || !m_bridge) {
         VELTO_ENGINE_ERR("Engine: no script bridge, extension folder '%s'", m_extensionDir.c_str());
         return false;
+    }
+    // Without it pages still show, but nothing of theirs reaches the application: say so at once.
+    std::string extension = m_extensionDir + "/" + kExtensionModule;
+    if (!g_file_test(extension.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        VELTO_ENGINE_ERR("Engine: the web extension %s is missing", extension.c_str());
     }
     std::string home = HomeDirectory();
     g_mkdir_with_parents(home.c_str(), 0700);
