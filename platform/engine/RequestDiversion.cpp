@@ -70,7 +70,7 @@ RequestDiversion::RequestDiversion(Engine& engine)
 }
 
 std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, const std::string& page) {
-    VeltoJScriptPatcher* patcher = m_engine.Patcher();
+    VeltoJScriptPatcher* patcher = Engine::Patcher();
     if (patcher == nullptr || !IsWeb(url) || !IsWeb(page) || m_pending.size() >= kMaxPending) {
         return "";
     }

@@ -99,7 +99,7 @@ void WebView::Connect() {
 }
 
 VJSObjectFactory* WebView::Factory() const {
-    return m_factory != nullptr ? m_factory : m_engine.DefaultFactory();
+    return m_factory != nullptr ? m_factory : Engine::DefaultFactory();
 }
 
 void WebView::Damage(int x, int y, int width, int height) {

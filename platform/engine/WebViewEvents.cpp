@@ -182,7 +182,7 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* deci
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (accepted && !Engine::Get()->NetworkEnabled()) {
+    if (accepted && !Engine::NetworkEnabled()) {
         std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(
             webkit_navigation_policy_decision_get_navigation_action(navigation)));
         if (IsNetworkURI(uri.c_str())) {
@@ -249,7 +249,7 @@ void WebView::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationRea
 
 void WebView::OnResourceLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, WebView*) {
     if (IsNetworkURI(webkit_uri_request_get_uri(request))) {
-        Engine::Get()->RunNetworkCallback();
+        Engine::RunNetworkCallback();
     }
 }
 
