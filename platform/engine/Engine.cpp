@@ -7,7 +7,6 @@
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/wpe.h>
 
-#include <atomic>
 #include <string>
 
 #include "EngineLog.h"
@@ -19,6 +18,7 @@
 namespace {
 
 constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
+constexpr char kExtensionModule[] = "libVeltoExtension.so";
 // Software rendering spreads one animation over every core unless told otherwise.
 constexpr char kRenderThreads[] = "2";
 
@@ -39,24 +39,37 @@ std::string ExtensionDirectory() {
     return out;
 }
 
+// What the view API sets for every view, kept whether or not a view has started the engine yet.
+struct Settings {
+    VJSObjectFactory* defaultFactory = nullptr;
+    VeltoJScriptPatcher* patcher = nullptr;
+    void* networkContext = nullptr;
+    int (*networkCallback)(void*) = nullptr;
+    bool networkEnabled = true;
+    std::string language;
+};
+
+Settings& Kept() {
+    static Settings settings;
+    return settings;
+}
+
+Engine* g_started = nullptr;
+
 }  // namespace
 
-namespace {
-std::atomic<bool> g_engineMade{false};
-}  // namespace
+Engine* Engine::Existing() {
+    return g_started;
+}
 
 Engine* Engine::Get() {
     // Kept until the process ends: WebKit's processes outlive any one view.
     static Engine* engine = [] {
-        g_engineMade.store(true);
         std::unique_ptr<Engine> created(new Engine());
-        return created->Start() ? created.release() : nullptr;
+        g_started = created->Start() ? created.release() : nullptr;
+        return g_started;
     }();
     return engine;
-}
-
-bool Engine::Exists() {
-    return g_engineMade.load();
 }
 
 bool Engine::Start() {
@@ -70,6 +83,11 @@ bool Engine::Start() {
     if (m_extensionDir.empty() || !m_bridge) {
         VELTO_ENGINE_ERR("Engine: no script bridge, extension folder '%s'", m_extensionDir.c_str());
         return false;
+    }
+    // Without it pages still show, but nothing of theirs reaches the application: say so at once.
+    std::string extension = m_extensionDir + "/" + kExtensionModule;
+    if (!g_file_test(extension.c_str(), G_FILE_TEST_IS_REGULAR)) {
+        VELTO_ENGINE_ERR("Engine: the web extension %s is missing", extension.c_str());
     }
     std::string home = HomeDirectory();
     g_mkdir_with_parents(home.c_str(), 0700);
@@ -90,20 +108,21 @@ bool Engine::Start() {
     webkit_web_context_set_web_extensions_directory(m_context.get(), m_extensionDir.c_str());
     g_signal_connect(m_context.get(), "initialize-web-extensions", G_CALLBACK(OnInitializeExtensions), this);
     m_diversion = std::make_unique<RequestDiversion>(*this);
+    ApplyLanguage();
     VELTO_ENGINE_INF("Engine: started, data under %s", home.c_str());
     return true;
 }
 
 void Engine::OnInitializeExtensions(WebKitWebContext* context, Engine* self) {
     webkit_web_context_set_web_extensions_initialization_user_data(
-        context, g_variant_new("(sbb)", self->m_bridge->Path().c_str(), self->m_networkEnabled,
-                               self->m_patcher != nullptr));
+        context, g_variant_new("(sbb)", self->m_bridge->Path().c_str(), Kept().networkEnabled,
+                               Kept().patcher != nullptr));
 }
 
 void Engine::SendConfigToExtensions() const {
     webkit_web_context_send_message_to_all_extensions(
-        m_context.get(),
-        webkit_user_message_new("config", g_variant_new("(bb)", m_networkEnabled, m_patcher != nullptr)));
+        m_context.get(), webkit_user_message_new("config", g_variant_new("(bb)", Kept().networkEnabled,
+                                                                         Kept().patcher != nullptr)));
 }
 
 void Engine::Register(uint64_t pageId, WebView* view) {
@@ -119,36 +138,63 @@ WebView* Engine::FindView(uint64_t pageId) const {
     return found != m_views.end() ? found->second : nullptr;
 }
 
-void Engine::SetNetworkCallback(void* context, int (*callback)(void*)) {
-    m_networkContext = context;
-    m_networkCallback = callback;
+VJSObjectFactory* Engine::DefaultFactory() {
+    return Kept().defaultFactory;
 }
 
-void Engine::RunNetworkCallback() const {
-    if (m_networkCallback != nullptr) {
-        m_networkCallback(m_networkContext);
+void Engine::SetDefaultFactory(VJSObjectFactory* factory) {
+    Kept().defaultFactory = factory;
+}
+
+void Engine::SetNetworkCallback(void* context, int (*callback)(void*)) {
+    Kept().networkContext = context;
+    Kept().networkCallback = callback;
+}
+
+void Engine::RunNetworkCallback() {
+    if (Kept().networkCallback != nullptr) {
+        Kept().networkCallback(Kept().networkContext);
     }
+}
+
+bool Engine::NetworkEnabled() {
+    return Kept().networkEnabled;
 }
 
 void Engine::SetNetworkEnabled(bool enabled) {
-    if (enabled != m_networkEnabled) {
-        m_networkEnabled = enabled;
+    if (enabled != Kept().networkEnabled) {
+        Kept().networkEnabled = enabled;
         VELTO_ENGINE_INF("Engine: network %s", enabled ? "on" : "off");
-        SendConfigToExtensions();
+        if (Engine* engine = Existing()) {
+            engine->SendConfigToExtensions();
+        }
     }
 }
 
+VeltoJScriptPatcher* Engine::Patcher() {
+    return Kept().patcher;
+}
+
 void Engine::SetPatcher(VeltoJScriptPatcher* patcher) {
-    bool changed = (patcher != nullptr) != (m_patcher != nullptr);
-    m_patcher = patcher;
-    if (changed) {
-        SendConfigToExtensions();
+    bool changed = (patcher != nullptr) != (Kept().patcher != nullptr);
+    Kept().patcher = patcher;
+    if (Engine* engine = Existing(); engine != nullptr && changed) {
+        engine->SendConfigToExtensions();
     }
 }
 
 void Engine::SetLanguage(const std::string& language) {
-    const char* languages[] = {language.c_str(), nullptr};
-    webkit_web_context_set_preferred_languages(m_context.get(), languages);
+    Kept().language = language;
+    if (Engine* engine = Existing()) {
+        engine->ApplyLanguage();
+    }
+}
+
+void Engine::ApplyLanguage() const {
+    if (!Kept().language.empty()) {
+        const char* languages[] = {Kept().language.c_str(), nullptr};
+        webkit_web_context_set_preferred_languages(m_context.get(), languages);
+    }
 }
 
 void Engine::OnWebProcessGone(const char* why) {
@@ -158,11 +204,5 @@ void Engine::OnWebProcessGone(const char* why) {
 }
 
 void VeltoJScriptPatcher::InstallVeltoJScriptPatcher(VeltoJScriptPatcher* patcher) {
-    // Taking a patcher out needs no engine: don't start WebKit for it.
-    if (patcher == nullptr && !Engine::Exists()) {
-        return;
-    }
-    if (Engine* engine = Engine::Get()) {
-        engine->SetPatcher(patcher);
-    }
+    Engine::SetPatcher(patcher);
 }

@@ -15,14 +15,14 @@ class VeltoJScriptPatcher;
 class WebView;
 
 /// What every view shares: WebKit's context and its processes, the data under VELTO_HOME, the script
-/// bridge to the web processes and the process-wide settings of the view API. Made by the first view,
-/// kept until the process ends. Main loop only.
+/// bridge to the web processes. Made by the first view, kept until the process ends. The process-wide
+/// settings of the view API are kept without it, so that setting them starts no WebKit. Main loop only.
 class Engine {
 public:
-    /// Null when WebKit could not be set up; logged once.
+    /// Starts the engine on first use; null when WebKit could not be set up, logged once.
     static Engine* Get();
-    /// Whether `Get` has been called: the engine is made, or was tried.
-    static bool Exists();
+    /// The engine when a view has started it, else null.
+    static Engine* Existing();
 
     WebKitWebContext* Context() const { return m_context.get(); }
     ScriptBridge& Bridge() const { return *m_bridge; }
@@ -33,18 +33,18 @@ public:
     void Unregister(uint64_t pageId);
     WebView* FindView(uint64_t pageId) const;
 
-    VJSObjectFactory* DefaultFactory() const { return m_defaultFactory; }
-    void SetDefaultFactory(VJSObjectFactory* factory) { m_defaultFactory = factory; }
+    static VJSObjectFactory* DefaultFactory();
+    static void SetDefaultFactory(VJSObjectFactory* factory);
 
-    void SetNetworkCallback(void* context, int (*callback)(void*));
-    void RunNetworkCallback() const;
-    bool NetworkEnabled() const { return m_networkEnabled; }
-    void SetNetworkEnabled(bool enabled);
+    static void SetNetworkCallback(void* context, int (*callback)(void*));
+    static void RunNetworkCallback();
+    static bool NetworkEnabled();
+    static void SetNetworkEnabled(bool enabled);
 
-    VeltoJScriptPatcher* Patcher() const { return m_patcher; }
-    void SetPatcher(VeltoJScriptPatcher* patcher);
+    static VeltoJScriptPatcher* Patcher();
+    static void SetPatcher(VeltoJScriptPatcher* patcher);
 
-    void SetLanguage(const std::string& language);
+    static void SetLanguage(const std::string& language);
 
     /// Ends the process as a crash would: the application can't go on without its page.
     [[noreturn]] static void OnWebProcessGone(const char* why);
@@ -52,6 +52,7 @@ public:
 private:
     Engine() = default;
     bool Start();
+    void ApplyLanguage() const;
     void SendConfigToExtensions() const;
     static void OnInitializeExtensions(WebKitWebContext* context, Engine* self);
 
@@ -60,10 +61,5 @@ private:
     std::unique_ptr<ScriptBridge> m_bridge;
     std::unique_ptr<RequestDiversion> m_diversion;
     std::map<uint64_t, WebView*> m_views;
-    VJSObjectFactory* m_defaultFactory = nullptr;
-    VeltoJScriptPatcher* m_patcher = nullptr;
-    void* m_networkContext = nullptr;
-    int (*m_networkCallback)(void*) = nullptr;
-    bool m_networkEnabled = true;
     std::string m_extensionDir;
 };

@@ -53,7 +53,11 @@ FrameSink::Box FrameSink::Track(const uint8_t* data, int width, int height, int 
 
 namespace {}  // namespace
 
-FrameSink::FrameSink(int width, int height, DamageHandler damaged) : m_damaged(std::move(damaged)) {
+FrameSink::FrameSink(int width, int height, DamageHandler damaged)
+    : m_damaged(std::move(damaged)), m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
+    m_heldListener.listener.notify = OnHeldDestroyed;
+    m_heldListener.sink = this;
+    wl_list_init(&m_heldListener.listener.link);
     static const wpe_view_backend_exportable_fdo_client client = {nullptr, nullptr, OnExport, nullptr,
                                                                   nullptr};
     m_exportable = wpe_view_backend_exportable_fdo_create(
@@ -81,14 +85,38 @@ wpe_view_backend* FrameSink::Backend() const {
     return wpe_view_backend_exportable_fdo_get_view_backend(m_exportable);
 }
 
+// A frame still waiting for its pacing is completed now, while WebKit's view can still hear of it.
 void FrameSink::Release() {
     if (m_pacing != 0) {
         g_source_remove(m_pacing);
         m_pacing = 0;
+        Acknowledge();
     }
+    Hold(nullptr);
+}
+
+// Gives the frame held before back, and holds `buffer` until the next one or its end.
+void FrameSink::Hold(wpe_fdo_shm_exported_buffer* buffer) {
     if (m_held != nullptr) {
+        wl_list_remove(&m_heldListener.listener.link);
+        wl_list_init(&m_heldListener.listener.link);
         wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(m_exportable, m_held);
-        m_held = nullptr;
+    }
+    m_held = buffer;
+    if (m_held != nullptr) {
+        wl_resource_add_destroy_listener(wpe_fdo_shm_exported_buffer_get_resource(m_held),
+                                         &m_heldListener.listener);
+    }
+}
+
+void FrameSink::OnHeldDestroyed(wl_listener* listener, void*) {
+    FrameSink* self = reinterpret_cast<HeldListener*>(listener)->sink;
+    wl_list_remove(&self->m_heldListener.listener.link);
+    wl_list_init(&self->m_heldListener.listener.link);
+    self->m_held = nullptr;
+    self->m_tileHashes.clear();
+    if (self->m_damaged) {
+        self->m_damaged(0, 0, self->m_width, self->m_height);
     }
 }
 
@@ -107,10 +135,7 @@ void FrameSink::OnFrame(wpe_fdo_shm_exported_buffer* buffer) {
         changed = Track(static_cast<const uint8_t*>(wl_shm_buffer_get_data(next)), width, height, stride);
         wl_shm_buffer_end_access(next);
     }
-    if (m_held != nullptr) {
-        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(m_exportable, m_held);
-    }
-    m_held = buffer;
+    Hold(buffer);
 
     int64_t wait = m_lastAcknowledged + kFrameInterval - g_get_monotonic_time();
     if (wait <= 0) {

@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <glib.h>
 #include <stdint.h>
+#include <wayland-server-core.h>
 
 #include <functional>
 #include <vector>
@@ -46,11 +47,19 @@ private:
     static void OnExport(void* data, wpe_fdo_shm_exported_buffer* buffer);
     static gboolean OnFramePaced(gpointer data);
     void OnFrame(wpe_fdo_shm_exported_buffer* buffer);
+    void Hold(wpe_fdo_shm_exported_buffer* buffer);
+    static void OnHeldDestroyed(wl_listener* listener, void* data);
     void Acknowledge();
 
     DamageHandler m_damaged;
     wpe_view_backend_exportable_fdo* m_exportable = nullptr;
     wpe_fdo_shm_exported_buffer* m_held = nullptr;
+    // Hears when the held frame's buffer goes with the web process that drew it.
+    struct HeldListener {
+        wl_listener listener;
+        FrameSink* sink;
+    } m_heldListener{};
+    int m_width, m_height;
     int64_t m_lastAcknowledged = 0;  // monotonic microseconds
     guint m_pacing = 0;
     int m_tileColumns = 0;

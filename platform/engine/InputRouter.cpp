@@ -87,18 +87,25 @@ uint32_t ButtonModifier(uint32_t wpeButton) {
 
 void InputRouter::Key(const webview_key_input_t& key) {
     bool pressed = key.pressed != 0;
+    Queue(key.key_code, pressed);
+    Dispatch(KeysymFor(key), pressed);
+}
+
+// Its code is queued like any other key's, so that the codes queued behind it stay with their own keys.
+void InputRouter::PlainKey(uint32_t keysym, int32_t code) {
+    for (bool pressed : {true, false}) {
+        Queue(code, pressed);
+        Dispatch(keysym, pressed);
+    }
+}
+
+void InputRouter::Queue(int32_t code, bool pressed) {
     int64_t now = g_get_monotonic_time();
     while (!m_queue.empty() &&
            (now - m_queue.front().time > kKeyLifetime || m_queue.size() >= kMaxQueuedKeys)) {
         m_queue.pop_front();
     }
-    m_queue.push_back({key.key_code, pressed, now});
-    Dispatch(KeysymFor(key), pressed);
-}
-
-void InputRouter::PlainKey(uint32_t keysym) {
-    Dispatch(keysym, true);
-    Dispatch(keysym, false);
+    m_queue.push_back({code, pressed, now});
 }
 
 void InputRouter::Dispatch(uint32_t keysym, bool pressed) {

@@ -16,8 +16,8 @@ public:
     explicit InputRouter(wpe_view_backend* backend) : m_backend(backend) {}
 
     void Key(const webview_key_input_t& key);
-    /// A press and a release of the key WebKit knows by `keysym`, with no code of ours.
-    void PlainKey(uint32_t keysym);
+    /// A press and a release of the key WebKit knows by `keysym`, whose DOM code is `code`.
+    void PlainKey(uint32_t keysym, int32_t code);
     void Mouse(int action, int button, int x, int y);
     void Wheel(int horizontal, int vertical, int x, int y);
 
@@ -31,6 +31,7 @@ private:
         int64_t time;  // monotonic microseconds
     };
 
+    void Queue(int32_t code, bool pressed);
     void Dispatch(uint32_t keysym, bool pressed);
 
     wpe_view_backend* m_backend;

@@ -56,6 +56,7 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }  // namespace
 
 struct RequestDiversion::Fetch {
+    SoupSession* session;
     GObjectPtr<WebKitURISchemeRequest> request;
     GObjectPtr<SoupMessage> message;
     std::vector<std::pair<std::string, std::string>> replacements;
@@ -69,7 +70,7 @@ RequestDiversion::RequestDiversion(Engine& engine)
 }
 
 std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, const std::string& page) {
-    VeltoJScriptPatcher* patcher = m_engine.Patcher();
+    VeltoJScriptPatcher* patcher = Engine::Patcher();
     if (patcher == nullptr || !IsWeb(url) || !IsWeb(page) || m_pending.size() >= kMaxPending) {
         return "";
     }
@@ -79,7 +80,7 @@ std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, co
     if (token.empty()) {
         return "";
     }
-    m_pending[token] = Pending{pageId, url, std::move(probe.replacements)};
+    m_pending[token] = Pending{pageId, url, page, std::move(probe.replacements)};
     VELTO_ENGINE_DBG("RequestDiversion: patching %s", url.c_str());
     return std::string(kScheme) + "://" + token + "/";
 }
@@ -103,6 +104,7 @@ void RequestDiversion::OnRequest(WebKitURISchemeRequest* request, gpointer data)
     Pending pending = std::move(found->second);
     self->m_pending.erase(found);  // each diverted URL answers once
     auto fetch = std::make_unique<Fetch>();
+    fetch->session = self->m_session.get();
     fetch->request.reset(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
     fetch->message.reset(soup_message_new("GET", pending.url.c_str()));
     fetch->replacements = std::move(pending.replacements);
@@ -112,9 +114,32 @@ void RequestDiversion::OnRequest(WebKitURISchemeRequest* request, gpointer data)
         g_error_free(error);
         return;
     }
+    SoupMessageHeaders* headers = soup_message_get_request_headers(fetch->message.get());
+    soup_message_headers_replace(headers, "User-Agent",
+                                 webkit_settings_get_user_agent(webkit_web_view_get_settings(view)));
+    soup_message_headers_replace(headers, "Referer", pending.document.c_str());
+    WebKitCookieManager* cookies = webkit_website_data_manager_get_cookie_manager(
+        webkit_web_context_get_website_data_manager(self->m_engine.Context()));
+    webkit_cookie_manager_get_cookies(cookies, pending.url.c_str(), nullptr, OnCookies, fetch.release());
+}
+
+void RequestDiversion::OnCookies(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* fetch = static_cast<Fetch*>(data);
+    GList* cookies = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, nullptr);
+    if (cookies != nullptr) {
+        GSList* list = nullptr;
+        for (GList* cookie = g_list_last(cookies); cookie != nullptr; cookie = cookie->prev) {
+            list = g_slist_prepend(list, cookie->data);
+        }
+        char* header = soup_cookies_to_cookie_header(list);
+        g_slist_free(list);
+        soup_message_headers_replace(soup_message_get_request_headers(fetch->message.get()), "Cookie",
+                                     header);
+        g_free(header);
+        g_list_free_full(cookies, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
+    }
     SoupMessage* message = fetch->message.get();
-    soup_session_send_and_read_async(self->m_session.get(), message, G_PRIORITY_DEFAULT, nullptr, OnFetched,
-                                     fetch.release());
+    soup_session_send_and_read_async(fetch->session, message, G_PRIORITY_DEFAULT, nullptr, OnFetched, fetch);
 }
 
 void RequestDiversion::OnFetched(GObject* source, GAsyncResult* result, gpointer data) {

@@ -15,8 +15,9 @@ class Engine;
 /// Lets the script patcher change scripts of http and https pages before they run. WebKit's own http
 /// scheme can't be taken over, so a request that the patcher wants to change leaves the page under a
 /// one-time URL of our scheme; its handler fetches the original itself, with certificates verified, and
-/// answers the changed text. Nothing else is diverted. The scheme answers no fetch or XHR of a page, so a
-/// page reads through it nothing it could not have run anyway.
+/// answers the changed text. It asks as the page would have: with the page's cookies, user agent and
+/// referrer. Nothing else is diverted. The scheme answers no fetch or XHR of a page, so a page reads
+/// through it nothing it could not have run anyway.
 class RequestDiversion {
 public:
     explicit RequestDiversion(Engine& engine);
@@ -28,11 +29,13 @@ private:
     struct Pending {
         uint64_t pageId;
         std::string url;
+        std::string document;  // the URL of the document that asked for it
         std::vector<std::pair<std::string, std::string>> replacements;
     };
     struct Fetch;
 
     static void OnRequest(WebKitURISchemeRequest* request, gpointer data);
+    static void OnCookies(GObject* source, GAsyncResult* result, gpointer data);
     static void OnFetched(GObject* source, GAsyncResult* result, gpointer data);
 
     Engine& m_engine;

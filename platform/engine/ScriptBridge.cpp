@@ -79,6 +79,9 @@ gboolean ScriptBridge::OnAccept(gint fd, GIOCondition, gpointer data) {
 void ScriptBridge::Drop(int fd) {
     auto found = std::find_if(m_connections.begin(), m_connections.end(),
                               [fd](const auto& connection) { return connection->fd.get() == fd; });
+    for (auto owner = m_owners.begin(); owner != m_owners.end();) {
+        owner = owner->second == fd ? m_owners.erase(owner) : std::next(owner);
+    }
     if (found != m_connections.end()) {
         VELTO_ENGINE_DBG("ScriptBridge: web process %d left", (*found)->pid);
         m_connections.erase(found);
@@ -93,7 +96,7 @@ gboolean ScriptBridge::OnReadable(gint fd, GIOCondition condition, gpointer data
         return G_SOURCE_REMOVE;
     }
     char kind = message[0];
-    std::string reply = self->Handle(message.substr(1));
+    std::string reply = self->Handle(fd, message.substr(1));
     if (kind == bridge::kRequest && !bridge::SendMessage(fd, reply)) {
         self->Drop(fd);
         return G_SOURCE_REMOVE;
@@ -101,7 +104,8 @@ gboolean ScriptBridge::OnReadable(gint fd, GIOCondition condition, gpointer data
     return G_SOURCE_CONTINUE;
 }
 
-std::string ScriptBridge::Handle(const std::string& message) {
+// A web process speaks only for the pages it spoke for first: one process can't drive another's view.
+std::string ScriptBridge::Handle(int fd, const std::string& message) {
     JsonPtr json = JsonParse(message);
     if (!cJSON_IsObject(json.get())) {
         return "null";
@@ -109,6 +113,12 @@ std::string ScriptBridge::Handle(const std::string& message) {
     auto pageId = static_cast<uint64_t>(JsonInt(json.get(), "page", 0, INT64_MAX, 0));
     WebView* view = m_engine.FindView(pageId);
     if (view == nullptr) {
+        return "null";
+    }
+    auto owner = m_owners.emplace(pageId, fd).first;
+    if (owner->second != fd) {
+        VELTO_ENGINE_ERR(
+            "ScriptBridge: refused a call for page %" G_GUINT64_FORMAT " from another web process", pageId);
         return "null";
     }
     return view->HandleBridgeCall(json.get());

@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/types.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,11 +36,12 @@ private:
     static gboolean OnAccept(gint fd, GIOCondition condition, gpointer data);
     static gboolean OnReadable(gint fd, GIOCondition condition, gpointer data);
     void Drop(int fd);
-    std::string Handle(const std::string& message);
+    std::string Handle(int fd, const std::string& message);
 
     Engine& m_engine;
     std::string m_path;
     UniqueFd m_listener;
     guint m_acceptWatch = 0;
     std::vector<std::unique_ptr<Connection>> m_connections;
+    std::map<uint64_t, int> m_owners;  // page id -> descriptor of the connection that speaks for it
 };

@@ -191,6 +191,16 @@ void ScriptObjects::ForgetFrame(uint64_t frame) {
     }
 }
 
+void ScriptObjects::ForgetPage(uint64_t pageId) {
+    for (auto entry = m_objects.begin(); entry != m_objects.end();) {
+        auto next = std::next(entry);
+        if (entry->second.context->pageId == pageId) {
+            Destroy(entry);
+        }
+        entry = next;
+    }
+}
+
 void ScriptObjects::UpdateGeometry(const cJSON* call) {
     auto found = m_objects.find(static_cast<uint32_t>(JsonInt(call, "id", 1, UINT32_MAX, 0)));
     if (found == m_objects.end() || !found->second.object->IsVisualObject()) {

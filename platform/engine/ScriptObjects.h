@@ -9,20 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "VJSContext.h"
 #include "VJSObject.h"
 
 class WebView;
-
-/// The engine's binding of a script object to its element: which page, frame and document it lives in,
-/// and where the element lies. Written on the main loop; `pageId` and `id` never change.
-class VJSContext {
-public:
-    uint64_t pageId = 0;
-    uint64_t frame = 0;
-    uint32_t id = 0;
-    std::string base;  // the document's base URL
-    int x = 0, y = 0, width = 0, height = 0;
-};
 
 /// The script objects of one view, by the ids that its pages know them by. Each lives until its element
 /// is collected, its document goes away or the view ends.
@@ -37,6 +27,8 @@ public:
     std::string Handle(const std::string& op, const cJSON* call);
     /// The document of `frame` is going away.
     void ForgetFrame(uint64_t frame);
+    /// The documents of the web process that knew the view as `pageId` are gone.
+    void ForgetPage(uint64_t pageId);
     /// Lets the visual objects that meet (x, y, width, height) paint over the page.
     void Paint(cairo_t* cr, int x, int y, int width, int height);
 

@@ -11,7 +11,7 @@
 namespace {
 
 ScriptObjects* ObjectsOf(const VJSContext* context) {
-    Engine* engine = Engine::Get();
+    Engine* engine = Engine::Existing();
     WebView* view = context != nullptr && engine != nullptr ? engine->FindView(context->pageId) : nullptr;
     return view != nullptr ? &view->Objects() : nullptr;
 }
@@ -115,7 +115,7 @@ void VJSVisualObject::InvalidateRect(int x, int y, int width, int height) {
         nullptr, G_PRIORITY_DEFAULT,
         [](gpointer data) {
             auto* p = static_cast<PendingInvalidate*>(data);
-            Engine* engine = Engine::Get();
+            Engine* engine = Engine::Existing();
             if (WebView* view = engine != nullptr ? engine->FindView(p->pageId) : nullptr) {
                 view->Objects().Invalidate(p->id, p->x, p->y, p->width, p->height);
             }

@@ -75,6 +75,14 @@ WebView::~WebView() {
     m_view.reset();  // ends its web process when no other view shares it
 }
 
+// WebKit moves a view to a new web process when it navigates to a file, and names its page anew there.
+void WebView::OnPageIdChanged(WebKitWebView* view, GParamSpec*, WebView* self) {
+    self->m_engine.Unregister(self->m_pageId);
+    self->m_objects->ForgetPage(self->m_pageId);
+    self->m_pageId = webkit_web_view_get_page_id(view);
+    self->m_engine.Register(self->m_pageId, self);
+}
+
 void WebView::Connect() {
     WebKitWebView* view = m_view.get();
     g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -87,10 +95,11 @@ void WebView::Connect() {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessTerminated), this);
     g_signal_connect(view, "resource-load-started", G_CALLBACK(OnResourceLoadStarted), this);
     g_signal_connect(view, "create", G_CALLBACK(OnCreate), this);
+    g_signal_connect(view, "notify::page-id", G_CALLBACK(OnPageIdChanged), this);
 }
 
 VJSObjectFactory* WebView::Factory() const {
-    return m_factory != nullptr ? m_factory : m_engine.DefaultFactory();
+    return m_factory != nullptr ? m_factory : Engine::DefaultFactory();
 }
 
 void WebView::Damage(int x, int y, int width, int height) {
@@ -240,14 +249,20 @@ void WebView::Paint(cairo_t* cr, int x, int y, int width, int height) {
 }
 
 void WebView::SendImeCode(int code, const char* text) {
-    static constexpr uint32_t kEditingKeys[] = {XKB_KEY_Left,      XKB_KEY_Right, XKB_KEY_Up,
-                                                XKB_KEY_Down,      XKB_KEY_Home,  XKB_KEY_End,
-                                                XKB_KEY_BackSpace, XKB_KEY_Delete};
+    struct EditingKey {
+        uint32_t keysym;
+        int32_t code;
+    };
+    static constexpr EditingKey kEditingKeys[] = {
+        {XKB_KEY_Left, 37}, {XKB_KEY_Right, 39}, {XKB_KEY_Up, 38},       {XKB_KEY_Down, 40},
+        {XKB_KEY_Home, 36}, {XKB_KEY_End, 35},   {XKB_KEY_BackSpace, 8}, {XKB_KEY_Delete, 46}};
+    constexpr EditingKey kDelete = {XKB_KEY_Delete, 46};
     if (code >= WEBVIEW_IME_LEFT && code <= WEBVIEW_IME_DELETE) {
-        m_input->PlainKey(kEditingKeys[code - WEBVIEW_IME_LEFT]);
+        const EditingKey& key = kEditingKeys[code - WEBVIEW_IME_LEFT];
+        m_input->PlainKey(key.keysym, key.code);
     } else if (code == WEBVIEW_IME_CLEAR) {
         webkit_web_view_execute_editing_command(m_view.get(), WEBKIT_EDITING_COMMAND_SELECT_ALL);
-        m_input->PlainKey(XKB_KEY_Delete);
+        m_input->PlainKey(kDelete.keysym, kDelete.code);
     } else if (code == WEBVIEW_IME_INSERT && text != nullptr && g_utf8_validate(text, -1, nullptr)) {
         ImeContextCommit(m_ime.get(), text);
     }

@@ -72,6 +72,7 @@ private:
     void BroadcastConfig();
     void ApplyUserAgent();
 
+    static void OnPageIdChanged(WebKitWebView* view, GParamSpec* spec, WebView* self);
     static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView* self);
     static gboolean OnLoadFailed(WebKitWebView* view, WebKitLoadEvent event, const char* uri, GError* error,
                                  WebView* self);

@@ -75,8 +75,8 @@ int webview_execute(webview_t* view, const char* script) {
 }
 
 void webview_set_language(webview_t* view, const char* language) {
-    if (Engine* engine = Engine::Get(); engine != nullptr && language != nullptr && language[0] != '\0') {
-        engine->SetLanguage(language);
+    if (language != nullptr && language[0] != '\0') {
+        Engine::SetLanguage(language);
     }
 }
 
@@ -95,8 +95,8 @@ void webview_set_useragent(webview_t* view, const char* agent) {
 void webview_install_plugin_factory(webview_t* view, VJSObjectFactory* factory) {
     if (view != nullptr) {
         Of(view)->SetFactory(factory);
-    } else if (Engine* engine = Engine::Get()) {
-        engine->SetDefaultFactory(factory);
+    } else {
+        Engine::SetDefaultFactory(factory);
     }
 }
 
@@ -185,15 +185,11 @@ void webview_srcoll_event(webview_t* view, int horizontal, int vertical, int x, 
 }
 
 void webview_network_set_callback(void* context, int (*callback)(void*)) {
-    if (Engine* engine = Engine::Get()) {
-        engine->SetNetworkCallback(context, callback);
-    }
+    Engine::SetNetworkCallback(context, callback);
 }
 
 void webview_network_set_enabled(int enabled) {
-    if (Engine* engine = Engine::Get()) {
-        engine->SetNetworkEnabled(enabled != 0);
-    }
+    Engine::SetNetworkEnabled(enabled != 0);
 }
 
 void webkit_request_gc(int) {}

@@ -99,13 +99,14 @@ void WebView::OnLoadFinished() {
 
 gboolean WebView::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
                                WebView* self) {
-    // A load replaced by another, or stopped by a refused navigation, is no failure of the page.
+    // A load stopped, replaced by another or ended by a refused navigation is no failure of the page; nor
+    // is it a page loaded, with a title and an icon.
+    self->m_loadFailed = true;
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
         g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)) {
         return TRUE;
     }
-    self->m_loadFailed = true;
     VELTO_ENGINE_INF("WebView: loading %s failed: %s (%s %d)", uri, error->message,
                      g_quark_to_string(error->domain), error->code);
     if (self->m_callbacks.loading_failed != nullptr) {
@@ -181,10 +182,18 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* deci
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (!Engine::Get()->NetworkEnabled()) {
-        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(
+    if (accepted && !Engine::NetworkEnabled()) {
+        std::string uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(
             webkit_navigation_policy_decision_get_navigation_action(navigation)));
-        accepted = accepted && !IsNetworkURI(uri);
+        if (IsNetworkURI(uri.c_str())) {
+            // WebKit says nothing of a navigation that never started: the owner still hears it failed.
+            webkit_policy_decision_ignore(decision);
+            if (self->m_callbacks.loading_failed != nullptr) {
+                self->m_callbacks.loading_failed(self->m_user, WEBVIEW_ERROR_NETWORK, uri.c_str(),
+                                                 "the network is off");
+            }
+            return TRUE;
+        }
     }
     if (accepted && newWindow) {
         // A page opens no window of its own: what it asks for comes here.
@@ -240,7 +249,7 @@ void WebView::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationRea
 
 void WebView::OnResourceLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, WebView*) {
     if (IsNetworkURI(webkit_uri_request_get_uri(request))) {
-        Engine::Get()->RunNetworkCallback();
+        Engine::RunNetworkCallback();
     }
 }
 

@@ -15,8 +15,8 @@ public:
 class VeltoJScriptPatcher {
 public:
     virtual ~VeltoJScriptPatcher() = default;
-    /// Asked on the main loop for each script that http and https pages load. A script it asks no
-    /// replacement for is fetched as usual.
+    /// Asked on the main loop for each resource that http and https pages request, before it is fetched:
+    /// whether it is a script shows only in its URL. One it asks no replacement for is fetched as usual.
     virtual void PatchJScript(VeltoJScript* script) = 0;
 
     /// Keeps `patcher`; null removes it. Not owned.

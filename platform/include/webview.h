@@ -29,7 +29,8 @@ struct webview_callbacks {
     void (*loading_finished)(void* user);
     /// 0.0 to 1.0, rising during one load.
     void (*loading_progress)(void* user, double progress);
-    /// `code` is a `webview_load_error`; `first` the failing URL, `second` the description.
+    /// `code` is a `webview_load_error`; `first` the failing URL, `second` the description. A load that is
+    /// stopped or replaced by another is no failure: it ends with `loading_finished` alone.
     void (*loading_failed)(void* user, int code, const char* first, const char* second);
     /// The main frame is about to navigate to `url` (`kind` is a `webview_navigation_kind`). False stops
     /// the navigation. Loads started by `webview_loadurl` are not reported.

@@ -170,7 +170,10 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
     bool network =
         IsWeb(uri) || (uri != nullptr && (g_str_has_prefix(uri, "ws:") || g_str_has_prefix(uri, "wss:")));
     if (network && !g_extension.networkEnabled) {
-        return TRUE;
+        // A cancelled request leaves a fetch waiting for ever; one to an address that the engine refuses
+        // fails at once.
+        webkit_uri_request_set_uri(request, "velto-patch://offline/");
+        return FALSE;
     }
     const char* pageUri = webkit_web_page_get_uri(page);
     if (!g_extension.patcher || !IsWeb(uri) || !IsWeb(pageUri)) {

@@ -56,8 +56,17 @@
         if (!binding.id) return null;
         elements.set(binding.id, new WeakRef(element));
         released.register(element, binding.id);
+        // What the markup says of a declared property is the page's first assignment to it.
+        for (const attribute of Array.from(element.attributes)) passAttribute(binding, attribute.name,
+                                                                              attribute.value);
         if (binding.visual) watchGeometry(element, binding);
         return binding;
+    }
+
+    function passAttribute(binding, name, value) {
+        if (kindOf(binding, name) === Kind.Property) {
+            call({ op: 'set', id: binding.id, name, value: value === null ? '' : value });
+        }
     }
 
     function kindOf(binding, name) {
@@ -241,8 +250,11 @@
     new MutationObserver((records) => {
         for (const record of records) {
             for (const node of record.addedNodes) bindAll(node);
-            if (record.type === 'attributes' && record.attributeName === 'type' &&
-                record.target instanceof HTMLObjectElement && record.target.isConnected) {
+            if (record.type !== 'attributes' || !(record.target instanceof HTMLObjectElement)) continue;
+            const binding = bindings.get(record.target);
+            if (binding && binding.id) {
+                passAttribute(binding, record.attributeName, getAttribute.call(record.target, record.attributeName));
+            } else if (record.attributeName === 'type' && record.target.isConnected) {
                 bind(record.target);
             }
         }

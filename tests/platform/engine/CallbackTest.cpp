@@ -3,6 +3,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "EngineTest.h"
 
@@ -59,10 +63,53 @@ TEST_F(Callbacks, AnUnreachableAddressFailsTheLoad) {
     EXPECT_TRUE(view.Has("failed:" + std::to_string(WEBVIEW_ERROR_NETWORK) + ":" + url));
     EXPECT_EQ(view.Count("favicon:"), 0u);
     EXPECT_EQ(view.Count("finished"), 1u);
+
+    for (const char* bad : {"nonsense:page", "file:///no/such/file.html"}) {
+        view.events.clear();
+        ASSERT_TRUE(view.Load(bad)) << bad;
+        EXPECT_EQ(view.Count("failed:"), 1u) << bad;
+    }
+}
+
+// Holds back the answers of a server until it is opened, or goes.
+class Gate {
+public:
+    ~Gate() { Open(); }
+    void Open() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_opened.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_opened.wait_for(lock, std::chrono::seconds(30), [&] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
+    bool m_open = false;
+};
+
+TEST_F(Callbacks, AStoppedLoadEndsWithoutTitleOrIcon) {
+    auto gate = std::make_shared<Gate>();
+    server.Http().Get("/slow", [gate](const httplib::Request&, httplib::Response& response) {
+        gate->Wait();
+        response.set_content(Html("slow", "<title>Slow</title>"), "text/html");
+    });
+    webview_loadurl(view.get(), server.Url("/slow").c_str());
+    ASSERT_TRUE(view.WaitFor("started"));
+    webview_stop(view.get());
+    EXPECT_TRUE(view.WaitFor("finished"));
+    gate->Open();
+    EXPECT_EQ(view.Count("favicon:"), 0u);
+    EXPECT_EQ(view.Count("title:"), 0u);
+    EXPECT_EQ(view.Count("failed:"), 0u);
 }
 
 TEST_F(Callbacks, NavigationsRedirectsAndHistoryStepsAreReportedAndMayBeRefused) {
-    server.Page("/one", Html("<a id='a' href='/two'>two</a>"));
+    server.Page("/one",
+                Html("<a id='a' href='/two'>two</a><a id='blank' href='/two' target='_blank'>new</a>"));
     server.Page("/two", Html("two"));
     server.Page("/three", Html("three"));
     server.Http().Get("/moved", [&](const httplib::Request&, httplib::Response& response) {
@@ -86,12 +133,19 @@ TEST_F(Callbacks, NavigationsRedirectsAndHistoryStepsAreReportedAndMayBeRefused)
     ASSERT_TRUE(view.Eval("history.go(-7)"));
     EXPECT_TRUE(view.WaitFor("script-history:-7:0:0"));
 
+    ASSERT_TRUE(view.Load(server.Url("/one")));
+    size_t before = view.Count("finished");
+    ASSERT_TRUE(view.Eval("document.getElementById('blank').focus()"));
+    view.Key(13, "\r");  // a viewer's own action may open a window
+    EXPECT_TRUE(view.WaitFor("url:" + std::to_string(WEBVIEW_NAV_NEW_WINDOW) + ":" + server.Url("/two")));
+    ASSERT_TRUE(RunUntil([&] { return view.Count("finished") == before + 1; })) << "in the same view";
+
     view.refuseNavigations = true;
-    ASSERT_TRUE(view.Eval("location.href = '/two'"));
-    EXPECT_TRUE(view.WaitFor("url:" + std::to_string(WEBVIEW_NAV_OTHER) + ":" + server.Url("/two")));
+    ASSERT_TRUE(view.Eval("location.href = '/three'"));
+    EXPECT_TRUE(view.WaitFor("url:" + std::to_string(WEBVIEW_NAV_OTHER) + ":" + server.Url("/three")));
     RunFor(0.5);
     ASSERT_TRUE(view.Eval("velto.sendPlatformMessage('at', location.pathname)"));
-    EXPECT_EQ(view.Message("at"), "/three");
+    EXPECT_EQ(view.Message("at"), "/two");
 }
 
 TEST_F(Callbacks, ScriptDialogsConsoleCursorCloseAndNetworkInformationReachTheOwner) {

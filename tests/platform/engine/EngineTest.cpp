@@ -73,6 +73,8 @@ void RunFor(double seconds) {
 Server::Server() {
     // WebKit keeps its connections open, and a server that waits for them to close stops slowly.
     m_server.set_keep_alive_max_count(1);
+    // Nor for the connections it opens ahead of requests that never come.
+    m_server.set_keep_alive_timeout(1);
     m_port = m_server.bind_to_any_port("127.0.0.1");
     m_thread = std::thread([this] { m_server.listen_after_bind(); });
     while (!m_server.is_running()) {

@@ -103,7 +103,11 @@ TEST_F(Keys, TypingEnterOnALinkAndArrowsOutOfATextFieldKeepTheirDefaultActions) 
     view.Key(39, "");  // at the end of the field: the focus moves on, to the link
     ASSERT_TRUE(RunUntil([&] { return view.Count("platform:after-key=") == 4; }));
     EXPECT_EQ(view.Message("after-key"), "hi|link");
+    view.Key(40, "");  // and from the link down to the field below it
+    ASSERT_TRUE(RunUntil([&] { return view.Count("platform:after-key=") == 5; }));
+    EXPECT_EQ(view.Message("after-key"), "hi|below");
 
+    ASSERT_TRUE(view.Eval("document.getElementById('link').focus()"));
     view.Key(13, "\r");
     EXPECT_TRUE(view.WaitFor("url:0:" + server.Url("/next")));
     EXPECT_TRUE(RunUntil([&] { return view.Count("finished") >= 2; }));

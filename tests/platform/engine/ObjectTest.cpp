@@ -131,6 +131,19 @@ TEST_F(Objects, AnswerCallsAndRaiseEventsWhetherMadeByMarkupCreateElementOrInner
     EXPECT_EQ(Count("made"), 3u);
 }
 
+TEST_F(Objects, TakeTheirDeclaredPropertiesFromTheMarkupAndItsChanges) {
+    server.Page("/page", Html(std::string("<object id='o' type='") + kType +
+                              "' label='from markup' title='t'></object>"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(view.Eval(R"(
+        const o = document.getElementById('o');
+        velto.sendPlatformMessage('label', o.label + '|' + o.title);
+        o.setAttribute('label', 'changed');
+        setTimeout(() => velto.sendPlatformMessage('changed', o.label)))"));
+    EXPECT_EQ(view.Message("label"), "from markup|t");
+    EXPECT_TRUE(view.WaitFor("platform:changed=changed"));
+}
+
 TEST_F(Objects, WorkInXhtmlDocuments) {
     server.Page(
         "/page.xhtml",
@@ -166,13 +179,27 @@ TEST_F(Objects, GoWithTheirDocumentAndTheirView) {
     ASSERT_TRUE(view.Load(server.Url("/empty")));
     EXPECT_TRUE(RunUntil([&] { return Count("gone") == 1; }));
 
+    // A file is shown by a web process of its own: the objects of the one before go with it.
+    std::string file = std::string(getenv("VELTO_HOME")) + "/objects.html";
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(RunUntil([&] { return Count("made") == 2; }));
+    ASSERT_TRUE(g_file_set_contents(file.c_str(),
+                                    Html(std::string("<object id='o' type='") + kType +
+                                         "'></object><script>velto.sendPlatformMessage('sum', "
+                                         "document.getElementById('o').add(2, 3))</script>")
+                                        .c_str(),
+                                    -1, nullptr));
+    ASSERT_TRUE(view.Load("file://" + file));
+    EXPECT_TRUE(view.Has("platform:sum=5"));
+    EXPECT_TRUE(RunUntil([&] { return Count("gone") == 2; }));
+
     {
         View second;
         webview_install_plugin_factory(second.get(), &factory);
         ASSERT_TRUE(second.Load(server.Url("/page")));
-        ASSERT_TRUE(RunUntil([&] { return Count("made") == 2; }));
+        ASSERT_TRUE(RunUntil([&] { return Count("made") == 4; }));
     }
-    EXPECT_EQ(Count("gone"), 2u);
+    EXPECT_EQ(Count("gone"), 3u);
 }
 
 }  // namespace

@@ -65,14 +65,24 @@ public:
 };
 
 TEST_F(Scripts, ThePatcherChangesAScriptsTextBeforeItRuns) {
-    server.Page("/app.js", "velto.sendPlatformMessage('app', 'ORIGINAL ORIGINAL')", "text/javascript");
+    server.Http().Get("/app.js", [](const httplib::Request& request, httplib::Response& response) {
+        // Asked as the page would have asked.
+        std::string as = request.get_header_value("Cookie") + " " + request.get_header_value("User-Agent");
+        response.set_content("velto.sendPlatformMessage('app', 'ORIGINAL ORIGINAL " + as + "')",
+                             "text/javascript");
+    });
     server.Page("/lib.js", "velto.sendPlatformMessage('lib', 'ORIGINAL')", "text/javascript");
-    server.Page("/page", Html("<script src='/app.js'></script><script src='/lib.js'></script>"));
+    server.Http().Get("/page", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "session=42");
+        response.set_content(Html("<script src='/app.js'></script><script src='/lib.js'></script>"),
+                             "text/html");
+    });
+    webview_set_useragent(view.get(), "Agent/1");
     WordPatcher patcher;
     VeltoJScriptPatcher::InstallVeltoJScriptPatcher(&patcher);
     ASSERT_TRUE(view.Load(server.Url("/page")));
     VeltoJScriptPatcher::InstallVeltoJScriptPatcher(nullptr);
-    EXPECT_TRUE(view.Has("platform:app=PATCHED PATCHED"));
+    EXPECT_TRUE(view.Has("platform:app=PATCHED PATCHED session=42 Agent/1"));
     EXPECT_TRUE(view.Has("platform:lib=ORIGINAL")) << "a script it asks nothing for is left alone";
     EXPECT_NE(std::find(patcher.asked.begin(), patcher.asked.end(), server.Url("/app.js")),
               patcher.asked.end());
