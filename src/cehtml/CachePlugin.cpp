@@ -19,7 +19,7 @@ bool CachePlugin::SetProperty(const char* name, VJSValue& value) {
     if (strcmp(name, "whitelist") != 0) {
         return false;
     }
-    const std::string text = value.GetString();
+    const std::string& text = value.GetString();
     VLOG_DBG("New whitelist:%s\n", text.c_str());
     if (text.empty()) {
         return true;

@@ -1,0 +1,61 @@
+#include "browser/VeltoFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "browser/StorageLog.h"
+
+VeltoFile::VeltoFile(std::string path) : m_path(std::move(path)) {
+    VT_DBG(StorageLog(), "VeltoFile::%s(%s)\n", "VeltoFile", m_path.c_str());
+}
+
+VeltoFile::~VeltoFile() {
+    VT_DBG(StorageLog(), "VeltoFile::%s(%s)\n", "~VeltoFile", m_path.c_str());
+    VeltoFile::Close();
+    VT_DBG(StorageLog(), "VeltoFile::%s(%s) --> OK\n", "~VeltoFile", m_path.c_str());
+}
+
+bool VeltoFile::Open() {
+    VT_DEBUG_ASSERT(StorageLog(), m_fd == -1);
+    VT_DBG(StorageLog(), "VeltoFile::%s(%s)\n", "Open", m_path.c_str());
+    m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+    if (m_fd < 0) {
+        VT_ERR(StorageLog(), "VeltoFile::cannot open %s: %s\n", m_path.c_str(), strerror(errno));
+    }
+    return m_fd >= 0;
+}
+
+bool VeltoFile::Sync() {
+    return m_fd >= 0 && fdatasync(m_fd) == 0;
+}
+
+void VeltoFile::Close() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+bool VeltoFile::Truncate(int64_t length) {
+    return m_fd >= 0 && ftruncate(m_fd, length) == 0;
+}
+
+bool VeltoFile::Write(int64_t offset, const void* data, size_t length) {
+    return m_fd >= 0 && pwrite(m_fd, data, length, offset) == static_cast<ssize_t>(length);
+}
+
+bool VeltoFile::Read(int64_t offset, void* buffer, size_t length) {
+    return m_fd >= 0 && pread(m_fd, buffer, length, offset) == static_cast<ssize_t>(length);
+}
+
+int64_t VeltoFile::GetSize() {
+    struct stat info {};
+    if (m_fd < 0 || fstat(m_fd, &info) != 0) {
+        return 0;
+    }
+    return info.st_size;
+}
