@@ -1,11 +1,11 @@
 #include "web/VTSitePatchImpl.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "base/JsonGetters.h"
 #include "base/Log.h"
 #include "base/Paths.h"
+#include "web/JsonFile.h"
 
 VELTO_LOG_MODULE("settings");
 
@@ -45,8 +45,6 @@ constexpr FlagMember kFlagMembers[] = {
 };
 
 constexpr double kMaxColor = 4294967295.0;
-// A settings file is a few kilobytes; anything far larger is not one.
-constexpr std::streamoff kMaxSettingsSize = 4 << 20;
 
 void ParseURLList(const cJSON* array, VTPageSettings& entry) {
     int index = 0;
@@ -112,7 +110,7 @@ bool ParseJsPatchOverrideList(const cJSON* array, VTJSPatch& patch) {
     int index = 0;
     const cJSON* element = nullptr;
     cJSON_ArrayForEach(element, array) {
-        const cJSON* member = (cJSON_IsObject(element) || cJSON_IsArray(element)) ? element->child : nullptr;
+        const cJSON* member = FirstMember(element);
         if (member == nullptr) {
             VLOG_ERR("Failed to get js[%s] override[%d]\n", patch.url.c_str(), index);
             return false;
@@ -152,36 +150,8 @@ VTSitePatchImpl::~VTSitePatchImpl() {
 
 bool VTSitePatchImpl::LoadAppSettings(const std::string& path) {
     m_settingsFile = path;
-    if (path.empty()) {
-        VLOG_ERR("Empty app settings file path\n");
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    VLOG_DBG("Loading app settings file:%s\n", path.c_str());
-    if (!file) {
-        VLOG_ERR("Fail to open app settings file:%s\n", path.c_str());
-        return false;
-    }
-    const std::streamoff size = file.tellg();
-    std::string text;
-    if (size > 0 && size <= kMaxSettingsSize) {
-        text.resize(static_cast<size_t>(size));
-        file.seekg(0);
-        file.read(text.data(), size);
-        text.resize(static_cast<size_t>(file.gcount()));
-    }
-    if (text.empty()) {
-        VLOG_WRN("Invalid app settings file:%s\n", path.c_str());
-        return false;
-    }
-    VLOG_DBG("Parsing app settings file:%s\n", path.c_str());
-    const char* end = nullptr;
-    CJsonPtr root(cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false));
-    if (!root) {
-        VLOG_WRN("Invalid app settings file:%s, \n%s\n", path.c_str(), end != nullptr ? end : "");
-        return false;
-    }
-    return ParseSettings(root.get());
+    CJsonPtr root = LoadJsonFile(path, "app settings");
+    return root && ParseSettings(root.get());
 }
 
 bool VTSitePatchImpl::ParseSettings(const cJSON* root) {

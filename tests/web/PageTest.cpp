@@ -128,14 +128,16 @@ TEST_F(PageTest, TheSettingsFilesScriptPatchesChangeAScriptBeforeItRuns) {
     server.Page("/lib.js", "velto.sendPlatformMessage('lib', 'original');", "application/javascript");
     server.Page("/patched.html", R"(<body><script src="lib.js"></script></body>)");
     const std::string path = std::string(getenv("VELTO_HOME")) + "/patch.json";
-    std::ofstream(path) << R"({"jp": [{"ui": ")" + server.Url("/lib.js") + R"(", "ov": [{"original": "patched"}]}],
+    std::ofstream(path) << R"({"jp": [{"ui": ")" + server.Url("/lib.js") +
+                               R"(", "ov": [{"original": "patched"}]}],
         "apps": [{"ui": "default"}]})";
     std::unique_ptr<VTSitePatchImpl> sitePatch = LoadSitePatch("patch.json");
     ASSERT_NE(sitePatch, nullptr);
     RecordingView view(&screen);
     view.SetSitePatch(sitePatch.get());
     view.LoadURL(server.Url("/patched.html"));
-    ASSERT_TRUE(RunUntil([&] { return view.Last("lib") != "<none>"; })) << ::testing::PrintToString(view.lines);
+    ASSERT_TRUE(RunUntil([&] { return view.Last("lib") != "<none>"; }))
+        << ::testing::PrintToString(view.lines);
     EXPECT_EQ(view.Last("lib"), "patched");
 }
 
