@@ -1,0 +1,186 @@
+// The player on the board: generated clips play to their end, their pictures reach the video plane and
+// their sound the audio output, through FFmpeg's own I/O and through the download engine.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "../platform/board/BoardHarness.h"
+#include "downloader/LoopbackServer.h"
+#include "media/DemuxerRegistry.h"
+#include "media/MMPlayer.h"
+#include "mi_sys.h"
+#include "support/media/RecordingClient.h"
+
+namespace {
+
+using board_test::BoardProcess;
+using board_test::Picture;
+using board_test::Screenshot;
+using board_test::Stat;
+using test::PlayerEvents;
+using test::RecordingClient;
+
+[[maybe_unused]] const bool kSetUp = [] {
+    board_test::EnterPrivateTmp();
+    // The video plane is the board's panel, and the page's pixels are the panel's.
+    setenv("VELTO_VIDEO_RES", "1280x720", 1);
+    setenv("VELTO_PAGE_SIZE", "1280x720", 1);
+    return true;
+}();
+
+std::string ClipPath(const std::string& name) {
+    return std::string(MEDIA_CLIPS) + "/" + name;
+}
+
+bool Near(uint32_t pixel, uint32_t expected) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(int((pixel >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 48) {
+            return false;
+        }
+    }
+    return true;
+}
+
+uint32_t Centre() {
+    const Picture picture = Screenshot();
+    return picture.pixels.empty() ? 0xFFFFFFFF : picture.At(picture.width / 2, picture.height / 2);
+}
+
+// Serves the clips' folder with byte ranges, as a web server would.
+void ServeClip(const test::HttpRequest& request, test::HttpConnection& connection) {
+    std::ifstream in(ClipPath(request.path.substr(1)), std::ios::binary);
+    if (!in) {
+        connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        return;
+    }
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string body = bytes.str();
+    const auto size = int64_t(body.size());
+    const int64_t from = request.rangeStart >= 0 ? std::min(request.rangeStart, size) : 0;
+    const int64_t to = request.rangeEnd >= 0 ? std::min(request.rangeEnd + 1, size) : size;
+    std::ostringstream head;
+    if (request.rangeStart >= 0) {
+        head << "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " << from << "-" << to - 1 << "/"
+             << size << "\r\n";
+    } else {
+        head << "HTTP/1.1 200 OK\r\n";
+    }
+    head << "Accept-Ranges: bytes\r\nContent-Length: " << to - from << "\r\nConnection: close\r\n\r\n";
+    if (connection.Send(head.str()) && request.method != "HEAD") {
+        connection.Send(body.data() + from, size_t(to - from));
+    }
+}
+
+struct Clip {
+    const char* name;
+    bool video;
+    bool audio;
+    uint32_t first;  // the colour of the first second, 0 when there is no picture
+    uint32_t last;
+};
+
+constexpr Clip kClips[] = {
+    {"index-last.mp4", true, true, 0xFF0000, 0x0000FF},
+    {"index-first.mp4", true, true, 0xFF0000, 0x0000FF},
+    {"clip.mkv", true, true, 0xFF0000, 0x0000FF},
+    {"clip.ts", true, true, 0xFF0000, 0x0000FF},
+    {"silent.mp4", true, false, 0xFF0000, 0x0000FF},
+    {"tone.mp3", false, true, 0, 0},
+    {"tone.ogg", false, true, 0, 0},
+    {"master.m3u8", true, true, 0x008000, 0x008000},
+};
+
+enum class Road { FFmpegIO, Downloader };
+
+class PlayerOnBoardTest : public testing::TestWithParam<std::tuple<Clip, Road>> {
+protected:
+    void SetUp() override {
+        // Read once in a process: each case runs in its own.
+        if (std::get<1>(GetParam()) == Road::Downloader) {
+            setenv("VELTO_FFMPEG_CURL", "1", 1);
+        }
+        ASSERT_TRUE(board_test::WaitForBoard());
+        ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
+        InitDemuxerRegistry();
+    }
+    void TearDown() override {
+        m_player.reset();
+        TermDemuxerRegistry();
+        MI_SYS_Exit();
+    }
+
+    std::string Url(const Clip& clip) {
+        if (std::get<1>(GetParam()) == Road::FFmpegIO) {
+            return ClipPath(clip.name);
+        }
+        if (!m_server) {
+            m_server = std::make_unique<test::LoopbackServer>(
+                [](const test::HttpRequest& request, int, test::HttpConnection& connection) {
+                    ServeClip(request, connection);
+                });
+        }
+        return m_server->Url(std::string("/") + clip.name);
+    }
+
+    BoardProcess m_board{{"/bin/sleep", "60"}};
+    std::unique_ptr<test::LoopbackServer> m_server;
+    RecordingClient m_client;
+    std::unique_ptr<MMPlayer> m_player;
+};
+
+TEST_P(PlayerOnBoardTest, PlaysToTheEndWithPicturesAndSound) {
+    const Clip clip = std::get<0>(GetParam());
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    ASSERT_TRUE(m_player->load(Url(clip)));
+    ASSERT_TRUE(m_player->play());
+    ASSERT_TRUE(
+        m_client.WaitFor([](const PlayerEvents& e) { return e.metaReady > 0 || e.networkErrors > 0; }));
+    PlayerEvents events = m_client.Events();
+    ASSERT_EQ(events.networkErrors, 0);
+    EXPECT_EQ(events.hasVideo, clip.video);
+    EXPECT_EQ(events.hasAudio, clip.audio);
+    if (clip.video) {
+        ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents&) { return Stat("video_frames") >= 5; }));
+        EXPECT_TRUE(Near(Centre(), clip.first)) << std::hex << Centre();
+    }
+    ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0; }));
+    events = m_client.Events();
+    EXPECT_EQ(events.decoderErrors, 0);
+    ASSERT_FALSE(events.positions.empty());
+    EXPECT_GT(events.positions.back(), 1.0);
+    EXPECT_LE(events.positions.back(), 2.1);
+    if (clip.video) {
+        EXPECT_GE(Stat("video_frames"), 40);
+        EXPECT_TRUE(Near(Centre(), clip.last)) << std::hex << Centre();
+    } else {
+        EXPECT_EQ(Stat("video_frames"), 0);
+    }
+    if (clip.audio) {
+        // Two seconds at 48 kHz, less what the output still holds at the end.
+        EXPECT_TRUE(m_client.WaitFor([](const PlayerEvents&) { return Stat("audio_samples") >= 80000; }))
+            << Stat("audio_samples");
+    } else {
+        EXPECT_EQ(Stat("audio_samples"), 0);
+    }
+}
+
+std::string ClipName(const testing::TestParamInfo<std::tuple<Clip, Road>>& info) {
+    std::string name = std::get<0>(info.param).name;
+    for (char& c : name) {
+        c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name + (std::get<1>(info.param) == Road::FFmpegIO ? "_FFmpegIO" : "_Downloader");
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, PlayerOnBoardTest,
+                         testing::Combine(testing::ValuesIn(kClips),
+                                          testing::Values(Road::FFmpegIO, Road::Downloader)),
+                         ClipName);
+
+}  // namespace
