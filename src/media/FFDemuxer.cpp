@@ -92,6 +92,10 @@ int FFDemuxer::Open(const char* url) {
     VLOG_DBG("Open: %s", url);
     m_context = AllocateContext(url);
     if (m_context == nullptr) {
+        if (Cancel()) {  // an open of the resource that a stop cut short
+            VLOG_WRN("Canceled open url: %s", url);
+            return kDemuxCancelled;
+        }
         VLOG_ERR("OOM ");
         return kDemuxNoContext;
     }
@@ -220,6 +224,14 @@ int FFDemuxer::ReadPacket(MMSample** out) {
         *out = new MMSampleCorrupt;
         return kDemuxOk;
     }
+    if (packet->stream_index == m_selection.video && m_awaitKey) {
+        if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
+            // A seek can land between key frames: what follows refers to pictures the decoder never had.
+            *out = new MMSampleCorrupt;
+            return kDemuxOk;
+        }
+        m_awaitKey = false;
+    }
     VLOG_LOG("Got packet from stream[%d]", packet->stream_index);
     if (m_filter && packet->stream_index == m_selection.video) {
         FilterPacket(stream, packet.get());
@@ -256,7 +268,10 @@ int FFDemuxer::Seek(double target) {
     const int result =
         PerformIO("av_seek_frame", [&] { return av_seek_frame(m_context, -1, ts, AVSEEK_FLAG_BACKWARD); });
     if (result >= 0) {
-        m_filter ? av_bsf_flush(m_filter.get()) : void();
+        if (m_filter) {
+            av_bsf_flush(m_filter.get());
+        }
+        m_awaitKey = m_selection.video >= 0;
         VLOG_DBG("Seek(%f) OK", target);
         return kDemuxOk;
     }

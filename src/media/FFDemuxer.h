@@ -57,6 +57,7 @@ private:
     std::atomic<bool> m_cancelRequested{false};
     std::atomic<bool> m_closed{true};
     bool m_firstRead = false;
+    bool m_awaitKey = false;               // after a seek, video before its next key frame is dropped
     AVFormatContext* m_context = nullptr;  // owned, released by DestroyContext
     AvBsfPtr m_filter;                     // for the video stream, when it needs one
     FFStreamSelection m_selection;

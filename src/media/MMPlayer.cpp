@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <future>
 
 #include "base/Log.h"
 #include "base/ObjectTracer.h"
@@ -27,7 +28,7 @@ bool Enable4K() {
 
 }  // namespace
 
-VeltoPlayer* CreateMMPlayer(VeltoClient* client) {
+MMPlayer* CreateMMPlayer(VeltoClient* client) {
     return new MMPlayer(client);
 }
 
@@ -90,6 +91,15 @@ bool MMPlayer::stop() {
     ++m_abortCount;
     Post("stop", &MMPlayer::DoStop);
     return true;
+}
+
+void MMPlayer::StopAndWait() {
+    stop();
+    std::promise<void> stopped;
+    std::future<void> done = stopped.get_future();
+    // Tasks run in order: this one runs once the stop has.
+    PostTask(new VeltoTask("stopped", [&stopped] { stopped.set_value(); }));
+    done.wait();
 }
 
 bool MMPlayer::setPosition(double seconds) {

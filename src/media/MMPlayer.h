@@ -71,6 +71,8 @@ public:
     void OnEvent(int code) override;
 
     PlayerState state() const { return PlayerState(m_curState.load()); }
+    /// `stop`, returning once the player has let the decoder and the outputs go.
+    void StopAndWait();
 
 protected:
     void OnMsgProcessed() override;
@@ -162,4 +164,4 @@ private:
 };
 
 /// The factory's way to a player; owned by the caller.
-VeltoPlayer* CreateMMPlayer(VeltoClient* client);
+MMPlayer* CreateMMPlayer(VeltoClient* client);

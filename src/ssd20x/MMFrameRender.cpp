@@ -63,6 +63,13 @@ bool MMFrameRender::NeedMoreFrames() {
 }
 
 bool MMFrameRender::RenderSlice() {
+    if (m_preroll) {
+        if (NeedMoreFrames()) {
+            m_task->TaskSleep(m_durations->half);
+            return true;
+        }
+        m_preroll = false;
+    }
     MMFrame* frame = WaitNxtSync();
     if (frame == nullptr) {
         frame = WaitNxtFrm();

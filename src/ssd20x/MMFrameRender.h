@@ -29,8 +29,12 @@ public:
     bool Pause();
     bool Resume();
     bool Stop();
-    /// After a flush the end of the stream is to be reported again.
-    void ResetEOS() { m_eosHandled = false; }
+    /// After a flush: the end of the stream is to be reported again, and the display waits for its
+    /// pre-roll again, so that the hardware decoder is as far ahead of it as at the start.
+    void Flushed() {
+        m_eosHandled = false;
+        m_preroll = true;
+    }
 
 private:
     bool RenderSlice();
@@ -42,6 +46,7 @@ private:
     void HandleEOS();
 
     std::atomic<bool> m_eosHandled{false};
+    std::atomic<bool> m_preroll{false};
     int64_t m_startPoint = 0;
     const std::string m_name;
     EosCallback m_eos;

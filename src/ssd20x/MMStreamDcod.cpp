@@ -102,7 +102,7 @@ bool MMStreamDcod::Flush() {
     m_samples.Flush();
     m_frames.Flush();
     m_samples.PushBack(new MMSampleCorrupt);
-    m_render.ResetEOS();
+    m_render.Flushed();
     VT_AutoLock lock(m_lock);
     m_eosDisplayed = false;
     return true;

@@ -36,8 +36,7 @@ bool VdecOutput::Show() {
     DropOwed();
     MI_SYS_BUF_HANDLE handle = 0;
     if (m_owed > 0 || !Take(&handle)) {
-        // Its picture is still in the decoder: it goes when it comes out.
-        ++m_owed;
+        // Its picture is still in the decoder: the next token shows it, a frame late.
         return false;
     }
     const MI_S32 injected = MI_SYS_ChnPortInjectBuf(handle, &kDivpIn);

@@ -1,9 +1,9 @@
 #pragma once
 
 /// The video decoder's output port, as the tokens of the hardware path see it: one decoded picture waits
-/// there for every token sent on. A token that is shown moves its picture to the scaler; one that is
-/// dropped or flushed, or finds its picture not decoded yet, leaves a picture owed, which is discarded as
-/// soon as it can be taken, so that the pictures never fall behind their tokens. Any thread.
+/// there for every token sent on. A token that is shown moves the oldest picture to the scaler; one that
+/// is dropped or flushed leaves a picture owed, which is discarded as soon as it can be taken, so that the
+/// pictures never fall behind their tokens. Any thread.
 
 #include <mutex>
 

@@ -30,4 +30,9 @@ small.m3u8
 #EXT-X-STREAM-INF:BANDWIDTH=6000000,RESOLUTION=1920x1080
 large.m3u8
 LIST
+# Bad input: cut short, no media at all, a picture larger than the hardware's.
+size=$(wc -c < clip.ts)
+head -c $((size / 2)) clip.ts > truncated.ts
+head -c 65536 /dev/urandom > random.mp4
+ff -f lavfi -i color=c=gray:s=2560x1440:r=25:d=0.4 $enc oversized.mp4
 touch stamp

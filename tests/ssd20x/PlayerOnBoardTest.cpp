@@ -10,10 +10,12 @@
 #include <string>
 
 #include "../platform/board/BoardHarness.h"
+#include "PlayerFixture.h"
 #include "downloader/LoopbackServer.h"
 #include "media/DemuxerRegistry.h"
 #include "media/MMPlayer.h"
 #include "mi_sys.h"
+#include "support/Wait.h"
 #include "support/media/RecordingClient.h"
 
 namespace {
@@ -24,58 +26,7 @@ using board_test::Screenshot;
 using board_test::Stat;
 using test::PlayerEvents;
 using test::RecordingClient;
-
-[[maybe_unused]] const bool kSetUp = [] {
-    board_test::EnterPrivateTmp();
-    // The video plane is the board's panel, and the page's pixels are the panel's.
-    setenv("VELTO_VIDEO_RES", "1280x720", 1);
-    setenv("VELTO_PAGE_SIZE", "1280x720", 1);
-    return true;
-}();
-
-std::string ClipPath(const std::string& name) {
-    return std::string(MEDIA_CLIPS) + "/" + name;
-}
-
-bool Near(uint32_t pixel, uint32_t expected) {
-    for (int shift = 0; shift < 24; shift += 8) {
-        if (std::abs(int((pixel >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > 48) {
-            return false;
-        }
-    }
-    return true;
-}
-
-uint32_t Centre() {
-    const Picture picture = Screenshot();
-    return picture.pixels.empty() ? 0xFFFFFFFF : picture.At(picture.width / 2, picture.height / 2);
-}
-
-// Serves the clips' folder with byte ranges, as a web server would.
-void ServeClip(const test::HttpRequest& request, test::HttpConnection& connection) {
-    std::ifstream in(ClipPath(request.path.substr(1)), std::ios::binary);
-    if (!in) {
-        connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-        return;
-    }
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string body = bytes.str();
-    const auto size = int64_t(body.size());
-    const int64_t from = request.rangeStart >= 0 ? std::min(request.rangeStart, size) : 0;
-    const int64_t to = request.rangeEnd >= 0 ? std::min(request.rangeEnd + 1, size) : size;
-    std::ostringstream head;
-    if (request.rangeStart >= 0) {
-        head << "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " << from << "-" << to - 1 << "/"
-             << size << "\r\n";
-    } else {
-        head << "HTTP/1.1 200 OK\r\n";
-    }
-    head << "Accept-Ranges: bytes\r\nContent-Length: " << to - from << "\r\nConnection: close\r\n\r\n";
-    if (connection.Send(head.str()) && request.method != "HEAD") {
-        connection.Send(body.data() + from, size_t(to - from));
-    }
-}
+using namespace player_test;
 
 struct Clip {
     const char* name;
@@ -146,7 +97,7 @@ TEST_P(PlayerOnBoardTest, PlaysToTheEndWithPicturesAndSound) {
     EXPECT_EQ(events.hasVideo, clip.video);
     EXPECT_EQ(events.hasAudio, clip.audio);
     if (clip.video) {
-        ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents&) { return Stat("video_frames") >= 5; }));
+        ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 5; }));
         EXPECT_TRUE(Near(Centre(), clip.first)) << std::hex << Centre();
     }
     ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0; }));
@@ -163,8 +114,7 @@ TEST_P(PlayerOnBoardTest, PlaysToTheEndWithPicturesAndSound) {
     }
     if (clip.audio) {
         // Two seconds at 48 kHz, less what the output still holds at the end.
-        EXPECT_TRUE(m_client.WaitFor([](const PlayerEvents&) { return Stat("audio_samples") >= 80000; }))
-            << Stat("audio_samples");
+        EXPECT_TRUE(test::WaitFor([] { return Stat("audio_samples") >= 80000; })) << Stat("audio_samples");
     } else {
         EXPECT_EQ(Stat("audio_samples"), 0);
     }

@@ -121,7 +121,9 @@ MI_S32 VdecChannel::Decode(const AVPacket* packet) {
         }
         sent = avcodec_send_packet(m_codec.get(), packet);
     }
-    if (sent < 0 && sent != AVERROR_EOF) {
+    // A frame that cannot be decoded (one that refers to pictures the decoder never had) is skipped, as
+    // hardware skips it; only a decoder that fails outright fails the send.
+    if (sent < 0 && sent != AVERROR_EOF && sent != AVERROR_INVALIDDATA) {
         return Err(E_MI_ERR_FAILED);
     }
     return Receive();

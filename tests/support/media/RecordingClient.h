@@ -25,6 +25,7 @@ struct PlayerEvents {
     int eos = 0;
     int networkErrors = 0;
     int decoderErrors = 0;
+    int revoked = 0;
     std::vector<double> positions;
 };
 
@@ -72,7 +73,9 @@ public:
     void notifyDecoderError() override {
         Record([](PlayerEvents& e) { ++e.decoderErrors; });
     }
-    void notifyResourceRevoked() override {}
+    void notifyResourceRevoked() override {
+        Record([](PlayerEvents& e) { ++e.revoked; });
+    }
     void notifyVolumeChange(double volume, bool muted) override {}
     void invalidateRect(int x, int y, int width, int height) override {}
 
