@@ -5,6 +5,8 @@
 #include "base/Log.h"
 #include "media/FFDemuxer.h"
 #include "media/FFMpegCtx.h"
+#include "media/VMDemuxer.h"
+#include "media/VMDemuxerManager.h"
 
 VELTO_LOG_MODULE("mmdemux")
 
@@ -20,6 +22,12 @@ std::unique_ptr<FFMpegCtx>& Context() {
 void InitDemuxerRegistry() {
     Context().reset();
     Context() = std::make_unique<FFMpegCtx>();
+    if (IsVMDemuxEnabled()) {
+        static AdaptiveDemuxerFactory adaptive;
+        static DefaultDemuxerFactory fallback;
+        VMDemuxerManager::Instance().Register(&adaptive, 0);
+        VMDemuxerManager::Instance().Register(&fallback, 1);
+    }
 }
 
 void TermDemuxerRegistry() {
@@ -27,5 +35,8 @@ void TermDemuxerRegistry() {
 }
 
 MMDemuxer* CreateDemuxer(MMDemuxerClient* client) {
+    if (IsVMDemuxEnabled()) {
+        return new VMDemuxer(client);
+    }
     return CreateFFDemuxer(client);
 }

@@ -12,28 +12,26 @@ VELTO_LOG_MODULE("ffmpeg")
 
 namespace {
 
+constexpr const char* kLevelNames[] = {"PANIC", "FATAL", "ERROR", "WARNG",
+                                       "INFOM", "VBOSE", "DEBUG", "TRACE"};
+
 void LogBridge(void* object, int level, const char* format, va_list args) {
-    if (level > av_log_get_level()) {
+    if (level > AV_LOG_DEBUG || !VeltoLogModule().IsEnabled(LogLevel::Dbg)) {
         return;
     }
-    char text[1024];
-    vsnprintf(text, sizeof(text), format, args);
-    const AVClass* avClass = object != nullptr ? *static_cast<AVClass**>(object) : nullptr;
-    const char* className = avClass != nullptr ? avClass->class_name : "";
-    const char* item = avClass != nullptr ? avClass->item_name(object) : "";
-    if (level <= AV_LOG_ERROR) {
-        VLOG_ERR("VD[%s|%s]::%s", className, item, text);
-    } else if (level <= AV_LOG_WARNING) {
-        VLOG_WRN("VD[%s|%s]::%s", className, item, text);
-    } else {
-        VLOG_DBG("VD[%s|%s]::%s", className, item, text);
-    }
+    const char* name = level >= 0 && level / 8 <= 7 ? kLevelNames[level / 8] : "UKNOW";
+    char line[1024];
+    int prefix = snprintf(line, sizeof(line), "VD[%s|%s]::", "ffmpeg", name);
+    prefix = prefix < 0 ? 0 : prefix;
+    vsnprintf(line + prefix, sizeof(line) - size_t(prefix), format, args);
+    VLOG_DBG("%s", line);
 }
 
 }  // namespace
 
 FFMpegCtx::FFMpegCtx() {
-    av_log_set_level(AV_LOG_WARNING);
+    VLOG_OUT("FFMpegCtx");
+    av_log_set_level(AV_LOG_DEBUG);
     av_log_set_callback(&LogBridge);
     avformat_network_init();
     if (getenv("VELTO_FFMPEG_CURL") != nullptr || getenv("FFMPEG_CURL_IO") != nullptr) {

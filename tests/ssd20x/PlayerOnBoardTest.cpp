@@ -47,7 +47,9 @@ constexpr Clip kClips[] = {
     {"master.m3u8", true, true, 0x008000, 0x008000},
 };
 
-enum class Road { FFmpegIO, Downloader };
+// FFmpeg's own I/O on files; the download engine from a loopback server; the VM demuxer that probes the
+// first bytes through the download engine before it chooses.
+enum class Road { FFmpegIO, Downloader, Probe };
 
 class PlayerOnBoardTest : public testing::TestWithParam<std::tuple<Clip, Road>> {
 protected:
@@ -55,6 +57,9 @@ protected:
         // Read once in a process: each case runs in its own.
         if (std::get<1>(GetParam()) == Road::Downloader) {
             setenv("VELTO_FFMPEG_CURL", "1", 1);
+        } else if (std::get<1>(GetParam()) == Road::Probe) {
+            setenv("VELTO_ENABLE_VMDEMUX", "1", 1);
+            setenv("VELTO_DEMUXER_PROBE", "1", 1);
         }
         ASSERT_TRUE(board_test::WaitForBoard());
         ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
@@ -125,12 +130,13 @@ std::string ClipName(const testing::TestParamInfo<std::tuple<Clip, Road>>& info)
     for (char& c : name) {
         c = isalnum(static_cast<unsigned char>(c)) ? c : '_';
     }
-    return name + (std::get<1>(info.param) == Road::FFmpegIO ? "_FFmpegIO" : "_Downloader");
+    constexpr const char* kRoads[] = {"_FFmpegIO", "_Downloader", "_Probe"};
+    return name + kRoads[int(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Clips, PlayerOnBoardTest,
                          testing::Combine(testing::ValuesIn(kClips),
-                                          testing::Values(Road::FFmpegIO, Road::Downloader)),
+                                          testing::Values(Road::FFmpegIO, Road::Downloader, Road::Probe)),
                          ClipName);
 
 }  // namespace
