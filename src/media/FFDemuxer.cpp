@@ -182,7 +182,18 @@ int FFDemuxer::Read(MMSample** out) {
     return ReadPacket(out);
 }
 
+void FFDemuxer::ClearCancelledIO() {
+    // FFmpeg keeps a cancelled transfer's error and end flag for good: the next action after a cancel
+    // that is over starts afresh.
+    AVIOContext* pb = m_context != nullptr ? m_context->pb : nullptr;
+    if (pb != nullptr && pb->error == AVERROR_EXIT && !Cancel()) {
+        pb->error = 0;
+        pb->eof_reached = 0;
+    }
+}
+
 int FFDemuxer::ReadPacket(MMSample** out) {
+    ClearCancelledIO();
     AvPacketPtr packet(av_packet_alloc());
     const int result = PerformIO("av_read_frame", [&] { return av_read_frame(m_context, packet.get()); });
     if (result < 0) {
@@ -261,6 +272,7 @@ int FFDemuxer::Seek(double target) {
         return kDemuxCancelled;
     }
     VLOG_DBG("Seek(%f)", target);
+    ClearCancelledIO();
     int64_t ts = int64_t(target);
     if (m_context->start_time != AV_NOPTS_VALUE) {
         ts += m_context->start_time;

@@ -50,6 +50,7 @@ private:
     void SelectHLSStream();
     bool IsCancelledExit(int result) const;
     int ReadPacket(MMSample** out);
+    void ClearCancelledIO();
     MMSample* MakeSample(AVStream* stream, AvPacketPtr packet);
     void FilterPacket(AVStream* stream, AVPacket* packet);
     int64_t StartTicks(const AVStream* stream) const;
