@@ -2,13 +2,10 @@
 
 #include <memory>
 
-#include "base/Log.h"
 #include "media/FFDemuxer.h"
 #include "media/FFMpegCtx.h"
 #include "media/VMDemuxer.h"
 #include "media/VMDemuxerManager.h"
-
-VELTO_LOG_MODULE("mmdemux")
 
 namespace {
 

@@ -246,8 +246,10 @@ void MMPlayer::CheckNetworkConnect() {
         }
     }
     const VideoPlaneMapper& plane = VideoPlaneMapper::Instance();
-    PostRepaint(int(double(m_window[2] / 2) / plane.GetXRatio() - 60),
-                int(double(2 * m_window[3] / 3) / plane.GetYRatio() - 20), 120, 40);
+    // The label's box: the window's middle, two thirds down, in page pixels.
+    const int32_t middle = m_window[2] / 2;
+    const int32_t twoThirds = 2 * m_window[3] / 3;
+    PostRepaint(int(middle / plane.GetXRatio() - 60), int(twoThirds / plane.GetYRatio() - 20), 120, 40);
     if (connected) {
         return;
     }

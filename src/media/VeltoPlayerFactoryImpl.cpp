@@ -2,11 +2,8 @@
 
 #include <memory>
 
-#include "base/Log.h"
 #include "media/VideoPlayer.h"
 #include "media/VideoResourceManager.h"
-
-VELTO_LOG_MODULE("vdimp")
 
 namespace {
 

@@ -8,8 +8,7 @@ VELTO_LOG_MODULE("mmdcod")
 
 MMStreamDcod::MMStreamDcod(int32_t id, const std::string& name, int64_t frameDuration, int32_t sampleBytes,
                            int32_t frameCount)
-    : m_id(id),
-      m_name(name),
+    : m_name(name),
       m_frameDuration(frameDuration),
       m_samples(sampleBytes),
       m_frames(frameCount),

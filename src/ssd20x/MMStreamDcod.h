@@ -58,7 +58,6 @@ private:
     void FrameRenderCB(int64_t time, bool dropped);
     void FrameEosCB();
 
-    const int32_t m_id;
     const std::string m_name;
     const int64_t m_frameDuration;
     std::atomic<bool> m_inited{false};

@@ -146,6 +146,8 @@ constexpr BadInput kBadInputs[] = {
     {"random.mp4", true, false},
     {"truncated.ts", false, false},  // plays what there is, then ends
     {"oversized.mp4", false, true},
+    {"mpeg4.mp4", false, true},  // not for the H.264 decoder: an error, not a black picture
+    {"tone.wav", false, true},   // nothing that any stream decoder takes
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PlayerBadInputTest, testing::ValuesIn(kBadInputs),
