@@ -11,6 +11,7 @@
 #include "media/DemuxerRegistry.h"
 #include "media/MMPlayer.h"
 #include "media/VeltoPlayerFactoryImpl.h"
+#include "mi_ao.h"
 #include "mi_sys.h"
 #include "support/Wait.h"
 #include "support/media/RecordingClient.h"
@@ -120,6 +121,32 @@ TEST_F(PlayerControlTest, TwoPlayersHandTheDecoderBackAndForth) {
     first.reset();
     second.reset();
     TermVideoPlayback();
+}
+
+// The window, volume and mute may come first, before the player has anything to apply them to.
+TEST_F(PlayerControlTest, PlacesTheVideoInItsWindowAndSetsTheVolume) {
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    ASSERT_TRUE(m_player->setWindow(640, 360, 320, 192));
+    ASSERT_TRUE(m_player->setVolume(0.0));
+    m_player->load(ClipPath("clip.ts"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 3; }));
+    const board_test::Picture picture = board_test::Screenshot();
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_TRUE(Near(picture.At(800, 450), kRed)) << std::hex << picture.At(800, 450);
+    EXPECT_EQ(picture.At(100, 100), 0u);
+    EXPECT_EQ(picture.At(1000, 600), 0u);
+
+    ASSERT_TRUE(m_player->setVolume(1.0));
+    ASSERT_TRUE(test::WaitFor([] {
+        MI_S32 db = 0;
+        return MI_AO_GetVolume(0, &db) == MI_SUCCESS && db == 30;
+    }));
+    ASSERT_TRUE(m_player->setMute(true));
+    ASSERT_TRUE(test::WaitFor([] {
+        MI_BOOL muted = false;
+        return MI_AO_GetMute(0, &muted) == MI_SUCCESS && muted;
+    }));
 }
 
 struct BadInput {
