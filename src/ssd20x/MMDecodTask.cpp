@@ -27,7 +27,9 @@ bool MMDecodTask::TaskSlice() {
     if (sample != nullptr) {
         return HandleSample(sample);
     }
+    m_idle = true;
     TaskSleep(m_estimator.Get() / 2);
+    m_idle = false;
     VLOG_DBG("%s decoder: wait for input frame", name().c_str());
     return true;
 }

@@ -5,6 +5,7 @@
 /// decoder break (real time and stream time parted: a seek, a pause, a stall) and a stream break (the
 /// decoding times jumped), and keeps the estimate of the frame duration the display uses.
 
+#include <atomic>
 #include <functional>
 #include <list>
 
@@ -47,6 +48,12 @@ public:
     ~MMDecodTask() override;
 
     int64_t EstimatedDuration() const { return m_estimator.Get(); }
+    /// A sample was queued: a decoder napping for want of input takes it now. A pacing sleep goes on.
+    void InputArrived() {
+        if (m_idle) {
+            Wake();
+        }
+    }
 
 protected:
     bool TaskSlice() override;
@@ -54,6 +61,7 @@ protected:
 private:
     bool HandleSample(MMSample* sample);
 
+    std::atomic<bool> m_idle{false};
     bool m_initialised = false;
     StcClock m_stc;
     int64_t m_anchorDts = 0;

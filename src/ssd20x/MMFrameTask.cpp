@@ -62,6 +62,11 @@ void MMFrameTask::TaskSleep(int64_t ms) {
     }
 }
 
+void MMFrameTask::Wake() {
+    VT_AutoLock lock(m_lock);
+    m_lock.Broadcast();
+}
+
 bool MMFrameTask::ShouldContinueWork() {
     VT_AutoLock lock(m_lock);
     bool waited = false;

@@ -18,8 +18,10 @@ public:
     void TaskPause();
     void TaskResume();
     void TaskStop();
-    /// Sleeps until `ms` have passed or the task is paused, resumed or stopped.
+    /// Sleeps until `ms` have passed or the task is paused, resumed, stopped or woken.
     void TaskSleep(int64_t ms);
+    /// Ends the current sleep: what the task waits for may have come.
+    void Wake();
     /// Blocks while paused; false once the task is to stop.
     bool ShouldContinueWork();
     const std::string& name() const { return m_name; }

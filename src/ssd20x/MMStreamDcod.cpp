@@ -127,6 +127,8 @@ bool MMStreamDcod::PushSample(MMSample* sample) {
         return true;
     }
     m_samples.PushBack(sample);
+    // A decoder waiting for input takes the sample now, not at the end of its nap.
+    m_task.InputArrived();
     return true;
 }
 
