@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <memory>
 
 #include "../platform/board/BoardHarness.h"
@@ -195,6 +196,31 @@ TEST_F(PlayerControlTest, StopsPromptlyWhileTheServerStalls) {
     m_player.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(m_client.Events().networkErrors, 0);  // a stop reports nothing
+}
+
+// The server drops the clip half way and answers no more: the player says so.
+TEST_F(PlayerControlTest, ReportsALostServer) {
+    setenv("VELTO_FFMPEG_CURL", "1", 1);
+    test::LoopbackServer server(
+        [](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+            if (index > 0) {
+                connection.Send(
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
+            test::VirtualFile file;
+            std::ifstream in(ClipPath("clip.ts"), std::ios::binary | std::ios::ate);
+            file.size = int64_t(in.tellg());
+            (void)request;
+            player_test::ServeClipPart(request, connection, file.size / 2);
+        });
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(server.Url("/clip.ts"));
+    m_player->play();
+    // The reader retries for its policy's while (five tries, ten seconds apart) before it gives up.
+    ASSERT_TRUE(m_client.WaitFor(Ended(), std::chrono::seconds(80)));
+    EXPECT_GT(m_client.Events().networkErrors, 0);  // a failed transfer is no end of the clip
+    EXPECT_EQ(m_client.Events().eos, 0);
 }
 
 }  // namespace

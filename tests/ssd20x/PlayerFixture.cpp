@@ -38,6 +38,10 @@ uint32_t Centre() {
 }
 
 void ServeClip(const test::HttpRequest& request, test::HttpConnection& connection) {
+    ServeClipPart(request, connection, -1);
+}
+
+void ServeClipPart(const test::HttpRequest& request, test::HttpConnection& connection, int64_t limit) {
     std::ifstream in(ClipPath(request.path.substr(1)), std::ios::binary);
     if (!in) {
         connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -58,7 +62,8 @@ void ServeClip(const test::HttpRequest& request, test::HttpConnection& connectio
     }
     head << "Accept-Ranges: bytes\r\nContent-Length: " << to - from << "\r\nConnection: close\r\n\r\n";
     if (connection.Send(head.str()) && request.method != "HEAD") {
-        connection.Send(body.data() + from, size_t(to - from));
+        const int64_t length = limit >= 0 ? std::min(limit, to - from) : to - from;
+        connection.Send(body.data() + from, size_t(length));
     }
 }
 

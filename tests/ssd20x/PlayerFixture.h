@@ -16,5 +16,7 @@ bool Near(uint32_t pixel, uint32_t expected);
 uint32_t Centre();
 /// Serves the clips' folder with byte ranges, as a web server would.
 void ServeClip(const test::HttpRequest& request, test::HttpConnection& connection);
+/// The same, but the connection drops after `limit` bytes of the body.
+void ServeClipPart(const test::HttpRequest& request, test::HttpConnection& connection, int64_t limit);
 
 }  // namespace player_test
