@@ -135,6 +135,8 @@ MI_S32 MI_SYS_SetChnOutputPortDepth(const MI_SYS_ChnPort_t* pstChnPort, MI_U32 u
 /// Takes the oldest finished buffer of an output port; E_MI_ERR_BUF_EMPTY when there is none.
 MI_S32 MI_SYS_ChnOutputPortGetBuf(const MI_SYS_ChnPort_t* pstChnPort, MI_SYS_BufInfo_t* pstBufInfo,
                                   MI_SYS_BUF_HANDLE* phHandle);
+/// Gives a buffer taken from an output port back unused: its picture is discarded.
+MI_S32 MI_SYS_ChnOutputPortPutBuf(MI_SYS_BUF_HANDLE hHandle);
 /// Hands a buffer taken from an output port to an input port, without a copy.
 MI_S32 MI_SYS_ChnPortInjectBuf(MI_SYS_BUF_HANDLE hHandle, const MI_SYS_ChnPort_t* pstChnInputPort);
 /// Asks an input port for an empty buffer of the given shape, waiting at most s32TimeOutMs (-1: no limit).

@@ -1,0 +1,37 @@
+#pragma once
+
+/// The FFmpeg demuxer that reads through the download engine: its format context's byte I/O goes to a
+/// `RemoteFile`, with the demuxer's cancellation asked between every poll of it.
+
+#include <memory>
+
+#include "downloader/CancelCallback.h"
+#include "downloader/RecoveryPolicy.h"
+#include "downloader/RemoteFile.h"
+#include "media/FFDemuxer.h"
+
+class FFCURLDemuxer : public FFDemuxer {
+public:
+    explicit FFCURLDemuxer(MMDemuxerClient* client);
+    ~FFCURLDemuxer() override;
+
+    const char* GetName() override { return "FFCURL"; }
+    int Seek(double target) override;
+    int GetMeta(int32_t* width, int32_t* height, double* duration, bool* hasVideo, bool* hasAudio,
+                bool* seekable) override;
+    bool Cancel() override;
+
+protected:
+    AVFormatContext* AllocateContext(const char* url) override;
+    void DestroyContext(AVFormatContext* context) override;
+
+private:
+    static int IoRead(void* opaque, uint8_t* buffer, int size);
+    static int64_t IoSeek(void* opaque, int64_t offset, int whence);
+
+    std::atomic<bool> m_seekPending{false};
+    std::unique_ptr<RemoteFile> m_file;
+    AVIOContext* m_io = nullptr;  // owned; FFmpeg never frees a custom I/O context
+    CancelCallback m_cancel;
+    RecoveryPolicy m_policy;
+};

@@ -1,0 +1,381 @@
+#include "media/FFDemuxer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/Log.h"
+#include "device/VeltoNetworkMonitor.h"
+#include "media/FFCURLDemuxer.h"
+#include "media/FFSample.h"
+#include "media/MMSampleCorrupt.h"
+#include "media/MMSampleEOS.h"
+
+VELTO_LOG_MODULE("demux")
+
+namespace {
+
+bool NetworkCheckEnabled() {
+    static const bool enabled = getenv("VELTO_PLAYER_CHECK_NETWORK_CONNECTION") != nullptr;
+    return enabled;
+}
+
+int32_t FrameDuration(const AVStream* stream) {
+    const AVRational rate = stream->avg_frame_rate;
+    return rate.num >= 1 && rate.den >= 1 ? int32_t(1000LL * rate.den / rate.num) : 0;
+}
+
+std::string DescriptorName(AVCodecID id) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
+    return descriptor != nullptr ? descriptor->name : "";
+}
+
+}  // namespace
+
+MMDemuxer* CreateFFDemuxer(MMDemuxerClient* client) {
+    static const bool curl = getenv("VELTO_FFMPEG_CURL") != nullptr;
+    if (curl) {
+        return new FFCURLDemuxer(client);
+    }
+    return new FFDemuxer(client);
+}
+
+FFDemuxer::FFDemuxer(MMDemuxerClient* client) : MMDemuxer(client) {
+    VLOG_DBG("this(%p)", static_cast<void*>(this));
+}
+
+FFDemuxer::~FFDemuxer() {
+    VLOG_DBG("this(%p)", static_cast<void*>(this));
+    CloseNow();
+}
+
+AVFormatContext* FFDemuxer::AllocateContext(const char* url) {
+    return avformat_alloc_context();
+}
+
+void FFDemuxer::DestroyContext(AVFormatContext* context) {
+    avformat_close_input(&context);
+}
+
+int FFDemuxer::InterruptCallback(void* opaque) {
+    auto* self = static_cast<FFDemuxer*>(opaque);
+    if (self != nullptr && self->Cancel()) {
+        VLOG_OUT("Interrupt: I/O operation is to be cancelled");
+        return 1;
+    }
+    return 0;
+}
+
+bool FFDemuxer::Cancel() {
+    const bool lost = NetworkCheckEnabled() && !VeltoNetworkMonitor::Instance().IsConnected();
+    const bool asked = client() != nullptr && client()->IsCancelled();
+    return m_cancelRequested.load() || asked || lost;
+}
+
+int FFDemuxer::PerformIO(const char* name, const std::function<int()>& action) {
+    VLOG_LOG("Perform IO: %s", name);
+    VT_AutoLock lock(m_action);
+    m_pending = true;
+    const int result = action();
+    m_pending = false;
+    m_action.Broadcast();
+    return result;
+}
+
+bool FFDemuxer::IsCancelledExit(int result) const {
+    return result == AVERROR_EXIT ||
+           (m_context != nullptr && m_context->pb != nullptr && m_context->pb->error == AVERROR_EXIT);
+}
+
+int FFDemuxer::Open(const char* url) {
+    VT_ASSERT(m_context == nullptr);
+    VLOG_DBG("Open: %s", url);
+    m_context = AllocateContext(url);
+    if (m_context == nullptr) {
+        if (Cancel()) {  // an open of the resource that a stop cut short
+            VLOG_WRN("Canceled open url: %s", url);
+            return kDemuxCancelled;
+        }
+        VLOG_ERR("OOM ");
+        return kDemuxNoContext;
+    }
+    m_closed = false;
+    m_context->interrupt_callback = {&FFDemuxer::InterruptCallback, this};
+    int result = PerformIO("avformat_open_input",
+                           [&] { return avformat_open_input(&m_context, url, nullptr, nullptr); });
+    if (result < 0) {
+        m_closed = true;
+        if (result == AVERROR_EXIT) {
+            VLOG_WRN("Canceled open url: %s", url);
+            return kDemuxCancelled;
+        }
+        VLOG_ERR("Failed to open url: %s", url);
+        return kDemuxFailed;
+    }
+    result =
+        PerformIO("avformat_find_stream_info", [&] { return avformat_find_stream_info(m_context, nullptr); });
+    if (result < 0) {
+        if (IsCancelledExit(result)) {
+            VLOG_WRN("Canceled open url: %s", url);
+            return kDemuxCancelled;
+        }
+        VLOG_ERR("Could not find codec parameters: %s", url);
+        return kDemuxNoStream;
+    }
+    m_seenDts.assign(m_context->nb_streams, false);
+    m_firstRead = true;
+    const int selected = SelectStream();
+    if (selected == kDemuxOk && m_selection.video >= 0 && getenv("USE_FFMPEG_DECODER") == nullptr) {
+        const AVStream* video = m_context->streams[m_selection.video];
+        const AVBitStreamFilter* annexB = av_bsf_get_by_name("h264_mp4toannexb");
+        AVBSFContext* filter = nullptr;
+        // Only MP4-style H.264 (with an avcC record) needs rewriting; Annex B passes as it is.
+        if (video->codecpar->codec_id == AV_CODEC_ID_H264 && video->codecpar->extradata_size > 0 &&
+            video->codecpar->extradata[0] == 1 && annexB != nullptr && av_bsf_alloc(annexB, &filter) == 0) {
+            m_filter.reset(filter);
+            avcodec_parameters_copy(m_filter->par_in, video->codecpar);
+            m_filter->time_base_in = video->time_base;
+            if (av_bsf_init(m_filter.get()) < 0) {
+                m_filter.reset();
+            }
+        }
+    }
+    return selected;
+}
+
+int64_t FFDemuxer::StartTicks(const AVStream* stream) const {
+    // MPEG-TS and HLS don't start at 0: positions count from the container's start.
+    if (m_context->start_time == AV_NOPTS_VALUE) {
+        return 0;
+    }
+    return av_rescale_q(m_context->start_time, AV_TIME_BASE_Q, stream->time_base);
+}
+
+MMSample* FFDemuxer::MakeSample(AVStream* stream, AvPacketPtr packet) {
+    return new FFSample(stream, std::move(packet), StartTicks(stream));
+}
+
+int FFDemuxer::Read(MMSample** out) {
+    VT_ASSERT(*out == nullptr);
+    if (m_closed) {
+        VLOG_DBG("Ignore read action in case of stream closed");
+        return kDemuxCancelled;
+    }
+    if (m_firstRead) {
+        m_firstRead = false;
+        if (m_selection.valid && m_selection.audio >= 0) {
+            AVStream* audio = m_context->streams[m_selection.audio];
+            const AVCodecParameters* par = audio->codecpar;
+            if (par->codec_id == AV_CODEC_ID_VORBIS && par->extradata_size > 0) {
+                VLOG_DBG("Pack VORBIS config data as 1st sample");
+                AvPacketPtr packet(av_packet_alloc());
+                if (packet && av_new_packet(packet.get(), par->extradata_size) == 0) {
+                    memcpy(packet->data, par->extradata, size_t(par->extradata_size));
+                    packet->stream_index = m_selection.audio;
+                    *out = MakeSample(audio, std::move(packet));
+                    return kDemuxOk;
+                }
+                VLOG_ERR("OOM:Failed to create new AVPacket with size:%d", par->extradata_size);
+            }
+        }
+    }
+    return ReadPacket(out);
+}
+
+void FFDemuxer::ClearCancelledIO() {
+    // FFmpeg keeps a cancelled transfer's error and end flag for good: the next action after a cancel
+    // that is over starts afresh.
+    AVIOContext* pb = m_context != nullptr ? m_context->pb : nullptr;
+    if (pb != nullptr && pb->error == AVERROR_EXIT && !Cancel()) {
+        pb->error = 0;
+        pb->eof_reached = 0;
+    }
+}
+
+int FFDemuxer::ReadPacket(MMSample** out) {
+    ClearCancelledIO();
+    AvPacketPtr packet(av_packet_alloc());
+    const int result = PerformIO("av_read_frame", [&] { return av_read_frame(m_context, packet.get()); });
+    if (result < 0) {
+        const AVIOContext* pb = m_context->pb;
+        VLOG_ERR("Read failed with error code: 0x%x, %d ,eof_reached %d, error %d", unsigned(result), result,
+                 pb != nullptr ? pb->eof_reached : 0, pb != nullptr ? pb->error : 0);
+        if (result == AVERROR_INVALIDDATA) {
+            VLOG_OUT("IO error!");
+            return pb != nullptr && pb->error == AVERROR_EXIT ? kDemuxCancelled : kDemuxFailed;
+        }
+        if (result == AVERROR_EOF && (pb == nullptr || pb->error == 0 || pb->error == AVERROR_EOF)) {
+            VLOG_OUT("EOS reached");
+            *out = new MMSampleEOS;
+            return kDemuxEnd;
+        }
+        if (IsCancelledExit(result)) {
+            VLOG_OUT("IO(C) Canceled");
+            return kDemuxCancelled;
+        }
+        // A failed transfer is an error, never an end.
+        VLOG_OUT("IO error(%d), pb-error(%d)", result, pb != nullptr ? pb->error : 0);
+        return kDemuxFailed;
+    }
+    AVStream* stream = m_context->streams[packet->stream_index];
+    if (stream->discard == AVDISCARD_ALL) {
+        VLOG_LOG("Skip packet from discard stream[%d]", packet->stream_index);
+        *out = new MMSampleCorrupt;
+        return kDemuxOk;
+    }
+    if (packet->dts != AV_NOPTS_VALUE) {
+        m_seenDts[size_t(packet->stream_index)] = true;
+    } else if (packet->pts != AV_NOPTS_VALUE && !m_seenDts[size_t(packet->stream_index)]) {
+        // Matroska gives the first packets of H.264, the key frame among them, a pts alone; dropping
+        // them would lose the picture until the next key frame.
+        packet->dts = packet->pts;
+    }
+    if (packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE) {
+        VLOG_DBG("Skip packet with invalid PTS/DTS value from stream[%d]", packet->stream_index);
+        *out = new MMSampleCorrupt;
+        return kDemuxOk;
+    }
+    if (packet->stream_index == m_selection.video && m_awaitKey) {
+        if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
+            // A seek can land between key frames: what follows refers to pictures the decoder never had.
+            *out = new MMSampleCorrupt;
+            return kDemuxOk;
+        }
+        m_awaitKey = false;
+    }
+    VLOG_LOG("Got packet from stream[%d]", packet->stream_index);
+    if (m_filter && packet->stream_index == m_selection.video) {
+        FilterPacket(stream, packet.get());
+    }
+    *out = MakeSample(stream, std::move(packet));
+    return kDemuxOk;
+}
+
+void FFDemuxer::FilterPacket(AVStream* stream, AVPacket* packet) {
+    AvPacketPtr input(av_packet_clone(packet));
+    if (!input || av_bsf_send_packet(m_filter.get(), input.get()) < 0) {
+        return;
+    }
+    AvPacketPtr output(av_packet_alloc());
+    if (av_bsf_receive_packet(m_filter.get(), output.get()) == 0) {
+        av_packet_unref(packet);
+        av_packet_move_ref(packet, output.get());
+    }
+    // The filter gives one packet for one: drain whatever it still holds so that it never backs up.
+    while (av_bsf_receive_packet(m_filter.get(), output.get()) == 0) {
+        av_packet_unref(output.get());
+    }
+}
+
+int FFDemuxer::Seek(double target) {
+    if (m_closed) {
+        return kDemuxCancelled;
+    }
+    VLOG_DBG("Seek(%f)", target);
+    ClearCancelledIO();
+    int64_t ts = int64_t(target);
+    if (m_context->start_time != AV_NOPTS_VALUE) {
+        ts += m_context->start_time;
+    }
+    const int result =
+        PerformIO("av_seek_frame", [&] { return av_seek_frame(m_context, -1, ts, AVSEEK_FLAG_BACKWARD); });
+    if (result >= 0) {
+        if (m_filter) {
+            av_bsf_flush(m_filter.get());
+        }
+        m_awaitKey = m_selection.video >= 0;
+        VLOG_DBG("Seek(%f) OK", target);
+        return kDemuxOk;
+    }
+    if (IsCancelledExit(result)) {
+        VLOG_WRN("Canceled seek: %f", target);
+        return kDemuxCancelled;
+    }
+    VLOG_ERR("Failed seek to: %f", target);
+    return kDemuxNoStream;
+}
+
+int FFDemuxer::GetMeta(int32_t* width, int32_t* height, double* duration, bool* hasVideo, bool* hasAudio,
+                       bool* seekable) {
+    if (m_closed) {
+        return kDemuxCancelled;
+    }
+    if (!m_selection.valid) {
+        return kDemuxNoStream;
+    }
+    *duration =
+        m_context->duration == AV_NOPTS_VALUE ? std::nan("") : double(m_context->duration) / 1000000.0;
+    *seekable = m_context->pb != nullptr && m_context->pb->seekable != 0;
+    *width = m_selection.width;
+    *height = m_selection.height;
+    *hasVideo = m_selection.video >= 0;
+    *hasAudio = m_selection.audio >= 0;
+    VLOG_OUT("META: w(%d), h(%d), d(%f), v(%d), a(%d), s(%d)", *width, *height, *duration, *hasVideo,
+             *hasAudio, *seekable);
+    return kDemuxOk;
+}
+
+int FFDemuxer::GetCodec(MMAudioCodec* audio, MMVideoCodec* video) {
+    if (m_closed) {
+        return kDemuxCancelled;
+    }
+    if (!m_selection.valid) {
+        return kDemuxNoStream;
+    }
+    if (m_selection.video >= 0) {
+        const AVStream* s = m_context->streams[m_selection.video];
+        video->codecId = s->codecpar->codec_id;
+        video->bitRate = int32_t(s->codecpar->bit_rate);
+        video->width = s->codecpar->width;
+        video->height = s->codecpar->height;
+        video->frameDuration = FrameDuration(s);
+        video->codecpar = s->codecpar;
+        video->codecName = DescriptorName(s->codecpar->codec_id);
+    }
+    if (m_selection.audio >= 0) {
+        const AVStream* s = m_context->streams[m_selection.audio];
+        audio->codecId = s->codecpar->codec_id;
+        audio->bitRate = int32_t(s->codecpar->bit_rate);
+        audio->sampleRate = s->codecpar->sample_rate;
+        audio->channels = s->codecpar->ch_layout.nb_channels;
+        audio->frameDuration = FrameDuration(s);
+        audio->codecpar = s->codecpar;
+        audio->codecName = DescriptorName(s->codecpar->codec_id);
+        const char* format = av_get_sample_fmt_name(AVSampleFormat(s->codecpar->format));
+        audio->sampleFormat = format != nullptr ? format : "";
+    }
+    VLOG_DBG("GetCodec: Video[%d]:(%s), Audio[%d]:(%s)", m_selection.video, video->codecName.c_str(),
+             m_selection.audio, audio->codecName.c_str());
+    return kDemuxOk;
+}
+
+int FFDemuxer::CancelAction() {
+    VLOG_DBG("Cancel current pending action");
+    m_cancelRequested = true;
+    {
+        VT_AutoLock lock(m_action);
+        while (m_pending) {
+            m_action.Wait(nullptr);
+        }
+    }
+    m_cancelRequested = false;
+    VLOG_DBG("Cancelled");
+    return 0;
+}
+
+void FFDemuxer::CloseNow() {
+    CancelAction();
+    m_filter.reset();
+    if (m_context != nullptr) {
+        DestroyContext(m_context);
+        m_context = nullptr;
+    }
+    m_closed = true;
+}
+
+int FFDemuxer::Close() {
+    VLOG_DBG("Stop[1]: Cancel pending action");
+    CloseNow();
+    VLOG_DBG("Stop[3]: Done");
+    return 0;
+}

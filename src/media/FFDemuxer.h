@@ -1,0 +1,72 @@
+#pragma once
+
+/// The demuxer over libavformat. Every FFmpeg call that may block on the network runs as a named action
+/// under one lock, and FFmpeg's interrupt callback asks `Cancel`, so that `CancelAction` from another thread
+/// makes a stalled open, read or seek give up. H.264 from MP4-style containers leaves as Annex B.
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+#include "base/Lock.h"
+#include "media/FFHandles.h"
+#include "media/FFStreamSelection.h"
+#include "media/MMDemuxer.h"
+
+class FFDemuxer : public MMDemuxer {
+public:
+    explicit FFDemuxer(MMDemuxerClient* client);
+    ~FFDemuxer() override;
+
+    const char* GetName() override { return "FFMPEG"; }
+    int Open(const char* url) override;
+    int Seek(double target) override;
+    int CancelAction() override;
+    int Close() override;
+    int Read(MMSample** out) override;
+    int GetCodec(MMAudioCodec* audio, MMVideoCodec* video) override;
+    int GetMeta(int32_t* width, int32_t* height, double* duration, bool* hasVideo, bool* hasAudio,
+                bool* seekable) override;
+
+    /// Whether the running I/O is to be abandoned; asked on the thread inside FFmpeg.
+    virtual bool Cancel();
+
+    /// Chooses the streams of an open context; public for the selection's own tests.
+    int SelectStream();
+    const FFStreamSelection& selection() const { return m_selection; }
+
+protected:
+    virtual AVFormatContext* AllocateContext(const char* url);
+    virtual void DestroyContext(AVFormatContext* context);
+    AVFormatContext* context() const { return m_context; }
+    /// Closes what `Open` made; for a subclass's destructor, while its own members still live.
+    void CloseNow();
+
+private:
+    static int InterruptCallback(void* opaque);
+    int PerformIO(const char* name, const std::function<int()>& action);
+    bool CanPlayCodec(const AVStream* stream);
+    void SelectDefaultStream();
+    void SelectHLSStream();
+    bool IsCancelledExit(int result) const;
+    int ReadPacket(MMSample** out);
+    void ClearCancelledIO();
+    MMSample* MakeSample(AVStream* stream, AvPacketPtr packet);
+    void FilterPacket(AVStream* stream, AVPacket* packet);
+    int64_t StartTicks(const AVStream* stream) const;
+
+    std::atomic<bool> m_cancelRequested{false};
+    std::atomic<bool> m_closed{true};
+    bool m_firstRead = false;
+    bool m_awaitKey = false;               // after a seek, video before its next key frame is dropped
+    AVFormatContext* m_context = nullptr;  // owned, released by DestroyContext
+    AvBsfPtr m_filter;                     // for the video stream, when it needs one
+    FFStreamSelection m_selection;
+    std::vector<bool> m_seenDts;  // per stream: a packet with a decoding time came
+    VT_MutexCond m_action;        // serialises the named actions; guards m_pending
+    bool m_pending = false;
+};
+
+/// The demuxer this process uses: over the download engine with VELTO_FFMPEG_CURL, else over FFmpeg's
+/// own I/O. Owned by the caller.
+MMDemuxer* CreateFFDemuxer(MMDemuxerClient* client);

@@ -1,0 +1,46 @@
+#include "media/FFMpegCtx.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/Log.h"
+#include "downloader/RemoteFileManager.h"
+#include "media/FFHandles.h"
+
+VELTO_LOG_MODULE("ffmpeg")
+
+namespace {
+
+constexpr const char* kLevelNames[] = {"PANIC", "FATAL", "ERROR", "WARNG",
+                                       "INFOM", "VBOSE", "DEBUG", "TRACE"};
+
+__attribute__((format(printf, 3, 0))) void LogBridge(void* object, int level, const char* format,
+                                                     va_list args) {
+    if (level > AV_LOG_DEBUG || !VeltoLogModule().IsEnabled(LogLevel::Dbg)) {
+        return;
+    }
+    const char* name = level >= 0 && level / 8 <= 7 ? kLevelNames[level / 8] : "UKNOW";
+    char line[1024];
+    int prefix = snprintf(line, sizeof(line), "VD[%s|%s]::", "ffmpeg", name);
+    prefix = prefix < 0 ? 0 : prefix;
+    vsnprintf(line + prefix, sizeof(line) - size_t(prefix), format, args);
+    VLOG_DBG("%s", line);
+}
+
+}  // namespace
+
+FFMpegCtx::FFMpegCtx() {
+    VLOG_OUT("FFMpegCtx");
+    av_log_set_level(AV_LOG_DEBUG);
+    av_log_set_callback(&LogBridge);
+    avformat_network_init();
+    if (getenv("VELTO_FFMPEG_CURL") != nullptr || getenv("FFMPEG_CURL_IO") != nullptr) {
+        EnsureDownloader();
+    }
+}
+
+FFMpegCtx::~FFMpegCtx() {
+    avformat_network_deinit();
+    av_log_set_callback(&av_log_default_callback);
+}

@@ -1,0 +1,101 @@
+#include "media/MMBuffer.h"
+
+#include "base/Log.h"
+
+VELTO_LOG_MODULE("buffer")
+
+MMBuffer::MMBuffer(uint32_t max, uint32_t high, uint32_t low) : m_max(max), m_high(high), m_low(low) {
+    VLOG_DBG("this (%p)", static_cast<void*>(this));
+}
+
+MMBuffer::~MMBuffer() {
+    Flush();
+    VLOG_DBG("this (%p)", static_cast<void*>(this));
+}
+
+uint32_t MMBuffer::Count() {
+    VT_AutoLock lock(m_lock);
+    return uint32_t(m_samples.size());
+}
+
+bool MMBuffer::Full() {
+    VT_AutoLock lock(m_lock);
+    return m_samples.size() >= m_max;
+}
+
+bool MMBuffer::Enough() {
+    VT_AutoLock lock(m_lock);
+    const bool enough = m_eos || m_samples.size() >= m_high;
+    VLOG_DBG("MMBuffer::Enough(%d,%zu)->%d", m_eos, m_samples.size(), enough);
+    return enough;
+}
+
+bool MMBuffer::Empty() {
+    VT_AutoLock lock(m_lock);
+    return m_samples.empty();
+}
+
+bool MMBuffer::SourceBufferLow() {
+    VT_AutoLock lock(m_lock);
+    return !m_eos && m_samples.size() < m_low;
+}
+
+bool MMBuffer::SourceBufferEnough() {
+    VT_AutoLock lock(m_lock);
+    return m_eos || m_samples.size() >= m_high;
+}
+
+bool MMBuffer::Push(MMSample* sample) {
+    VT_ASSERT(sample != nullptr);
+    VT_AutoLock lock(m_lock);
+    if (m_eos) {
+        VLOG_ERR("Ignore & delete sample after EOS");
+        delete sample;
+        return true;
+    }
+    if (m_samples.size() >= m_max) {
+        VLOG_ERR("Failed to append sample to buffer: %p", static_cast<void*>(sample));
+        delete sample;
+        return false;
+    }
+    m_samples.push_back(sample);
+    m_bytes += uint64_t(sample->GetSize());
+    m_eos = sample->IsEOS();
+    VLOG_DBG("Total cached sample[%zu] data size: %llu", m_samples.size(), (unsigned long long)m_bytes);
+    return true;
+}
+
+bool MMBuffer::Read(MMSample** out) {
+    VT_AutoLock lock(m_lock);
+    if (m_samples.empty()) {
+        return false;
+    }
+    MMSample* sample = m_samples.front();
+    m_samples.pop_front();
+    if (sample->IsEOS()) {
+        VT_ASSERT(m_samples.empty());
+        m_eos = false;
+    }
+    const auto size = uint64_t(sample->GetSize());
+    m_bytes = m_bytes > size ? m_bytes - size : 0;
+    *out = sample;
+    return true;
+}
+
+bool MMBuffer::Flush() {
+    VT_AutoLock lock(m_lock);
+    VLOG_DBG("Clear! still remain %zu samples in buffer", m_samples.size());
+    for (MMSample* sample : m_samples) {
+        delete sample;
+    }
+    m_samples.clear();
+    m_eos = false;
+    m_bytes = 0;
+    return true;
+}
+
+void MMBuffer::DumpStatus() {
+    VT_AutoLock lock(m_lock);
+    VLOG_OUT("MMBuffer[%p]::Buffer(M:%u,H:%u,L:%u,C:%zu)", static_cast<void*>(this), m_max, m_high, m_low,
+             m_samples.size());
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "media/ESSink.h"
+#include "media/ESSync.h"
+#include "media/MMDecoder.h"
+
+/// The decoder as the sink of the "injector" pipeline. Nothing signals room in the decoder: the player
+/// broadcasts this sink's sync on every tick.
+class MMDecoderSink : public ESSink, public ESSync {
+public:
+    explicit MMDecoderSink(MMDecoder* decoder) : m_decoder(decoder) {}
+
+    bool Full() override { return m_decoder == nullptr || m_decoder->CheckBufferFull(BufferKind::Both); }
+    bool Flush() override;
+    bool Enough() override { return false; }
+    bool Push(MMSample* sample) override;
+    bool IsDecoderSink() override { return true; }
+    ESSync* GetSinkSync() override { return this; }
+
+private:
+    MMDecoder* m_decoder;  // not owned, may be null
+};

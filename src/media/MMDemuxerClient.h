@@ -1,0 +1,11 @@
+#pragma once
+
+/// What a demuxer asks of its owner. `IsCancelled` is asked from inside blocking I/O on any thread: cheap.
+class MMDemuxerClient {
+public:
+    virtual ~MMDemuxerClient() = default;
+    /// Whether the system decodes the codec of this FFmpeg name.
+    virtual bool CanPlayType(const char* codec) = 0;
+    virtual bool IsCancelled() { return false; }
+    virtual void* GetPagePrivate() { return nullptr; }
+};

@@ -1,0 +1,535 @@
+// The player's commands and its state machine, all on the runner thread.
+#include "media/MMPlayer.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <future>
+
+#include "base/Log.h"
+#include "base/ObjectTracer.h"
+#include "base/VeltoTask.h"
+#include "device/VideoPlaneMapper.h"
+#include "media/DemuxerRegistry.h"
+
+VELTO_LOG_MODULE("player")
+
+namespace {
+
+constexpr const char* kStateNames[] = {"STOPPED", "LOADING", "LOADED", "PLAYING", "PAUSED", "FINISH", "NULL"};
+
+const char* StateName(int32_t state) {
+    return state >= 0 && state <= STATE_NULL ? kStateNames[state] : "UNKNWON";
+}
+
+bool Enable4K() {
+    static const bool enabled = getenv("VELTO_PLAYER_ENABLE_4K") != nullptr;
+    return enabled;
+}
+
+}  // namespace
+
+MMPlayer* CreateMMPlayer(VeltoClient* client) {
+    return new MMPlayer(client);
+}
+
+MMPlayer::MMPlayer(VeltoClient* client)
+    : m_position(std::nan("")),
+      m_seekPos(std::nan("")),
+      m_mmdebugShow(getenv("VELTO_MM_DEBUG") != nullptr),
+      m_client(client) {
+    const VideoPlaneMapper& plane = VideoPlaneMapper::Instance();
+    m_window[0] = m_window[1] = 0;
+    m_window[2] = plane.GetVideoWidth();
+    m_window[3] = plane.GetVideoHeight();
+}
+
+MMPlayer::~MMPlayer() {
+    VLOG_DBG("this(%p)", static_cast<void*>(this));
+    stop();
+    PostQuit();
+    WaitQuit();
+    m_demuxer.reset();
+    ObjectTracer::Instance().Dump();
+    VLOG_DBG("this(%p), ok", static_cast<void*>(this));
+}
+
+void MMPlayer::RunTaskOnNeeded() {
+    if (!IsRunning()) {
+        VLOG_DBG("Run task...");
+        Run("player");
+    }
+}
+
+void MMPlayer::Post(const char* name, void (MMPlayer::*handler)()) {
+    RunTaskOnNeeded();
+    PostTask(new VeltoTask(name, handler, this));
+}
+
+bool MMPlayer::load(const std::string& url) {
+    VLOG_DBG("load(%s)", url.c_str());
+    RunTaskOnNeeded();
+    PostTask(new VeltoTask("load", &MMPlayer::DoLoad, this, url));
+    return true;
+}
+
+bool MMPlayer::play() {
+    Post("play", &MMPlayer::DoPlay);
+    return true;
+}
+
+bool MMPlayer::pause() {
+    Post("pause", &MMPlayer::DoPause);
+    return true;
+}
+
+bool MMPlayer::resume() {
+    Post("resume", &MMPlayer::DoResume);
+    return true;
+}
+
+bool MMPlayer::stop() {
+    ++m_abortCount;
+    Post("stop", &MMPlayer::DoStop);
+    return true;
+}
+
+void MMPlayer::StopAndWait() {
+    stop();
+    std::promise<void> stopped;
+    std::future<void> done = stopped.get_future();
+    // Tasks run in order: this one runs once the stop has.
+    PostTask(new VeltoTask("stopped", [&stopped] { stopped.set_value(); }));
+    done.wait();
+}
+
+bool MMPlayer::setPosition(double seconds) {
+    // A position that is no number or infinite has nowhere to go.
+    if (!std::isfinite(seconds)) {
+        VLOG_ERR("Refused position %f", seconds);
+        return false;
+    }
+    DisableReportPosition();
+    RunTaskOnNeeded();
+    PostTask(new VeltoTask("seek", &MMPlayer::DoSeek, this, seconds * 1000000.0));
+    return true;
+}
+
+// The window and the audio commands may come before any other: they start the runner too.
+bool MMPlayer::setWindow(int x, int y, int width, int height) {
+    RunTaskOnNeeded();
+    PostTask(new VeltoTask("window", &MMPlayer::DoSetWindow, this, x, y, width, height));
+    return true;
+}
+
+bool MMPlayer::setVolume(double volume) {
+    RunTaskOnNeeded();
+    PostTask(new VeltoTask("Volume", &MMPlayer::DoSetVolume, this, volume));
+    return true;
+}
+
+bool MMPlayer::setMute(bool mute) {
+    RunTaskOnNeeded();
+    PostTask(new VeltoTask("VolMute", &MMPlayer::DoSetVolMute, this, mute));
+    return true;
+}
+
+void MMPlayer::SetCurState(const char* change, PlayerState state) {
+    const int32_t old = m_curState.exchange(state);
+    VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)", static_cast<void*>(this), change,
+             StateName(old), StateName(state), StateName(m_pndState), StateName(m_pndState));
+}
+
+void MMPlayer::SetPndState(const char* change, PlayerState state) {
+    const int32_t old = m_pndState.exchange(state);
+    VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)", static_cast<void*>(this), change,
+             StateName(m_curState), StateName(m_curState), StateName(old), StateName(state));
+}
+
+void MMPlayer::DisableReportPosition() {
+    VT_AutoLock lock(m_mutex);
+    m_reportPos = false;
+}
+
+void MMPlayer::EnableReportPosition() {
+    VT_AutoLock lock(m_mutex);
+    m_reportPos = true;
+}
+
+bool MMPlayer::IsReportPosition() {
+    VT_AutoLock lock(m_mutex);
+    return m_reportPos;
+}
+
+bool MMPlayer::EnsureDemuxerPipeline() {
+    if (m_dmxPipeline) {
+        return false;
+    }
+    m_dmxSource = std::make_unique<MMDemuxSource>(m_demuxer.get());
+    m_dmxPipeline =
+        std::make_unique<MMPipeline>(this, m_dmxSource.get(), static_cast<ESSink*>(&m_buffer), "buffer");
+    return true;
+}
+
+bool MMPlayer::EnsureDecoderPipeline() {
+    if (m_decPipeline) {
+        return false;
+    }
+    m_decSink = std::make_unique<MMDecoderSink>(m_decoder.get());
+    m_decPipeline =
+        std::make_unique<MMPipeline>(this, static_cast<ESSource*>(&m_buffer), m_decSink.get(), "injector");
+    return true;
+}
+
+void MMPlayer::DemuxerPipelineStart() {
+    VT_ASSERT(m_demuxer.get());
+    if (EnsureDemuxerPipeline()) {
+        m_dmxPipeline->Run();
+    }
+}
+
+void MMPlayer::DemuxerPipelineStop() {
+    if (m_dmxPipeline) {
+        m_dmxPipeline->MarkDestory();
+    }
+    ++m_abortCount;
+    m_dmxPipeline.reset();
+    m_dmxSource.reset();
+    m_buffer.Flush();
+    --m_abortCount;
+}
+
+bool MMPlayer::DemuxerPipelineSeek(double microseconds) {
+    VT_ASSERT(m_demuxer.get());
+    DemuxerPipelineStop();
+    m_seeking = true;
+    if (m_demuxer->Seek(microseconds) != kDemuxOk) {
+        VLOG_ERR("Seek to %f ---> Failed", microseconds);
+        m_seeking = false;
+        m_client->notifyNetworkError();
+        return false;
+    }
+    VLOG_DBG("Seek to %f ---> OK", microseconds);
+    DemuxerPipelineStart();
+    return true;
+}
+
+void MMPlayer::DecoderPipelineStart() {
+    EnsureDecoderPipeline();
+    m_decPipeline->Run();
+}
+
+void MMPlayer::DecoderPipelinePause() {
+    if (m_decPipeline) {
+        m_decPipeline->Pause();
+    }
+}
+
+void MMPlayer::DecoderPipelineResume() {
+    if (EnsureDecoderPipeline()) {
+        m_decPipeline->Run();
+    } else {
+        m_decPipeline->Resume();
+    }
+}
+
+void MMPlayer::DecoderPipelineStop() {
+    m_decPipeline.reset();
+    m_decSink.reset();
+}
+
+bool MMPlayer::DoLoadURL(const std::string& url) {
+    VT_ASSERT(m_curState == STATE_STOP);
+    DemuxerPipelineStop();
+    return DemuxerOpen(url);
+}
+
+bool MMPlayer::DemuxerOpen(const std::string& url) {
+    m_width = m_height = 0;
+    m_duration = 0;
+    m_hasVideo = m_hasAudio = m_seekable = false;
+    ++m_abortCount;
+    m_demuxer.reset();
+    --m_abortCount;
+    m_demuxer.reset(CreateDemuxer(this));
+    if (!m_demuxer) {
+        VLOG_ERR("OOM");
+        return false;
+    }
+    const int opened = m_demuxer->Open(url.c_str());
+    if (opened == kDemuxCancelled) {
+        VLOG_WRN("Cancel opening stream");
+        m_demuxer.reset();
+        return false;
+    }
+    if (opened != kDemuxOk) {
+        VLOG_ERR("Failed(%d) to open stream", opened);
+        m_demuxer.reset();
+        m_client->notifyNetworkError();
+        return false;
+    }
+    m_url = url;
+    int32_t width = 0, height = 0;
+    double duration = 0;
+    const int meta = m_demuxer->GetMeta(&width, &height, &duration, &m_hasVideo, &m_hasAudio, &m_seekable);
+    if (meta != kDemuxOk) {
+        VLOG_ERR("Failed(%d) to get metadata", meta);
+        m_client->notifyDecoderError();
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    m_duration = duration;
+    if (!Enable4K() && (width > 1920 || height > 1080)) {
+        VLOG_ERR("This device does not support video playback(>1080p) due to memory constraint");
+        m_client->notifyDecoderError();
+        return false;
+    }
+    SetCurState("loading", STATE_LOADING);
+    m_client->notifyMetaReady(width, height, duration, m_hasVideo, m_hasAudio);
+    return true;
+}
+
+bool MMPlayer::DecoderInit() {
+    VT_ASSERT(m_demuxer.get());
+    VT_ASSERT(!m_decoder.get());
+    MMAudioCodec audio;
+    MMVideoCodec video;
+    if (m_demuxer->GetCodec(&audio, &video) != kDemuxOk) {
+        m_client->notifyDecoderError();
+        VLOG_ERR("Failed to init decoder");
+        return false;
+    }
+    m_decoder.reset(CreateMMESDecoder(this));
+    if (!m_decoder) {
+        VLOG_ERR("Failed to create decoder");
+        m_client->notifyDecoderError();
+        return false;
+    }
+    VLOG_DBG("Create decoder[%p]", static_cast<void*>(m_decoder.get()));
+    if (!m_decoder->Init(audio, video)) {
+        // Not set up, it would refuse every call: a later play makes a new one.
+        VLOG_ERR("Failed to init decoder");
+        m_decoder.reset();
+        return false;
+    }
+    m_decoder->SetWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
+    return true;
+}
+
+void MMPlayer::StartPlayback() {
+    if (m_decoder || DecoderInit()) {
+        m_decoder->Play();
+        DecoderPipelineStart();
+        SetCurState("playing", STATE_PLAY);
+    } else {
+        VLOG_ERR("Failed to init decoder");
+    }
+}
+
+void MMPlayer::PausePlayback() {
+    VT_ASSERT(m_curState == STATE_PLAY);
+    m_decoder->Pause();
+    DecoderPipelinePause();
+    DisableReportPosition();
+    SetCurState("pausing", STATE_PAUSE);
+}
+
+void MMPlayer::ResumePlayback() {
+    VT_ASSERT(m_curState == STATE_PAUSE);
+    if (!m_decoder->Resume()) {
+        m_decoder->Play();
+    }
+    DecoderPipelineResume();
+    SetCurState("resuming", STATE_PLAY);
+    m_buffering = false;
+}
+
+void MMPlayer::StopPlayback() {
+    DecoderPipelineStop();
+    DemuxerPipelineStop();
+    if (m_decoder) {
+        m_decoder->Stop();
+        m_decoder->Term();
+        m_decoder.reset();
+    }
+    SetCurState("stopping", STATE_STOP);
+    DisableReportPosition();
+}
+
+void MMPlayer::DoLoad(const std::string& url) {
+    // A load while another URL plays replaces it.
+    if (m_curState != STATE_STOP) {
+        StopPlayback();
+        SetPndState("load", STATE_NULL);
+    }
+    if (DoLoadURL(url)) {
+        DemuxerPipelineStart();
+    }
+}
+
+void MMPlayer::DoPlay() {
+    switch (m_curState.load()) {
+        case STATE_LOADING:
+            SetPndState("play", STATE_PLAY);
+            break;
+        case STATE_LOADED:
+            StartPlayback();
+            SetPndState("play", STATE_NULL);
+            break;
+        case STATE_PAUSE:
+            if (m_seeking) {
+                // Carried out when the seek completes, as a resume would be.
+                SetPndState("play", STATE_PLAY);
+            } else {
+                ResumePlayback();
+                SetPndState("play", STATE_NULL);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void MMPlayer::DoPause() {
+    switch (m_curState.load()) {
+        case STATE_LOADING:
+        case STATE_LOADED:
+            SetPndState("pause", STATE_NULL);
+            break;
+        case STATE_PLAY:
+            if (m_buffering) {
+                SetCurState("pausing", STATE_PAUSE);
+            } else {
+                PausePlayback();
+            }
+            SetPndState("pause", STATE_NULL);
+            break;
+        case STATE_PAUSE:
+            if (m_seeking) {
+                SetPndState("parse", STATE_PAUSE);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void MMPlayer::DoResume() {
+    switch (m_curState.load()) {
+        case STATE_PAUSE:
+            if (m_seeking) {
+                VLOG_DBG("player is seeking!!!only set state to play,ResumePlayback should after seek");
+                SetPndState("resume", STATE_PLAY);
+            } else if (m_buffering && !m_buffer.SourceBufferEnough()) {
+                VLOG_DBG("Buffering!! do not set decoder resume !!!");
+                SetCurState("resuming", STATE_PLAY);
+                DecoderPipelineResume();
+                SetPndState("resume", STATE_NULL);
+            } else {
+                ResumePlayback();
+                SetPndState("resume", STATE_NULL);
+            }
+            break;
+        case STATE_LOADING:
+            SetPndState("resume", STATE_PLAY);
+            break;
+        case STATE_LOADED:
+            StartPlayback();
+            break;
+        default:
+            break;
+    }
+}
+
+void MMPlayer::DoStop() {
+    StopPlayback();
+    m_abortCount = 0;
+    SetPndState("stop", STATE_NULL);
+}
+
+void MMPlayer::DoSeek(double microseconds) {
+    if (!m_seekable) {
+        VLOG_WRN("Non-seekable content");
+        EnableReportPosition();
+        m_client->notfiySeeked(false);
+        return;
+    }
+    switch (m_curState.load()) {
+        case STATE_STOP:
+            if (m_url.empty() || !DoLoadURL(m_url)) {
+                return;
+            }
+            SetPndState("seek", STATE_NULL);
+            m_seeking = true;
+            break;
+        case STATE_PAUSE:
+            DecoderPipelineStop();
+            m_decoder->Flush();
+            break;
+        case STATE_PLAY:
+            m_decoder->Pause();
+            SetCurState("seek", STATE_PAUSE);
+            DecoderPipelineStop();
+            m_decoder->Flush();
+            SetPndState("seek", STATE_PLAY);
+            break;
+        default:
+            break;
+    }
+    if (DemuxerPipelineSeek(microseconds)) {
+        m_seekPos = microseconds / 1000000.0;
+        m_posReported = false;
+    } else {
+        SetPndState("seek", STATE_NULL);
+    }
+    ObjectTracer::Instance().Dump();
+}
+
+void MMPlayer::DoOnBufferEnough() {
+    bool completedSeek = false;
+    if (m_seeking) {
+        VLOG_DBG("DMX Seek OK,notifyPosition : %f", m_seekPos.load());
+        m_client->notifyPosition(m_seekPos);
+        m_client->notfiySeeked(true);
+        m_seeking = false;
+        completedSeek = true;
+    } else {
+        m_client->notifyBuffered();
+    }
+    if (m_curState == STATE_LOADING) {
+        SetCurState("buffered", STATE_LOADED);
+    }
+    if (m_pndState == STATE_PLAY) {
+        m_pndState = STATE_NULL;
+        if (completedSeek && m_curState == STATE_PAUSE) {
+            ResumePlayback();
+        } else {
+            StartPlayback();
+        }
+        SetPndState("buffered", STATE_NULL);
+    } else if (m_pndState == STATE_PAUSE) {
+        SetPndState("buffered", STATE_NULL);
+    }
+}
+
+void MMPlayer::DoOnBufferUnderflow() {
+    m_buffering = true;
+    if (m_curState == STATE_PLAY && m_decoder) {
+        VLOG_OUT("Pause decoder due to buffer underrun");
+        m_client->notifyBuffering();
+        m_decoder->Pause();
+        DisableReportPosition();
+    }
+}
+
+void MMPlayer::DoOnBufferReady() {
+    m_buffering = false;
+    PostRepaint(0, 0, 0, 0);
+    if (m_curState == STATE_PLAY && m_decoder) {
+        VLOG_OUT("Resume decoder due to buffer ready");
+        m_client->notifyBuffered();
+        if (!m_decoder->Resume()) {
+            m_decoder->Play();
+        }
+    }
+}

@@ -1,0 +1,167 @@
+#pragma once
+
+/// The system's media player for the engine: a URL in, video on the video plane and sound out.
+///
+/// Every engine command posts a named task to the player's own runner thread and returns; the handlers
+/// run there one at a time, so every state change happens on that thread. The pipelines' and the
+/// decoder's events become tasks on it too. `onPaint` and the "repaint" tasks run on the main loop and
+/// read only the atomic display fields.
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "VeltoPlayer.h"
+#include "base/GMsgSource.h"
+#include "base/Lock.h"
+#include "base/VeltoRunner.h"
+#include "media/MMBuffer.h"
+#include "media/MMDecoder.h"
+#include "media/MMDecoderSink.h"
+#include "media/MMDemuxSource.h"
+#include "media/MMDemuxer.h"
+#include "media/MMPipeline.h"
+
+enum PlayerState : int32_t {
+    STATE_STOP = 0,
+    STATE_LOADING = 1,
+    STATE_LOADED = 2,
+    STATE_PLAY = 3,
+    STATE_PAUSE = 4,
+    STATE_FINISH = 5,
+    STATE_NULL = 6,
+};
+
+class MMPlayer : public VeltoPlayer,
+                 public MMDemuxerClient,
+                 public MMPipelineClient,
+                 public MMDecoderClient,
+                 public VeltoTimer {
+public:
+    explicit MMPlayer(VeltoClient* client);
+    ~MMPlayer() override;
+
+    // VeltoPlayer, from the main loop.
+    bool load(const std::string& url) override;
+    bool play() override;
+    bool pause() override;
+    bool resume() override;
+    bool stop() override;
+    bool setWindow(int x, int y, int width, int height) override;
+    bool setVolume(double volume) override;
+    bool setMute(bool mute) override;
+    bool setHint(bool hint) override { return true; }
+    bool setPosition(double seconds) override;
+    void onPaint(VeltoGC* gc, int x, int y, int width, int height) override;
+
+    // MMDemuxerClient, from the demuxer's threads.
+    bool CanPlayType(const char* codec) override;
+    bool IsCancelled() override { return m_abortCount.load() > 0; }
+    void* GetPagePrivate() override;
+
+    // MMPipelineClient, from the pipelines' threads.
+    void OnSinkError(ESSink* sink) override;
+    void OnSinkFull(ESSink* sink) override;
+    void OnSinkEnough(ESSink* sink) override;
+    void OnSourceError(ESSource* source) override;
+    void OnSourceEmpty(ESSource* source) override;
+    void OnSourceBuffered(ESSource* source) override;
+
+    // MMDecoderClient, from any of the decoder's threads.
+    void OnEvent(int code) override;
+
+    PlayerState state() const { return PlayerState(m_curState.load()); }
+    /// `stop`, returning once the player has let the decoder and the outputs go.
+    void StopAndWait();
+
+protected:
+    void OnMsgProcessed() override;
+
+private:
+    void Post(const char* name, void (MMPlayer::*handler)());
+    void RunTaskOnNeeded();
+    void SetCurState(const char* change, PlayerState state);
+    void SetPndState(const char* change, PlayerState state);
+
+    // Commands, on the runner.
+    void DoLoad(const std::string& url);
+    void DoPlay();
+    void DoPause();
+    void DoResume();
+    void DoStop();
+    void DoSeek(double microseconds);
+    void DoSetWindow(int x, int y, int w, int h);
+    void DoSetVolume(double volume);
+    void DoSetVolMute(bool mute);
+
+    // Events, on the runner.
+    void OnBufferEnough();
+    void DoOnBufferEnough();
+    void DoOnBufferUnderflow();
+    void DoOnBufferReady();
+    void OnFlushed();
+    void OnDecoderTrickAck();
+    void OnDecoderError();
+    void OnDecoderFinished();
+    void OnAudioStateChanged();
+
+    bool DoLoadURL(const std::string& url);
+    bool DemuxerOpen(const std::string& url);
+    bool DecoderInit();
+    void StartPlayback();
+    void PausePlayback();
+    void ResumePlayback();
+    void StopPlayback();
+    bool EnsureDemuxerPipeline();
+    bool EnsureDecoderPipeline();
+    void DemuxerPipelineStart();
+    void DemuxerPipelineStop();
+    bool DemuxerPipelineSeek(double microseconds);
+    void DecoderPipelineStart();
+    void DecoderPipelinePause();
+    void DecoderPipelineResume();
+    void DecoderPipelineStop();
+    void DisableReportPosition();
+    void EnableReportPosition();
+    bool IsReportPosition();
+    void ReportPosition();
+    void CheckNetworkConnect();
+    void PostRepaint(int x, int y, int w, int h);
+
+    // Runner only.
+    int32_t m_window[4];
+    bool m_hasVideo = false;
+    bool m_hasAudio = false;
+    bool m_seekable = false;
+    bool m_posReported = true;
+    bool m_netConnected = true;
+    std::string m_url;
+    // Written on the runner, read by onPaint on the main loop.
+    std::atomic<int32_t> m_curState{STATE_STOP};
+    std::atomic<int32_t> m_pndState{STATE_NULL};
+    std::atomic<int32_t> m_width{0};
+    std::atomic<int32_t> m_height{0};
+    std::atomic<double> m_duration{0};
+    std::atomic<double> m_position;
+    std::atomic<double> m_seekPos;
+    std::atomic<bool> m_seeking{false};
+    std::atomic<bool> m_buffering{false};
+    std::atomic<int32_t> m_netLostTicks{0};
+    std::atomic<int32_t> m_abortCount{0};  // pending aborts: the demuxer's I/O gives up while above 0
+    const bool m_mmdebugShow;
+    VeltoClient* m_client;  // not owned
+
+    std::unique_ptr<MMDemuxer> m_demuxer;
+    std::unique_ptr<MMPipeline> m_dmxPipeline;  // "buffer"
+    std::unique_ptr<MMPipeline> m_decPipeline;  // "injector"
+    std::unique_ptr<MMDecoder> m_decoder;
+    std::unique_ptr<MMDecoderSink> m_decSink;    // over m_decoder
+    std::unique_ptr<MMDemuxSource> m_dmxSource;  // over m_demuxer
+    MMBuffer m_buffer{480, 240, 60};
+    VT_Mutex m_mutex;  // guards m_reportPos
+    bool m_reportPos = false;
+    GMsgSource m_msgSource;  // "repaint" tasks to the main loop
+};
+
+/// The factory's way to a player; owned by the caller.
+MMPlayer* CreateMMPlayer(VeltoClient* client);

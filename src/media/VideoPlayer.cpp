@@ -1,0 +1,229 @@
+#include "media/VideoPlayer.h"
+
+#include <cmath>
+
+#include "base/GMainTask.h"
+#include "base/Log.h"
+#include "base/VeltoTask.h"
+#include "media/MMPlayer.h"
+#include "media/VideoResourceManager.h"
+#include "webview.h"
+
+VELTO_LOG_MODULE("vdimp")
+
+namespace {
+
+constexpr int kGcLevel = 7;
+
+void PostCleanWebkit() {
+    GMainTask::Instance().PostTask(new VeltoTask("clean webkit", [] { webkit_request_gc(kGcLevel); }));
+}
+
+}  // namespace
+
+VideoPlayer::VideoPlayer(VeltoClient* client)
+    : m_seekPos(std::nan("")), m_savedPos(std::nan("")), m_client(client) {
+    if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
+        manager->Register(this);
+    }
+    VLOG_DBG("VideoPlayer[%p]::%s(), %d", static_cast<void*>(this), __func__, std::isnan(m_seekPos.load()));
+}
+
+VideoPlayer::~VideoPlayer() {
+    VLOG_DBG("~VideoPlayer");
+    m_player.reset();
+    if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
+        manager->Unregister(this);
+    }
+    PostCleanWebkit();
+}
+
+bool VideoPlayer::EnsurePlayerResource(bool acquire) {
+    VLOG_DBG("VideoPlayer[%p]::%s(%d)", static_cast<void*>(this), __func__, acquire);
+    if (!m_player) {
+        PostCleanWebkit();
+        m_player.reset(CreateMMPlayer(static_cast<VeltoClient*>(this)));
+    }
+    if (m_player && acquire) {
+        if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
+            manager->Acquire(this);
+        }
+    }
+    return m_player != nullptr;
+}
+
+bool VideoPlayer::load(const std::string& url) {
+    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    if (!EnsurePlayerResource(false)) {
+        return false;
+    }
+    m_url = url;
+    m_metaReady = false;
+    return m_player->load(url);
+}
+
+bool VideoPlayer::play() {
+    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    if (!EnsurePlayerResource(true)) {
+        return false;
+    }
+    m_playing = m_player->play();
+    return m_playing;
+}
+
+bool VideoPlayer::pause() {
+    return m_player ? m_player->pause() : true;
+}
+
+bool VideoPlayer::resume() {
+    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    if (!EnsurePlayerResource(true)) {
+        return false;
+    }
+    m_playing = m_player->resume();
+    return m_playing;
+}
+
+bool VideoPlayer::stop() {
+    if (!m_player) {
+        return false;
+    }
+    m_playing = false;
+    return m_player->stop();
+}
+
+bool VideoPlayer::setWindow(int x, int y, int width, int height) {
+    m_window[0] = x;
+    m_window[1] = y;
+    m_window[2] = width;
+    m_window[3] = height;
+    return m_player ? m_player->setWindow(x, y, width, height) : false;
+}
+
+bool VideoPlayer::setVolume(double volume) {
+    return m_player ? m_player->setVolume(volume) : false;
+}
+
+bool VideoPlayer::setMute(bool mute) {
+    return m_player ? m_player->setMute(mute) : false;
+}
+
+bool VideoPlayer::setHint(bool hint) {
+    return m_player ? m_player->setHint(hint) : false;
+}
+
+bool VideoPlayer::setPosition(double seconds) {
+    VLOG_DBG("VideoPlayer[%p]::%s(%f)", static_cast<void*>(this), __func__, seconds);
+    if (!EnsurePlayerResource(false)) {
+        return false;
+    }
+    m_seekPos = seconds;
+    return m_player->setPosition(seconds);
+}
+
+void VideoPlayer::onPaint(VeltoGC* gc, int x, int y, int width, int height) {
+    if (m_player) {
+        m_player->onPaint(gc, x, y, width, height);
+    }
+}
+
+webview_t* VideoPlayer::GetWebView() {
+    return m_client->GetWebView();
+}
+
+void VideoPlayer::onResourceRevoked() {
+    if (!m_player || !m_playing) {
+        return;
+    }
+    VLOG_DBG("VideoPlayer[%p]::%s(), force paused", static_cast<void*>(this), __func__);
+    // The decoder is the requester's only once this player has let it go.
+    m_player->StopAndWait();
+    m_playing = false;
+    m_forcePaused = true;
+    m_savedPos = !std::isnan(m_seekPos.load()) ? m_seekPos.load()
+                 : m_lastPos > 0               ? m_lastPos.load()
+                                               : std::nan("");
+    notifyResourceRevoked();
+    VLOG_DBG("VideoPlayer[%p]::%s(), saved position: %f", static_cast<void*>(this), __func__, m_savedPos);
+}
+
+void VideoPlayer::onResourceRequire() {
+    if (m_player && m_forcePaused && !m_url.empty()) {
+        VLOG_DBG("VideoPlayer[%p]::%s(), resume from force-pause", static_cast<void*>(this), __func__);
+        m_player->load(m_url);
+        // A window never given stays the player's own, the whole plane, not an empty one.
+        if (m_window[2] > 0 && m_window[3] > 0) {
+            m_player->setWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
+        }
+        if (!std::isnan(m_savedPos)) {
+            VLOG_DBG("VideoPlayer[%p]::%s(), resume from force-pause positiion:%f", static_cast<void*>(this),
+                     __func__, m_savedPos);
+            m_player->setPosition(m_savedPos);
+        }
+    }
+    m_forcePaused = false;
+}
+
+void VideoPlayer::notifyStartLoad() {
+    m_client->notifyStartLoad();
+}
+
+void VideoPlayer::notifyMetaReady(int width, int height, double duration, bool hasVideo, bool hasAudio) {
+    VLOG_DBG("VideoPlayer[%p]::%s(%d,%d,%f,%d,%d)", static_cast<void*>(this), __func__, width, height,
+             duration, hasVideo, hasAudio);
+    m_metaReady = true;
+    m_client->notifyMetaReady(width, height, duration, hasVideo, hasAudio);
+}
+
+void VideoPlayer::notifyBuffering() {
+    m_client->notifyBuffering();
+}
+
+void VideoPlayer::notifyBuffered() {
+    if (m_metaReady) {
+        m_client->notifyBuffered();
+    }
+}
+
+void VideoPlayer::notifyBufferIdle() {
+    m_client->notifyBufferIdle();
+}
+
+void VideoPlayer::notfiySeeked(bool ok) {
+    VLOG_DBG("VideoPlayer[%p]::%s(%d)", static_cast<void*>(this), __func__, ok);
+    m_client->notfiySeeked(ok);
+    m_seekPos = std::nan("");
+}
+
+void VideoPlayer::notifyEOS() {
+    m_client->notifyEOS();
+}
+
+void VideoPlayer::notifyPosition(double seconds) {
+    if (seconds == m_lastPos) {
+        return;
+    }
+    m_lastPos = seconds;
+    m_client->notifyPosition(seconds);
+}
+
+void VideoPlayer::notifyNetworkError() {
+    m_client->notifyNetworkError();
+}
+
+void VideoPlayer::notifyDecoderError() {
+    m_client->notifyDecoderError();
+}
+
+void VideoPlayer::notifyResourceRevoked() {
+    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    m_client->notifyResourceRevoked();
+}
+
+void VideoPlayer::notifyVolumeChange(double volume, bool muted) {
+    m_client->notifyVolumeChange(volume, muted);
+}
+
+void VideoPlayer::invalidateRect(int x, int y, int width, int height) {
+    m_client->invalidateRect(x, y, width, height);
+}

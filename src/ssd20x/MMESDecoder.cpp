@@ -1,0 +1,370 @@
+#include "ssd20x/MMESDecoder.h"
+
+#include "base/Log.h"
+
+VELTO_LOG_MODULE("mmesdcd")
+
+namespace {
+
+constexpr int32_t kVideoSampleBytes = 1048576;
+constexpr int32_t kVideoFrames = 7;
+constexpr int32_t kAudioSampleBytes = 65536;
+constexpr int32_t kAudioFrames = 100;
+constexpr int32_t kFullBelow = 1024;
+
+}  // namespace
+
+MMDecoder* CreateMMESDecoder(MMDecoderClient* client) {
+    return new MMESDecoder(client);
+}
+
+MMESDecoder::~MMESDecoder() {
+    Term();
+    m_video.reset();
+    m_audio.reset();
+    m_videoSink.reset();
+    m_audioSink.reset();
+}
+
+bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state != DEC_STATE_NONE) {
+        VLOG_ERR("Re-init decoder");
+        return false;
+    }
+    m_video = std::make_unique<MMStreamDcod>(0, video.codecName, video.frameDuration, kVideoSampleBytes,
+                                             kVideoFrames);
+    if (!video.codecName.empty()) {
+        m_videoSink = std::make_unique<VideoSink>(0, 0, uint16_t(video.width), uint16_t(video.height));
+    }
+    m_video->Init(
+        0, m_videoSink.get(), [this](int value) { StreamEvent(true, value); }, &video);
+    m_audio = std::make_unique<MMStreamDcod>(0, audio.codecName, audio.frameDuration, kAudioSampleBytes,
+                                             kAudioFrames);
+    if (!audio.codecName.empty()) {
+        m_audioSink = std::make_unique<AudioSink>();
+    }
+    m_audio->Init(
+        0, m_audioSink.get(), [this](int value) { StreamEvent(false, value); }, &audio);
+    // Content with nothing this decoder can play is an error, not a silent black picture.
+    m_inited = m_video->IsInited() || m_audio->IsInited();
+    m_videoEnded = m_audioEnded = false;
+    m_state = m_inited ? DEC_STATE_STOPPED : DEC_STATE_NONE;
+    if (!m_inited) {
+        VLOG_ERR("No stream to decode: video(%s), audio(%s)", video.codecName.c_str(),
+                 audio.codecName.c_str());
+        m_client->OnEvent(kDecoderError);
+    }
+    return m_inited;
+}
+
+void MMESDecoder::StopStreams() {
+    if (m_audioSink) {
+        m_audioSink->SetAborted(true);
+    }
+    m_audio->Stop();
+    m_video->Stop();
+    if (m_audioSink) {
+        m_audioSink->SetAborted(false);
+    }
+}
+
+void MMESDecoder::FlushStreams() {
+    m_audio->Flush();
+    m_video->Flush();
+}
+
+bool MMESDecoder::Term() {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_DBG("Decoder is not inited");
+        return false;
+    }
+    if (m_audioSink) {
+        m_audioSink->SetAborted(true);
+    }
+    m_video.reset();
+    m_audio.reset();
+    if (m_audioSink) {
+        m_audioSink->SetAborted(false);
+    }
+    m_state = DEC_STATE_NONE;
+    m_inited = false;
+    m_videoEnded = m_audioEnded = false;
+    return true;
+}
+
+bool MMESDecoder::Play() {
+    VT_AutoLock lock(m_mutex);
+    switch (m_state) {
+        case DEC_STATE_STOPPED:
+            m_audio->Start(0);
+            m_video->Start(0);
+            m_state = DEC_STATE_PLAYING;
+            m_client->OnEvent(kDecoderAudioState);
+            m_client->OnEvent(kDecoderPlayAck);
+            return true;
+        case DEC_STATE_PLAYING:
+            VLOG_WRN("Duplicate call of Play");
+            return true;
+        default:
+            VLOG_ERR("Invalid decoder state");
+            return false;
+    }
+}
+
+bool MMESDecoder::Pause() {
+    VT_AutoLock lock(m_mutex);
+    switch (m_state) {
+        case DEC_STATE_NONE:
+            VLOG_ERR("Decoder is not inited");
+            return false;
+        case DEC_STATE_STOPPED:
+            VLOG_WRN("Decoder is stopped");
+            return true;
+        case DEC_STATE_PLAYING:
+            m_audio->Pause();
+            m_video->Pause();
+            m_state = DEC_STATE_PAUSED;
+            m_client->OnEvent(kDecoderPauseAck);
+            return true;
+        default:
+            VLOG_WRN("Duplicate call of Pause");
+            return true;
+    }
+}
+
+bool MMESDecoder::Resume() {
+    VT_AutoLock lock(m_mutex);
+    switch (m_state) {
+        case DEC_STATE_NONE:
+            VLOG_ERR("Decoder is not inited");
+            return false;
+        case DEC_STATE_STOPPED:
+            VLOG_WRN("Decoder is stopped");
+            return false;
+        case DEC_STATE_PLAYING:
+            VLOG_WRN("Decoder is playing");
+            return true;
+        default:
+            m_audio->Resume();
+            m_video->Resume();
+            m_state = DEC_STATE_PLAYING;
+            m_client->OnEvent(kDecoderPauseAck);
+            m_client->OnEvent(kDecoderPlayAck);
+            return true;
+    }
+}
+
+bool MMESDecoder::Stop() {
+    VT_AutoLock lock(m_mutex);
+    switch (m_state) {
+        case DEC_STATE_NONE:
+            VLOG_ERR("Decoder is not inited");
+            return false;
+        case DEC_STATE_STOPPED:
+            VLOG_WRN("Duplicate call of Stop");
+            return true;
+        default:
+            StopStreams();
+            m_state = DEC_STATE_STOPPED;
+            m_videoEnded = m_audioEnded = false;
+            return true;
+    }
+}
+
+bool MMESDecoder::Flush() {
+    VT_AutoLock lock(m_mutex);
+    switch (m_state) {
+        case DEC_STATE_NONE:
+            VLOG_ERR("Decoder is not inited");
+            return false;
+        case DEC_STATE_STOPPED:
+            m_client->OnEvent(kDecoderFlushed);
+            return true;
+        case DEC_STATE_PLAYING:
+            VLOG_WRN("Flush decoder while it is playing");
+            [[fallthrough]];
+        default:
+            FlushStreams();
+            m_state = DEC_STATE_PAUSED;
+            m_videoEnded = m_audioEnded = false;
+            m_client->OnEvent(kDecoderFlushed);
+            return true;
+    }
+}
+
+bool MMESDecoder::Inject(MMSample* sample) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        delete sample;
+        return false;
+    }
+    if (sample->IsEOS()) {
+        VLOG_DBG("EOS sample");
+        m_video->SetEOS();
+        m_audio->SetEOS();
+        delete sample;
+        return true;
+    }
+    switch (sample->GetStreamType()) {
+        case StreamType::Video:
+            if (!m_videoEnded) {
+                return m_video->PushSample(sample);
+            }
+            VLOG_ERR("Unexpected video sample");
+            break;
+        case StreamType::Audio:
+            if (!m_audioEnded) {
+                return m_audio->PushSample(sample);
+            }
+            VLOG_ERR("Unexpected audio sample");
+            break;
+        default:
+            VLOG_ERR("Invalid sample type:%d", int(sample->GetStreamType()));
+            break;
+    }
+    delete sample;
+    return false;
+}
+
+bool MMESDecoder::SetEOS(int32_t type) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        return false;
+    }
+    if (type == 0) {
+        m_video->SetEOS();
+    } else if (type == 1) {
+        m_audio->SetEOS();
+    } else {
+        VLOG_ERR("Invalid stream type:%d", type);
+        return false;
+    }
+    return true;
+}
+
+bool MMESDecoder::SetWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        return false;
+    }
+    VLOG_DBG(" window [%d,%d,%d,%d]", x, y, w, h);
+    return m_videoSink ? m_videoSink->SetWindow(x, y, w, h) : true;
+}
+
+bool MMESDecoder::GetCurrentPTS(uint32_t* out) {
+    VT_AutoLock lock(m_mutex);
+    int64_t audio = 0, video = 0;
+    if (m_audio && !m_audio->GetCurrentPTS(audio)) {
+        VLOG_DBG("Failed to get audio pts");
+    }
+    if (m_video) {
+        m_video->GetCurrentPTS(video);
+    }
+    const int64_t pts = std::max(audio, video);
+    *out = uint32_t(pts < 0 ? 0 : pts);
+    return true;
+}
+
+bool MMESDecoder::StreamFull(MMStreamDcod* stream) {
+    int32_t capacity = 0, free = 0;
+    // A stream that is not set up takes nothing, so it never holds the other back.
+    return stream != nullptr && stream->GetBufferStatus(capacity, free) && free < kFullBelow;
+}
+
+bool MMESDecoder::CheckBufferFull(BufferKind kind) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_DBG("Decoder not inited");
+        return true;
+    }
+    bool full = false;
+    if (kind == BufferKind::Video || kind == BufferKind::Both) {
+        full = full || StreamFull(m_video.get());
+    }
+    if (kind == BufferKind::Audio || kind == BufferKind::Both) {
+        full = full || StreamFull(m_audio.get());
+    }
+    return full;
+}
+
+bool MMESDecoder::GetBufferSize(BufferKind kind, int32_t* capacity, int32_t* free) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        return false;
+    }
+    MMStreamDcod* stream = kind == BufferKind::Video   ? m_video.get()
+                           : kind == BufferKind::Audio ? m_audio.get()
+                                                       : nullptr;
+    if (kind == BufferKind::Both) {
+        return false;
+    }
+    *capacity = *free = 0;
+    if (stream != nullptr) {
+        stream->GetBufferStatus(*capacity, *free);
+    }
+    return true;
+}
+
+bool MMESDecoder::SetVolume(double volume) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        return false;
+    }
+    if (!m_audioSink) {
+        return true;
+    }
+    const int db = int(volume * 100 * 0.9 - 60);
+    VLOG_DBG("Set Volume:%d", db);
+    return m_audioSink->SetVolume(db);
+}
+
+bool MMESDecoder::GetVolume(double* volume) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        return false;
+    }
+    if (m_audioSink) {
+        int db = 0;
+        m_audioSink->GetVolume(&db);
+        *volume = (db + 60) / 90.0;
+        VLOG_DBG("GetVolume %f", *volume);
+    }
+    return true;
+}
+
+bool MMESDecoder::SetVolMute(bool mute) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        return false;
+    }
+    return m_audioSink ? m_audioSink->SetVolMute(mute) : true;
+}
+
+bool MMESDecoder::GetVolMute(bool* mute) {
+    VT_AutoLock lock(m_mutex);
+    if (m_state == DEC_STATE_NONE) {
+        VLOG_ERR("Decoder not inited");
+        return false;
+    }
+    return m_audioSink ? m_audioSink->GetVolMute(mute) : true;
+}
+
+void MMESDecoder::StreamEvent(bool video, int value) {
+    if (value == kStreamEnded) {
+        VLOG_DBG(video ? "Video decode done" : "Audio decode done");
+        (video ? m_videoEnded : m_audioEnded) = true;
+        m_client->OnEvent(kDecoderFinished);
+    } else if (value == kStreamDecodeError) {
+        VLOG_ERR(video ? "Video decode error" : "Audeo decode error");
+        m_client->OnEvent(kDecoderError);
+    }
+}

@@ -1,0 +1,58 @@
+#include "ssd20x/MMFrameQue.h"
+
+void MMFrameQue::Flush() {
+    std::list<MMFrame*> frames;
+    {
+        VT_AutoLock lock(m_lock);
+        frames.swap(m_frames);
+    }
+    // Outside the lock: a dropped token gives its picture back to the decoder.
+    for (MMFrame* frame : frames) {
+        delete frame;
+    }
+}
+
+bool MMFrameQue::Push(MMFrame* frame) {
+    VT_AutoLock lock(m_lock);
+    if (!frame->IsNormal()) {
+        m_frames.push_back(frame);
+        return true;
+    }
+    auto start = m_frames.begin();
+    for (auto it = m_frames.begin(); it != m_frames.end(); ++it) {
+        if ((*it)->IsStreamBreak()) {
+            start = it;
+        }
+    }
+    auto at = start;
+    while (at != m_frames.end() && (*at)->GetPTS() <= frame->GetPTS()) {
+        ++at;
+    }
+    m_frames.insert(at, frame);
+    return true;
+}
+
+MMFrame* MMFrameQue::Pop() {
+    VT_AutoLock lock(m_lock);
+    if (m_frames.empty()) {
+        return nullptr;
+    }
+    MMFrame* frame = m_frames.front();
+    m_frames.pop_front();
+    return frame;
+}
+
+bool MMFrameQue::IsLastEOS() {
+    VT_AutoLock lock(m_lock);
+    return !m_frames.empty() && m_frames.back()->IsEOS();
+}
+
+bool MMFrameQue::IsEmpty() {
+    VT_AutoLock lock(m_lock);
+    return m_frames.empty();
+}
+
+int32_t MMFrameQue::GetCount() {
+    VT_AutoLock lock(m_lock);
+    return int32_t(m_frames.size());
+}

@@ -1,0 +1,160 @@
+#include "ssd20x/MMFrameRender.h"
+
+#include <algorithm>
+
+#include "base/Log.h"
+
+VELTO_LOG_MODULE("mmdisp")
+
+MMFrameRender::MMFrameRender(std::string name, RenderCallback render, EosCallback eos)
+    : m_name(std::move(name)), m_eos(std::move(eos)), m_render(std::move(render)) {}
+
+MMFrameRender::~MMFrameRender() {
+    Stop();
+}
+
+bool MMFrameRender::Start(int64_t startPoint, FrameDurations* durations, FrameSyncCtx* sync,
+                          MMFrameQue* queue, MMFrameSink* sink) {
+    if (m_task) {
+        return false;
+    }
+    m_startPoint = startPoint;
+    m_durations = durations;
+    m_sync = sync;
+    m_queue = queue;
+    m_sink = sink;
+    m_task = std::make_unique<MMFrameRunner>(
+        m_name, [this] { return RenderSlice(); }, [this] { return NeedMoreFrames(); });
+    m_task->TaskStart();
+    return true;
+}
+
+bool MMFrameRender::Pause() {
+    if (!m_task) {
+        return false;
+    }
+    m_task->TaskPause();
+    return true;
+}
+
+bool MMFrameRender::Resume() {
+    if (!m_task) {
+        return false;
+    }
+    m_task->TaskResume();
+    return true;
+}
+
+bool MMFrameRender::Stop() {
+    if (m_task) {
+        m_task->TaskStop();
+        m_task.reset();
+    }
+    return true;
+}
+
+bool MMFrameRender::NeedMoreFrames() {
+    if (m_queue->IsLastEOS()) {
+        return false;
+    }
+    const int32_t capacity = m_queue->GetCapacity();
+    const int32_t preroll = capacity >= 2 && capacity <= 8 ? capacity - 2 : 6;
+    return m_queue->GetCount() < preroll;
+}
+
+bool MMFrameRender::RenderSlice() {
+    if (m_preroll) {
+        if (NeedMoreFrames()) {
+            m_task->TaskSleep(m_durations->half);
+            return true;
+        }
+        m_preroll = false;
+    }
+    MMFrame* frame = WaitNxtSync();
+    if (frame == nullptr) {
+        frame = WaitNxtFrm();
+    }
+    if (frame != nullptr) {
+        HandleFrame(frame);
+    }
+    return true;
+}
+
+MMFrame* MMFrameRender::WaitNxtSync() {
+    VT_ASSERT(m_task.get());
+    while (m_task->ShouldContinueWork()) {
+        const int64_t stc = m_sync->Elapsed();
+        const int64_t next = m_sync->NextDisplay();
+        if (stc >= next) {
+            m_sync->Sync(next);
+            return m_queue->Pop();
+        }
+        const int64_t diff = next - stc;
+        m_sync->Sync(stc);
+        const int64_t sleep = std::max(std::min(diff, m_durations->twice.load()), m_durations->half.load());
+        VLOG_LOG("%s SysSTC Offt[%lld], NextDsp[%lld], Diff[%lld] Sleep %lld", m_name.c_str(), (long long)stc,
+                 (long long)next, (long long)diff, (long long)sleep);
+        m_task->TaskSleep(sleep);
+    }
+    return nullptr;
+}
+
+MMFrame* MMFrameRender::WaitNxtFrm() {
+    VT_ASSERT(m_task.get());
+    while (m_task->ShouldContinueWork() && m_queue->IsEmpty()) {
+        const int64_t stc = m_sync->Elapsed();
+        const int64_t next = m_sync->NextDisplay();
+        const int64_t late = stc - next;
+        const int64_t sleep =
+            late > m_durations->twice ? m_durations->twice.load() : m_durations->half.load();
+        VLOG_LOG("%s SysSTC Offt[%lld], NextDsp[%lld], Diff[%lld] Sleep %lld", m_name.c_str(), (long long)stc,
+                 (long long)next, (long long)late, (long long)sleep);
+        m_task->TaskSleep(sleep);
+    }
+    return m_task->ShouldContinueWork() ? m_queue->Pop() : nullptr;
+}
+
+void MMFrameRender::HandleFrame(MMFrame* frame) {
+    VLOG_LOG("%s handle frame: [%lld -> %lld], eos(%d), dbrk(%d), sbrk(%d)", m_name.c_str(),
+             (long long)frame->GetPTS(), (long long)(frame->GetPTS() + frame->GetDuration()), frame->IsEOS(),
+             frame->IsDecoderBreak(), frame->IsStreamBreak());
+    if (frame->IsEOS()) {
+        HandleEOS();
+        delete frame;
+    } else if (frame->IsNormal()) {
+        const bool late = m_sync->Elapsed() - m_sync->NextDisplay() > m_durations->twice;
+        OutputFrame(frame, late);
+    } else {
+        m_sync->Rebase(frame->GetPTS(), frame->IsDecoderBreak(), frame->IsStreamBreak());
+        delete frame;
+    }
+}
+
+void MMFrameRender::OutputFrame(MMFrame* frame, bool late) {
+    const int64_t t = frame->GetPTS();
+    // A container that gives packets no duration leaves the stream's own to pace the display.
+    const int64_t d = frame->GetDuration() > 0 ? frame->GetDuration() : m_durations->duration.load();
+    const bool beforeStart = t + d < m_startPoint;
+    if (beforeStart) {
+        VLOG_DBG("%s Drop frames [%lld + %lld] before start point %lld", m_name.c_str(), (long long)t,
+                 (long long)d, (long long)m_startPoint);
+    }
+    const bool dropped = late || beforeStart;
+    VLOG_DBG("%s TimeGap[%lld/%lld] %s frame: [%lld -> %lld]", m_name.c_str(),
+             (long long)m_sync->SinceNext(t), (long long)m_sync->SinceLast(t), dropped ? "drop" : "disp",
+             (long long)t, (long long)(t + d));
+    if (dropped || !m_sink->Output(frame)) {
+        delete frame;
+    }
+    m_render(t, dropped);
+    m_sync->SetLast(t, d);
+    m_sync->Sync(t);
+}
+
+void MMFrameRender::HandleEOS() {
+    if (!m_eosHandled) {
+        VLOG_DBG("Display EOS");
+        m_eos();
+        m_eosHandled = true;
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+/// The display side of one stream: its thread waits for a pre-roll of frames, then takes each frame when
+/// it falls due on the display clock, drops those too late or before the start point, hands the others to
+/// the sink, restarts the clock at every placeholder and reports the end of the stream once.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ssd20x/FrameDurations.h"
+#include "ssd20x/FrameSyncCtx.h"
+#include "ssd20x/MMFrameQue.h"
+#include "ssd20x/MMFrameRunner.h"
+#include "ssd20x/MMFrameSink.h"
+
+class MMFrameRender {
+public:
+    using RenderCallback = std::function<void(int64_t time, bool dropped)>;
+    using EosCallback = std::function<void()>;
+
+    MMFrameRender(std::string name, RenderCallback render, EosCallback eos);
+    ~MMFrameRender();
+
+    /// False while running. Nothing passed is owned.
+    bool Start(int64_t startPoint, FrameDurations* durations, FrameSyncCtx* sync, MMFrameQue* queue,
+               MMFrameSink* sink);
+    bool Pause();
+    bool Resume();
+    bool Stop();
+    /// After a flush: the end of the stream is to be reported again, and the display waits for its
+    /// pre-roll again, so that the hardware decoder is as far ahead of it as at the start.
+    void Flushed() {
+        m_eosHandled = false;
+        m_preroll = true;
+    }
+
+private:
+    bool RenderSlice();
+    bool NeedMoreFrames();
+    MMFrame* WaitNxtSync();
+    MMFrame* WaitNxtFrm();
+    void HandleFrame(MMFrame* frame);
+    void OutputFrame(MMFrame* frame, bool late);
+    void HandleEOS();
+
+    std::atomic<bool> m_eosHandled{false};
+    std::atomic<bool> m_preroll{false};
+    int64_t m_startPoint = 0;
+    const std::string m_name;
+    EosCallback m_eos;
+    RenderCallback m_render;
+    FrameSyncCtx* m_sync = nullptr;
+    FrameDurations* m_durations = nullptr;
+    MMFrameSink* m_sink = nullptr;
+    MMFrameQue* m_queue = nullptr;
+    std::unique_ptr<MMFrameRunner> m_task;
+};

@@ -1,0 +1,114 @@
+#include "ssd20x/MMFrameTask.h"
+
+#include "base/Log.h"
+
+VELTO_LOG_MODULE("mmtask")
+
+MMFrameTask::MMFrameTask(std::string name) : m_name(std::move(name)) {
+    VLOG_DBG("Task[%s] created", m_name.c_str());
+}
+
+MMFrameTask::~MMFrameTask() {
+    VLOG_DBG("Task[%s] destroy...", m_name.c_str());
+    TaskStop();
+}
+
+void MMFrameTask::TaskStart() {
+    VLOG_DBG("Task[%s] start...", m_name.c_str());
+    m_thread.reset();
+    {
+        VT_AutoLock lock(m_lock);
+        m_running = true;
+    }
+    // Thread names are at most 15 characters: the task's name, cut.
+    m_thread = std::make_unique<VeltoThread>(this, nullptr);
+}
+
+void MMFrameTask::TaskPause() {
+    VLOG_DBG("Task[%s] pause...", m_name.c_str());
+    VT_AutoLock lock(m_lock);
+    m_paused = true;
+    m_lock.Broadcast();
+}
+
+void MMFrameTask::TaskResume() {
+    VLOG_DBG("Task[%s] resume...", m_name.c_str());
+    VT_AutoLock lock(m_lock);
+    m_paused = false;
+    m_lock.Broadcast();
+}
+
+void MMFrameTask::TaskStop() {
+    VLOG_DBG("Task[%s] stop...", m_name.c_str());
+    m_thread.reset();
+    VLOG_DBG("Task[%s] stop ok", m_name.c_str());
+}
+
+void MMFrameTask::ThreadTerm() {
+    VLOG_DBG("Task[%s] signal to term", m_name.c_str());
+    VT_AutoLock lock(m_lock);
+    m_running = false;
+    m_lock.Broadcast();
+}
+
+void MMFrameTask::TaskSleep(int64_t ms) {
+    if (ms <= 0) {
+        return;
+    }
+    const timespec deadline = MakeDeadline(int(ms));
+    VT_AutoLock lock(m_lock);
+    if (m_running) {
+        m_lock.Wait(&deadline);
+    }
+}
+
+void MMFrameTask::Wake() {
+    VT_AutoLock lock(m_lock);
+    m_lock.Broadcast();
+}
+
+bool MMFrameTask::ShouldContinueWork() {
+    VT_AutoLock lock(m_lock);
+    bool waited = false;
+    while (m_running && m_paused) {
+        if (!waited) {
+            VLOG_DBG("Task[%s] paused", m_name.c_str());
+        }
+        waited = true;
+        m_lock.Wait(nullptr);
+    }
+    return m_running;
+}
+
+bool MMFrameTask::TaskSlice() {
+    TaskSleep(1000);
+    return true;
+}
+
+void MMFrameTask::TaskLoop() {
+    VLOG_DBG("Task[%s] waiting for start", m_name.c_str());
+    for (;;) {
+        {
+            VT_AutoLock lock(m_lock);
+            if (!m_running) {
+                break;
+            }
+        }
+        if (!WaitForStart()) {
+            break;
+        }
+        const timespec deadline = MakeDeadline(100);
+        VT_AutoLock lock(m_lock);
+        if (m_running) {
+            m_lock.Wait(&deadline);
+        }
+    }
+    VLOG_DBG("Task[%s] starting", m_name.c_str());
+    OnTaskStart();
+    uint64_t slices = 0;
+    while (ShouldContinueWork() && TaskSlice()) {
+        VLOG_LOG("Task[%s] slice[%llu] done", m_name.c_str(), (unsigned long long)++slices);
+    }
+    VLOG_DBG("Task[%s] ending", m_name.c_str());
+    OnTaskEnd();
+}

@@ -1,0 +1,210 @@
+#include "ssd20x/MMStreamDcod.h"
+
+#include "base/Log.h"
+#include "media/MMSampleCorrupt.h"
+#include "media/MMSampleEOS.h"
+
+VELTO_LOG_MODULE("mmdcod")
+
+MMStreamDcod::MMStreamDcod(int32_t id, const std::string& name, int64_t frameDuration, int32_t sampleBytes,
+                           int32_t frameCount)
+    : m_name(name),
+      m_frameDuration(frameDuration),
+      m_samples(sampleBytes),
+      m_frames(frameCount),
+      m_sync(id, this),
+      m_render(
+          name + "-display", [this](int64_t time, bool dropped) { FrameRenderCB(time, dropped); },
+          [this] { FrameEosCB(); }),
+      m_task(
+          name + "-decoder", frameDuration, [this] { return SampleSourceCB(); },
+          [this](MMSample* s, MMFrame*& f) { return DecodeWorkCB(s, f); },
+          [this](MMSample* s, std::list<MMFrame*>& frames) { DecodeFrameCB(s, frames); },
+          [this](MMSample* s) { DecodeErrorCB(s); }) {
+    m_durations.Set(frameDuration, 25);
+}
+
+MMStreamDcod::~MMStreamDcod() {
+    if (m_inited) {
+        Stop();
+    }
+}
+
+bool MMStreamDcod::Init(int tag, MMFrameSink* sink, EventCallback callback, const void* codec) {
+    if (m_inited) {
+        return true;
+    }
+    m_sink = sink;
+    m_callback = std::move(callback);
+    m_dcod.reset(CreateFrameDecoder(m_name.c_str(), m_frameDuration, codec));
+    m_inited = m_sink != nullptr && m_dcod != nullptr;
+    return m_inited;
+}
+
+bool MMStreamDcod::IsInited() {
+    return m_inited;
+}
+
+bool MMStreamDcod::Start(int64_t startPoint) {
+    if (!m_inited) {
+        return false;
+    }
+    {
+        VT_AutoLock lock(m_lock);
+        m_eosDisplayed = false;
+    }
+    VT_ASSERT(m_dcod.get());
+    VT_ASSERT(m_sink);
+    m_render.Start(startPoint, &m_durations, &m_sync, &m_frames, m_sink);
+    m_task.TaskStart();
+    return true;
+}
+
+bool MMStreamDcod::Pause() {
+    if (!m_inited) {
+        return false;
+    }
+    m_render.Pause();
+    m_task.TaskPause();
+    return true;
+}
+
+bool MMStreamDcod::Resume() {
+    if (!m_inited) {
+        return false;
+    }
+    m_render.Resume();
+    m_task.TaskResume();
+    return true;
+}
+
+bool MMStreamDcod::Stop() {
+    if (!m_inited) {
+        return false;
+    }
+    m_render.Stop();
+    m_task.TaskStop();
+    m_frames.Flush();
+    m_samples.Flush();
+    m_dcod.reset();
+    m_sink = nullptr;
+    m_inited = false;  // no decoder is left: nothing more can be queued
+    VT_AutoLock lock(m_lock);
+    m_eosDisplayed = false;
+    return true;
+}
+
+bool MMStreamDcod::Flush() {
+    if (!m_inited) {
+        return false;
+    }
+    m_samples.Flush();
+    m_frames.Flush();
+    m_samples.PushBack(new MMSampleCorrupt);
+    m_render.Flushed();
+    VT_AutoLock lock(m_lock);
+    m_eosDisplayed = false;
+    return true;
+}
+
+bool MMStreamDcod::SetEOS() {
+    if (!m_inited) {
+        return false;
+    }
+    m_samples.PushBack(new MMSampleEOS);
+    return true;
+}
+
+bool MMStreamDcod::IsEOS() {
+    VT_AutoLock lock(m_lock);
+    return m_eosDisplayed;
+}
+
+bool MMStreamDcod::PushSample(MMSample* sample) {
+    // A stream that is not set up keeps nothing: no thread would ever take it.
+    if (!m_inited) {
+        delete sample;
+        return true;
+    }
+    m_samples.PushBack(sample);
+    // A decoder waiting for input takes the sample now, not at the end of its nap.
+    m_task.InputArrived();
+    return true;
+}
+
+bool MMStreamDcod::GetBufferStatus(int32_t& capacity, int32_t& free) {
+    if (!m_inited) {
+        capacity = free = 0;
+        return false;
+    }
+    capacity = m_samples.GetCapacity();
+    free = m_samples.GetFree();
+    return true;
+}
+
+bool MMStreamDcod::GetCurrentPTS(int64_t& pts) {
+    if (!m_inited) {
+        pts = -1;
+        return false;
+    }
+    VT_AutoLock lock(m_lock);
+    pts = m_currentTime;
+    return true;
+}
+
+void MMStreamDcod::OnSyncPTS(int32_t stream, int64_t time) {
+    VLOG_LOG("Decoder[%s] sync stream[%d] frame[%lld]", m_name.c_str(), stream, (long long)time);
+}
+
+void MMStreamDcod::OnRebaseSTC(int32_t stream, int64_t time, bool decoderBreak, bool streamBreak) {
+    VLOG_DBG("Decoder[%s] rebase stream[%d] STC: pts[%lld], dec_brk[%d], stm_brk[%d]", m_name.c_str(), stream,
+             (long long)time, decoderBreak, streamBreak);
+}
+
+MMSample* MMStreamDcod::SampleSourceCB() {
+    if (m_frames.GetCount() > m_frames.GetCapacity()) {
+        VLOG_DBG("Disp queue too late");
+        return nullptr;
+    }
+    return m_samples.PeekFront();
+}
+
+bool MMStreamDcod::DecodeWorkCB(MMSample* sample, MMFrame*& frame) {
+    VT_ASSERT(sample && m_dcod.get());
+    return m_dcod->DecodeSample(sample, frame);
+}
+
+void MMStreamDcod::DecodeFrameCB(MMSample* sample, std::list<MMFrame*>& frames) {
+    const long long pts = (long long)ToMs(sample->GetPTS());
+    const long long duration = (long long)ToMs(sample->GetDuration());
+    delete sample;
+    for (MMFrame* frame : frames) {
+        m_frames.Push(frame);
+    }
+    frames.clear();
+    m_durations.Set(m_task.EstimatedDuration(), 25);
+    VLOG_LOG("Decoder[%s] decode frame[%lld - %lld] OK", m_name.c_str(), pts, duration);
+}
+
+void MMStreamDcod::DecodeErrorCB(MMSample* sample) {
+    const long long pts = (long long)ToMs(sample->GetPTS());
+    const long long duration = (long long)ToMs(sample->GetDuration());
+    delete sample;
+    VLOG_DBG("Decoder[%s] decode frame[%lld - %lld] Failed", m_name.c_str(), pts, duration);
+    m_callback(kStreamDecodeError);
+}
+
+void MMStreamDcod::FrameRenderCB(int64_t time, bool dropped) {
+    VLOG_DBG("Decoder[%s] display frame[%lld], drop[%d]", m_name.c_str(), (long long)time, dropped);
+    VT_AutoLock lock(m_lock);
+    m_currentTime = time;
+}
+
+void MMStreamDcod::FrameEosCB() {
+    VLOG_DBG("Decoder[%s] display EOS", m_name.c_str());
+    {
+        VT_AutoLock lock(m_lock);
+        m_eosDisplayed = true;
+    }
+    m_callback(kStreamEnded);
+}

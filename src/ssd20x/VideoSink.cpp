@@ -1,0 +1,124 @@
+#include "ssd20x/VideoSink.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/Log.h"
+#include "mi_disp.h"
+#include "mi_divp.h"
+#include "mi_sys.h"
+#include "ssd20x/SSDOutput.h"
+#include "ssd20x/VdecOutput.h"
+
+VELTO_LOG_MODULE("mmplat")
+
+namespace {
+
+constexpr MI_SYS_ChnPort_t kDivpIn{E_MI_MODULE_ID_DIVP, 0, 0, 0};
+
+// Copies a picture into a scaler buffer as NV12, by the lines' real sizes on both sides.
+bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out) {
+    const int width = picture.width;
+    const int height = picture.height;
+    auto* luma = static_cast<uint8_t*>(out.pVirAddr[0]);
+    auto* chroma = static_cast<uint8_t*>(out.pVirAddr[1]);
+    if (picture.format == AV_PIX_FMT_NV12) {
+        for (int y = 0; y < height; ++y) {
+            memcpy(luma + size_t(y) * out.u32Stride[0], picture.data[0] + size_t(y) * picture.linesize[0],
+                   size_t(width));
+        }
+        for (int y = 0; y < height / 2; ++y) {
+            memcpy(chroma + size_t(y) * out.u32Stride[1], picture.data[1] + size_t(y) * picture.linesize[1],
+                   size_t(width));
+        }
+        return true;
+    }
+    SwsContext* converter = sws_getContext(width, height, AVPixelFormat(picture.format), width, height,
+                                           AV_PIX_FMT_NV12, SWS_POINT, nullptr, nullptr, nullptr);
+    if (converter == nullptr) {
+        return false;
+    }
+    uint8_t* const planes[] = {luma, chroma};
+    const int strides[] = {int(out.u32Stride[0]), int(out.u32Stride[1])};
+    sws_scale(converter, picture.data, picture.linesize, 0, height, planes, strides);
+    sws_freeContext(converter);
+    return true;
+}
+
+}  // namespace
+
+VideoSink::VideoSink(uint16_t x, uint16_t y, uint16_t width, uint16_t height)
+    : m_useMi(getenv("USE_FFMPEG_DECODER") == nullptr) {
+    SSD_VOUT_Init(x, y, width, height);
+}
+
+VideoSink::~VideoSink() {
+    SSD_VOUT_Deinit();
+}
+
+bool VideoSink::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+    MI_DIVP_ChnAttr_t divp{};
+    divp.u32MaxWidth = 1920;
+    divp.u32MaxHeight = 1080;
+    MI_DIVP_SetChnAttr(0, &divp);
+    const MI_DIVP_OutputPortAttr_t out{RoundDown32(uint32_t(width)), RoundDown32(uint32_t(height)),
+                                       E_MI_SYS_PIXEL_FRAME_YUV_SEMIPLANAR_420, 0};
+    MI_DIVP_SetOutputPortAttr(0, &out);
+    MI_DISP_InputPortAttr_t port{};
+    port.stDispWin = {uint16_t(x), uint16_t(y), uint16_t(width), uint16_t(height)};
+    port.u16SrcWidth = uint16_t(RoundDown32(uint32_t(width)));
+    port.u16SrcHeight = uint16_t(RoundDown32(uint32_t(height)));
+    MI_DISP_SetInputPortAttr(0, 0, &port);
+    return true;
+}
+
+bool VideoSink::Output(MMFrame* frame) {
+    VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld", frame->GetName(), int(frame->GetKind()),
+             (long long)frame->GetPTS(), (long long)frame->GetDuration());
+    if (!frame->IsVideo()) {
+        return false;
+    }
+    if (m_useMi) {
+        // The token stands for the next picture in the decoder's output, whatever its time stamp.
+        VdecOutput::Get().Show();
+        frame->MarkShown();
+        delete frame;
+        return true;
+    }
+    return OutputPicture(frame);
+}
+
+bool VideoSink::OutputPicture(MMFrame* frame) {
+    const AVFrame* picture = frame->GetAVFrame();
+    if (picture == nullptr) {
+        VLOG_ERR("avframe error ! drop it!");
+        delete frame;
+        return true;
+    }
+    if (picture->data[0] == nullptr || picture->data[1] == nullptr) {
+        VLOG_ERR("error avframe %p ! drop it", static_cast<const void*>(picture));
+        delete frame;
+        return true;
+    }
+    MI_SYS_BufConf_t conf{};
+    conf.eBufType = E_MI_SYS_BUFDATA_FRAME;
+    conf.stFrameCfg = {uint16_t(picture->width), uint16_t(picture->height),
+                       E_MI_SYS_FRAME_SCAN_MODE_PROGRESSIVE, E_MI_SYS_PIXEL_FRAME_YUV_SEMIPLANAR_420};
+    MI_SYS_BufInfo_t info{};
+    MI_SYS_BUF_HANDLE handle = 0;
+    if (MI_SYS_ChnInputPortGetBuf(&kDivpIn, &conf, &info, &handle, -1) == MI_SUCCESS) {
+        info.bEndOfStream = false;
+        info.stFrameData.eTileMode = 0;
+        info.stFrameData.eCompressMode = 0;
+        info.stFrameData.eFieldType = 0;
+        const bool copied = CopyAsNV12(*picture, info.stFrameData);
+        MI_SYS_ChnInputPortPutBuf(handle, &info, !copied);
+    }
+    delete frame;
+    return true;
+}

@@ -1,0 +1,226 @@
+// Driving a player on the board: pause, seek, replay after the end, two players taking the decoder from
+// each other, and input that cannot play.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+#include "../platform/board/BoardHarness.h"
+#include "PlayerFixture.h"
+#include "media/DemuxerRegistry.h"
+#include "media/MMPlayer.h"
+#include "media/VeltoPlayerFactoryImpl.h"
+#include "mi_ao.h"
+#include "mi_sys.h"
+#include "support/Wait.h"
+#include "support/media/RecordingClient.h"
+
+namespace {
+
+using board_test::Stat;
+using player_test::Centre;
+using player_test::ClipPath;
+using player_test::Near;
+using test::PlayerEvents;
+using test::RecordingClient;
+
+constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kGreen = 0x008000;
+
+class PlayerControlTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(board_test::WaitForBoard());
+        ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
+        InitDemuxerRegistry();
+    }
+    void TearDown() override {
+        m_player.reset();
+        TermDemuxerRegistry();
+        MI_SYS_Exit();
+    }
+
+    static auto Ended() {
+        return [](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0 || e.networkErrors > 0; };
+    }
+
+    board_test::BoardProcess m_board{{"/bin/sleep", "60"}};
+    RecordingClient m_client;
+    std::unique_ptr<MMPlayer> m_player;
+};
+
+TEST_F(PlayerControlTest, PausesSeeksAndResumesAtTheTarget) {
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(ClipPath("index-first.mp4"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 3; }));
+    m_player->pause();
+    ASSERT_TRUE(test::WaitFor([&] { return m_player->state() == STATE_PAUSE; }));
+    EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
+    ASSERT_TRUE(m_player->setPosition(1.5));
+    EXPECT_FALSE(m_player->setPosition(std::nan("")));
+    EXPECT_FALSE(m_player->setPosition(HUGE_VAL));
+    ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.seekedOk > 0; }));
+    EXPECT_EQ(m_player->state(), STATE_PAUSE);  // a seek while paused stays paused
+    m_player->resume();
+    ASSERT_TRUE(m_client.WaitFor(Ended()));
+    const PlayerEvents events = m_client.Events();
+    EXPECT_EQ(events.eos, 1);
+    EXPECT_EQ(events.decoderErrors + events.networkErrors, 0);
+    ASSERT_FALSE(events.positions.empty());
+    EXPECT_GE(events.positions.back(), 1.5);
+    EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre();
+    // The skipped second was never shown.
+    EXPECT_LT(Stat("video_frames"), 40);
+}
+
+TEST_F(PlayerControlTest, PlaysAgainAfterTheEnd) {
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(ClipPath("silent.mp4"));
+    m_player->play();
+    ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.eos > 0; }));
+    const int64_t shown = Stat("video_frames");
+    EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre();
+    m_player->play();  // at the end the player still plays: this changes nothing
+    ASSERT_TRUE(m_player->setPosition(0));
+    ASSERT_TRUE(m_client.WaitFor([&](const PlayerEvents& e) { return e.eos >= 2; }));
+    EXPECT_GE(Stat("video_frames"), shown + 30);
+    EXPECT_EQ(m_client.Events().decoderErrors, 0);
+}
+
+TEST_F(PlayerControlTest, TwoPlayersHandTheDecoderBackAndForth) {
+    InitVideoPlayback();
+    RecordingClient otherClient;
+    std::unique_ptr<VeltoPlayer> first(GetPlayerFactory()->CreatePlayer(&m_client));
+    std::unique_ptr<VeltoPlayer> second(GetPlayerFactory()->CreatePlayer(&otherClient));
+    ASSERT_TRUE(first->load(ClipPath("clip.ts")));
+    ASSERT_TRUE(first->play());
+    ASSERT_TRUE(m_client.WaitFor(
+        [](const PlayerEvents& e) { return !e.positions.empty() && e.positions.back() > 0.3; }));
+    EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
+
+    ASSERT_TRUE(second->load(ClipPath("master.m3u8")));
+    ASSERT_TRUE(second->play());
+    ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.revoked == 1; }));
+    ASSERT_TRUE(otherClient.WaitFor([](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0; }));
+    EXPECT_EQ(otherClient.Events().decoderErrors, 0);
+    EXPECT_TRUE(Near(Centre(), kGreen)) << std::hex << Centre();
+
+    // The first takes it back and goes on from where it was.
+    const double kept = m_client.Events().positions.back();
+    ASSERT_TRUE(first->play());
+    ASSERT_TRUE(otherClient.WaitFor([](const PlayerEvents& e) { return e.revoked == 1; }));
+    ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0; }));
+    const PlayerEvents events = m_client.Events();
+    EXPECT_EQ(events.decoderErrors, 0);
+    EXPECT_EQ(events.seekedOk, 1);
+    EXPECT_GE(events.positions.back(), kept);
+    EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre() << " " << std::dec << Stat("video_frames");
+    first.reset();
+    second.reset();
+    TermVideoPlayback();
+}
+
+// The window, volume and mute may come first, before the player has anything to apply them to.
+TEST_F(PlayerControlTest, PlacesTheVideoInItsWindowAndSetsTheVolume) {
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    ASSERT_TRUE(m_player->setWindow(640, 360, 320, 192));
+    ASSERT_TRUE(m_player->setVolume(0.0));
+    m_player->load(ClipPath("clip.ts"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 3; }));
+    const board_test::Picture picture = board_test::Screenshot();
+    ASSERT_FALSE(picture.pixels.empty());
+    EXPECT_TRUE(Near(picture.At(800, 450), kRed)) << std::hex << picture.At(800, 450);
+    EXPECT_EQ(picture.At(100, 100), 0u);
+    EXPECT_EQ(picture.At(1000, 600), 0u);
+
+    ASSERT_TRUE(m_player->setVolume(1.0));
+    ASSERT_TRUE(test::WaitFor([] {
+        MI_S32 db = 0;
+        return MI_AO_GetVolume(0, &db) == MI_SUCCESS && db == 30;
+    }));
+    ASSERT_TRUE(m_player->setMute(true));
+    ASSERT_TRUE(test::WaitFor([] {
+        MI_BOOL muted = false;
+        return MI_AO_GetMute(0, &muted) == MI_SUCCESS && muted;
+    }));
+}
+
+struct BadInput {
+    const char* name;
+    bool networkError;  // else a decoder error, or an end
+    bool decoderError;
+};
+
+class PlayerBadInputTest : public PlayerControlTest, public testing::WithParamInterface<BadInput> {};
+
+TEST_P(PlayerBadInputTest, EndsInAnErrorOrAnEnd) {
+    const BadInput input = GetParam();
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(ClipPath(input.name));
+    m_player->play();
+    ASSERT_TRUE(m_client.WaitFor(Ended()));
+    const PlayerEvents events = m_client.Events();
+    EXPECT_EQ(events.networkErrors > 0, input.networkError);
+    EXPECT_EQ(events.decoderErrors > 0, input.decoderError);
+}
+
+constexpr BadInput kBadInputs[] = {
+    {"missing.mp4", true, false},
+    {"random.mp4", true, false},
+    {"truncated.ts", false, false},  // plays what there is, then ends
+    {"oversized.mp4", false, true},
+    {"mpeg4.mp4", false, true},  // not for the H.264 decoder: an error, not a black picture
+    {"tone.wav", false, true},   // nothing that any stream decoder takes
+};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PlayerBadInputTest, testing::ValuesIn(kBadInputs),
+                         [](const testing::TestParamInfo<BadInput>& info) {
+                             std::string name = info.param.name;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(PlayerControlTest, StopsPromptlyWhileTheServerStalls) {
+    setenv("VELTO_FFMPEG_CURL", "1", 1);
+    test::LoopbackServer server(
+        [](const test::HttpRequest&, int, test::HttpConnection& connection) { connection.Stall(); });
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(server.Url("/clip.ts"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([&] { return server.Connections() > 0; }));
+    const auto start = std::chrono::steady_clock::now();
+    m_player.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(m_client.Events().networkErrors, 0);  // a stop reports nothing
+}
+
+// The server drops the clip half way and answers no more: the player says so.
+TEST_F(PlayerControlTest, ReportsALostServer) {
+    setenv("VELTO_FFMPEG_CURL", "1", 1);
+    test::LoopbackServer server(
+        [](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+            if (index > 0) {
+                connection.Send(
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
+            test::VirtualFile file;
+            std::ifstream in(ClipPath("clip.ts"), std::ios::binary | std::ios::ate);
+            file.size = int64_t(in.tellg());
+            (void)request;
+            player_test::ServeClipPart(request, connection, file.size / 2);
+        });
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(server.Url("/clip.ts"));
+    m_player->play();
+    // The reader retries for its policy's while (five tries, ten seconds apart) before it gives up.
+    ASSERT_TRUE(m_client.WaitFor(Ended(), std::chrono::seconds(80)));
+    EXPECT_GT(m_client.Events().networkErrors, 0);  // a failed transfer is no end of the clip
+    EXPECT_EQ(m_client.Events().eos, 0);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The parts of a stream's path that hold no hardware: its queues and the choice of frame decoder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "media/MMSample.h"
+#include "ssd20x/MMFrameDcod.h"
+#include "ssd20x/MMFrameQue.h"
+#include "ssd20x/MMSampleQue.h"
+
+namespace {
+
+MMFrame* Normal(int64_t pts) {
+    return CreateMediaFrame(StreamType::Video, pts, 40);
+}
+
+std::vector<int64_t> Drain(MMFrameQue& queue) {
+    std::vector<int64_t> times;
+    while (MMFrame* frame = queue.Pop()) {
+        times.push_back(frame->GetPTS());
+        delete frame;
+    }
+    return times;
+}
+
+TEST(MMFrameQue, OrdersFramesByTimeAfterTheLastStreamBreak) {
+    MMFrameQue sorted(0);
+    EXPECT_EQ(sorted.GetCapacity(), 5);
+    for (const int64_t pts : {80, 40, 120, 40}) {
+        sorted.Push(Normal(pts));
+    }
+    EXPECT_EQ(Drain(sorted), (std::vector<int64_t>{40, 40, 80, 120}));
+
+    struct Case {
+        int64_t pushed;
+        std::vector<int64_t> order;
+    } const kCases[] = {
+        {100, {0, 40, 80, 100, 120}},
+        {60, {0, 40, 60, 80, 120}},
+        {20, {0, 40, 20, 80, 120}},  // older than the break: right before it
+    };
+    for (const Case& c : kCases) {
+        MMFrameQue queue(7);
+        queue.Push(Normal(0));
+        queue.Push(Normal(40));
+        queue.Push(CreateDummyFrame(StreamType::Video, 80, 0, false, true));
+        queue.Push(Normal(120));
+        queue.Push(Normal(c.pushed));
+        EXPECT_EQ(Drain(queue), c.order) << c.pushed;
+    }
+
+    MMFrameQue decoderBreak(7);
+    decoderBreak.Push(Normal(40));
+    decoderBreak.Push(CreateDummyFrame(StreamType::Video, 80, 0, true, false));
+    decoderBreak.Push(Normal(20));  // a decoder break alone starts no new section
+    EXPECT_EQ(Drain(decoderBreak), (std::vector<int64_t>{20, 40, 80}));
+
+    MMFrameQue end(7);
+    end.Push(CreateEOSFrame());
+    EXPECT_TRUE(end.IsLastEOS());
+    end.Push(Normal(0));
+    EXPECT_FALSE(end.IsLastEOS());
+}
+
+// A dropped token gives its picture back exactly once.
+TEST(MMFrameQue, AFlushedTokenGivesItsPictureBack) {
+    int lost = 0;
+    MMFrameQue queue(7);
+    MMFrame* kept = Normal(0);
+    kept->SetOnPictureLost([&] { ++lost; });
+    MMFrame* flushed = Normal(40);
+    flushed->SetOnPictureLost([&] { ++lost; });
+    queue.Push(kept);
+    queue.Push(flushed);
+    MMFrame* shown = queue.Pop();
+    shown->MarkShown();
+    delete shown;
+    queue.Flush();
+    EXPECT_EQ(lost, 1);
+}
+
+class Sized : public MMSample {
+public:
+    explicit Sized(int32_t size) : m_size(size) {}
+    int32_t GetSize() const override { return m_size; }
+
+private:
+    int32_t m_size;
+};
+
+TEST(MMSampleQue, CountsTheBytesItHolds) {
+    MMSampleQue queue(65536);
+    queue.PushBack(new Sized(40000));
+    queue.PushBack(new Sized(30000));
+    EXPECT_EQ(queue.GetFree(), -4464);
+    delete queue.PeekFront();
+    delete queue.PeekFront();
+    EXPECT_EQ(queue.GetFree(), 65536);
+    EXPECT_EQ(queue.PeekFront(), nullptr);
+    queue.PushBack(new Sized(1000));
+    queue.Flush();
+    EXPECT_EQ(queue.GetFree(), 65536);
+}
+
+TEST(FrameDecoders, AreChosenByTheExactCodecName) {
+    MMAudioCodec audio;
+    for (const char* refused : {"opus", "H264", "aac "}) {
+        EXPECT_EQ(CreateFrameDecoder(refused, 0, &audio), nullptr) << refused;
+    }
+    const std::unique_ptr<MMFrameDcod> decoder(CreateFrameDecoder("aac", 0, &audio));
+    ASSERT_NE(decoder, nullptr);
+    MMSample video;  // of no stream: refused by the audio decoder
+    MMFrame* frame = nullptr;
+    EXPECT_FALSE(decoder->DecodeSample(&video, frame));
+    EXPECT_EQ(frame, nullptr);
+    EXPECT_EQ(ToMs(0.9996), 999);
+}
+
+}  // namespace
