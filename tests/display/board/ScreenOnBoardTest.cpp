@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -50,13 +51,15 @@ void PrintTo(const ScreenMode& mode, std::ostream* out) {
     *out << mode.name;
 }
 
-// In window mode DirectFB's window stack carries a window's flip to the layer on its own time: wait until
-// the picture shows the marker pixel.
-Picture ScreenshotShowing(int x, int y, uint32_t rgb) {
+// In window mode DirectFB's window stack carries a window's flip to the layer on its own time, a region at
+// a time: wait until the picture shows every spot, and answer the last one taken.
+Picture ScreenshotShowing(std::initializer_list<Spot> spots) {
     Picture picture;
     test::WaitFor([&] {
         picture = Screenshot();
-        return picture.width > 0 && picture.At(x, y) == rgb;
+        return picture.width == 1280 && std::all_of(spots.begin(), spots.end(), [&](const Spot& spot) {
+                   return picture.At(spot.x, spot.y) == spot.rgb;
+               });
     });
     return picture;
 }
@@ -74,18 +77,17 @@ TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
 
     ASSERT_EQ(Verb({"move", "950", "450"}).status, 0);
     ASSERT_TRUE(board.WaitForOutput("rendered 1\n")) << board.out();
-    const Picture scene = ScreenshotShowing(960, 455, kWhite);
-    ExpectSpots(scene,
-                {
-                    {50, 50, kGrey},     // the bottom view
-                    {150, 150, kRed},    // an older view of the normal class
-                    {350, 250, kGreen},  // the newer one above it
-                    {590, 390, kGreen},  //
-                    {800, 500, kBlack},  // a transparent hole down to the empty video plane
-                    {960, 455, kWhite},  // the arrow's body, where the pointer went
-                    {950, 450, kGrey},   // its hot spot lies on a transparent pixel
-                },
-                mode);
+    const std::initializer_list<Spot> sceneSpots = {
+        {50, 50, kGrey},     // the bottom view
+        {150, 150, kRed},    // an older view of the normal class
+        {350, 250, kGreen},  // the newer one above it
+        {590, 390, kGreen},  //
+        {800, 500, kBlack},  // a transparent hole down to the empty video plane
+        {960, 455, kWhite},  // the arrow's body, where the pointer went
+        {950, 450, kGrey},   // its hot spot lies on a transparent pixel
+    };
+    const Picture scene = ScreenshotShowing(sceneSpots);
+    ExpectSpots(scene, sceneSpots, mode);
     EXPECT_TRUE(Near(scene.At(800, 200), kGlass, 3)) << mode << std::hex << " glass " << scene.At(800, 200);
     EXPECT_GT(Stat("fills"), 0) << mode;
     EXPECT_GT(Stat("blits"), 0) << mode;
@@ -100,8 +102,10 @@ TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
     ASSERT_EQ(Verb({"click", "450", "350"}).status, 0);
     ASSERT_TRUE(board.WaitForOutput("clicked 150 150\n")) << board.out();
     ASSERT_TRUE(board.WaitForOutput("rendered 2\n")) << board.out();
-    const Picture clicked = ScreenshotShowing(450, 350, kBlack);
-    ExpectSpots(clicked, {{450, 350, kBlack}, {150, 150, kRed}, {50, 50, kGrey}, {800, 500, kBlack}}, mode);
+    const std::initializer_list<Spot> clickedSpots = {
+        {450, 350, kBlack}, {150, 150, kRed}, {50, 50, kGrey}, {800, 500, kBlack}};
+    const Picture clicked = ScreenshotShowing(clickedSpots);
+    ExpectSpots(clicked, clickedSpots, mode);
     EXPECT_TRUE(Near(clicked.At(800, 200), kGlass, 3)) << mode;
 
     ASSERT_EQ(Verb({"key", "EXIT"}).status, 0);
