@@ -202,7 +202,11 @@ bool VideoOnDemand::DoLoad() {
     if (!m_dataChanged && m_player) {
         VLOG_DBG("VideoOnDemand[%p]::resume playback player(%p)\n", static_cast<void*>(this),
                  static_cast<void*>(m_player.get()));
-        m_player->play();
+        // The video runs again: so does the state, and buffering reports move it again.
+        m_playRequested.store(true);
+        if (m_player->play()) {
+            SetState(Playing);
+        }
         return true;
     }
     if (m_player) {

@@ -43,7 +43,8 @@ public:
     void notifyBuffering() override;
     void notifyBuffered() override;
     void notifyBufferIdle() override;
-    void notfiySeeked(bool ok) override { SetState(Playing); }
+    /// A seek that ends while paused leaves the object paused.
+    void notfiySeeked(bool ok) override { SetState(m_playRequested.load() ? Playing : Paused); }
     void notifyEOS() override { SetState(Finished); }
     void notifyPosition(double seconds) override { m_position.store(seconds); }
     void notifyNetworkError() override;

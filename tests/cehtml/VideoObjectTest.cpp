@@ -78,6 +78,29 @@ TEST(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
             return picture.width > 0 && Near(picture.At(640, 360), 0xFF0000);
         })) << std::hex
             << (picture.width > 0 ? picture.At(640, 360) : 0);
+        // Pause, seek while paused, resume: the states follow, and the object stays paused through the seek.
+        auto states = [&] {
+            std::vector<std::string> seen;
+            for (const std::string& message : view.messages) {
+                if (message.rfind("state=", 0) == 0) {
+                    seen.push_back(message.substr(6));
+                }
+            }
+            return seen;
+        };
+        const size_t before = states().size();
+        view.ExecuteScript("velto.sendPlatformMessage('pause', String(v.play(0)))");
+        ASSERT_TRUE(enginetest::RunUntil([&] { return states().size() == before + 1; }));
+        view.ExecuteScript("velto.sendPlatformMessage('seek', String(v.seek(500)))");
+        ASSERT_TRUE(enginetest::RunUntil([&] { return states().size() == before + 2; }));
+        view.ExecuteScript("velto.sendPlatformMessage('resume', String(v.play(1)))");
+        ASSERT_TRUE(enginetest::RunUntil([&] { return states().size() == before + 3; }));
+        const std::vector<std::string> seen = states();
+        EXPECT_EQ(std::vector<std::string>(seen.begin() + before, seen.end()),
+                  (std::vector<std::string>{"2", "2", "1"}))
+            << ::testing::PrintToString(view.messages);
+        EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true"))
+            << ::testing::PrintToString(view.messages);
         EXPECT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=5"); }, 60))
             << ::testing::PrintToString(view.messages);
     }
