@@ -34,3 +34,11 @@ function(velto_add_test name)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
 endfunction()
+
+# A test that runs WebKit starts several processes of its own: ctest counts it as this many jobs, so that a
+# busy machine runs fewer of them side by side (fewer still under a sanitizer, which slows them down).
+if(VELTO_SANITIZE)
+    set(VELTO_WEBKIT_JOBS 4)
+else()
+    set(VELTO_WEBKIT_JOBS 2)
+endif()

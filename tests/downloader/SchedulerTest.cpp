@@ -103,8 +103,8 @@ TEST(DLDMultiSchedulerThread, KeepsTheSessionOfAnEndedTaskForARestartAndDropsAOn
     oneShot.SetOneShot(true);
     oneShot.Start();
     ASSERT_TRUE(test::WaitFor([&] { return progress.finishes == 3; }));
-    EXPECT_TRUE(test::WaitFor([&] { return helper.destroyed == 1; }));
-    EXPECT_FALSE(oneShot.HasSession());
+    // The helper destroys the session before the task forgets it.
+    EXPECT_TRUE(test::WaitFor([&] { return helper.destroyed == 1 && !oneShot.HasSession(); }));
     EXPECT_TRUE(kept.HasSession());
 }
 
