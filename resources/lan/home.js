@@ -86,5 +86,13 @@ function tick() {
   setTimeout(tick, 60000 - (now.getSeconds() * 1000 + now.getMilliseconds()));
 }
 
+// The system's version, from its own object; nothing when the object isn't there.
+function showVersion() {
+  const system = document.getElementById("system");
+  const version = system && typeof system.VeltoVersion === "string" ? system.VeltoVersion : "";
+  document.getElementById("version").textContent = version;
+}
+
 tick();
+showVersion();
 restoreFocus();
