@@ -16,6 +16,9 @@ namespace {
 
 using enginetest::RunUntil;
 
+// The customer library is opened when the factory is first made.
+const bool kPlugin = (setenv("VELTO_PLUGIN_PATCH", TEST_PLUGIN, 1), true);
+
 class RecordingView : public VTWebView {
 public:
     explicit RecordingView(VTScreen* screen)
@@ -94,6 +97,17 @@ TEST_F(ObjectsTest, TheAirPlayObjectReportsEachChangeOfThePlayState) {
     ASSERT_TRUE(view.WaitFor("play=true")) << ::testing::PrintToString(view.messages);
     SetAirPlayState('5');
     EXPECT_TRUE(view.WaitFor("state=5")) << ::testing::PrintToString(view.messages);
+}
+
+TEST_F(ObjectsTest, TheCustomerLibraryAnswersTheTypesItKnows) {
+    Open(R"(<object id="p" type="test/plugin"></object><object id="q" type="test/unknown"></object><script>
+        const p = document.getElementById("p");
+        p.onLater = (text) => velto.sendPlatformMessage("later", text);
+        velto.sendPlatformMessage("answer", String(p.answer) + "|" + String(document.getElementById("q").answer));
+        p.later();
+        </script>)");
+    EXPECT_TRUE(view.WaitFor("answer=42|undefined")) << ::testing::PrintToString(view.messages);
+    EXPECT_TRUE(view.WaitFor("later=from the main loop")) << ::testing::PrintToString(view.messages);
 }
 
 }  // namespace
