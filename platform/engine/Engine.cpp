@@ -206,3 +206,7 @@ void Engine::OnWebProcessGone(const char* why) {
 void VeltoJScriptPatcher::InstallVeltoJScriptPatcher(VeltoJScriptPatcher* patcher) {
     Engine::SetPatcher(patcher);
 }
+
+void Engine::ClearWebsiteData() {
+    webkit_website_data_manager_clear(m_data.get(), WEBKIT_WEBSITE_DATA_ALL, 0, nullptr, nullptr, nullptr);
+}

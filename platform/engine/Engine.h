@@ -25,6 +25,7 @@ public:
     static Engine* Existing();
 
     WebKitWebContext* Context() const { return m_context.get(); }
+    void ClearWebsiteData();
     ScriptBridge& Bridge() const { return *m_bridge; }
     RequestDiversion& Diversion() const { return *m_diversion; }
 

@@ -192,6 +192,12 @@ void webview_network_set_enabled(int enabled) {
     Engine::SetNetworkEnabled(enabled != 0);
 }
 
+void webview_clear_website_data(void) {
+    if (Engine* engine = Engine::Existing()) {
+        engine->ClearWebsiteData();
+    }
+}
+
 void webkit_request_gc(int) {}
 
 void InstallVeltoPlayerFactory(VeltoPlayerFactory* factory) {

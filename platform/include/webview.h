@@ -188,6 +188,10 @@ void webview_network_set_callback(void* context, int (*callback)(void* context))
 /// Off fails every new network request of every view; local files still load.
 void webview_network_set_enabled(int enabled);
 
+/// Forgets the cookies, local storage, caches and other website data of every view, in memory and on disk;
+/// the clearing finishes after the call returns. Does nothing before the first view exists.
+void webview_clear_website_data(void);
+
 /// No-op at every level: WebKit offers no collection on request and collects on its own schedule, also
 /// under memory pressure.
 void webkit_request_gc(int level);

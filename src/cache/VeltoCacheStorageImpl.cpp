@@ -18,11 +18,29 @@ VeltoCacheFile* ToCacheFile(VeltoCacheEntry* entry) {
 
 }  // namespace
 
+namespace {
+bool g_storageMade = false;  // main loop only
+}  // namespace
+
 VeltoCacheStorageImpl& VeltoCacheStorageImpl::Instance() {
     // The forwarder first, so that it outlives the storage whose close sequence reports to it.
     VeltoCacheImpl::Instance();
     static VeltoCacheStorageImpl storage(PrepareCacheDir(ChooseCacheDir()), kQuotaBlocks);
+    g_storageMade = true;
     return storage;
+}
+
+void ClearHttpCache() {
+    if (g_storageMade) {
+        VeltoCacheStorageImpl::Instance().Store().DiscardAll();
+        return;
+    }
+    // Through a store of its own, which deletes only the entries that the cache made.
+    VeltoCacheStore store(PrepareCacheDir(ChooseCacheDir()), kQuotaBlocks);
+    if (store.IsValid()) {
+        store.LoadStorage();
+        store.DiscardAll();
+    }
 }
 
 VeltoCacheStorageImpl::VeltoCacheStorageImpl(const std::string& root, uint32_t quota)

@@ -35,6 +35,8 @@ private:
 };
 
 /// Entry points of the cache script object, on the main loop's thread.
+/// Empties the HTTP cache: the entries of the live storage when there is one, else the files of its root.
+void ClearHttpCache();
 void UsePersistCachePolicy();
 void UseDisableCachePolicy();
 /// Replaces the white list of the persist policy; callers select that policy first.

@@ -212,6 +212,17 @@ void VeltoCacheStore::DiscardEntry(VeltoCacheFile* entry) {
     }
 }
 
+void VeltoCacheStore::DiscardAll() {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        auto next = std::next(it);
+        if (!(*it)->IsInCacheing()) {
+            Destroy(it);
+        }
+        it = next;
+    }
+    UpdateStorageBlocks();
+}
+
 void VeltoCacheStore::UpdateStorageBlocks() {
     m_used_blocks = 0;
     for (const auto& entry : m_entries) {

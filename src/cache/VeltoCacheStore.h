@@ -39,6 +39,8 @@ public:
     void OnFinisEntry(VeltoCacheFile* entry, bool failed);
     /// Removes an idle entry, files and all.
     void DiscardEntry(VeltoCacheFile* entry);
+    /// Removes every idle entry; the root stays, and caching goes on into it.
+    void DiscardAll();
 
     void UpdateStorageBlocks();
     void ApplyAutoPurge();

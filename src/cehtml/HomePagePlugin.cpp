@@ -6,6 +6,7 @@
 #include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/Paths.h"
+#include "cache/VeltoCacheStorageImpl.h"
 #include "device/VeltoNetworkMonitor.h"
 
 VELTO_LOG_MODULE("hplugin");
@@ -80,13 +81,20 @@ bool HomePagePlugin::CallMethod(const char* name, std::vector<VJSValue>& args, V
 
 void HomePagePlugin::CleanCache() {
     VLOG_OUT("Warn!! Clear Cache!!\n");
-    for (const char* folder : {"local", "disk", "AppCache"}) {
-        VLOG_OUT("remove %s begin\n", folder);
-        RmDirRecursive(HomeFilePath(folder));
-        VLOG_OUT("remove %s down\n", folder);
-    }
+    VLOG_OUT("remove local begin\n");
+    RmDirRecursive(HomeFilePath("local"));
+    VLOG_OUT("remove local down\n");
+    // The HTTP cache is live: its storage forgets its entries and goes on caching into its root.
+    VLOG_OUT("remove disk begin\n");
+    ClearHttpCache();
+    VLOG_OUT("remove disk down\n");
+    VLOG_OUT("remove AppCache begin\n");
+    RmDirRecursive(HomeFilePath("AppCache"));
+    VLOG_OUT("remove AppCache down\n");
     VLOG_OUT("remove cookies begin\n");
     RemovePath(HomeFilePath("cookies.dat"));
+    // The engine holds cookies and storage in memory too.
+    webview_clear_website_data();
     VLOG_OUT("remove cookies done\n");
     VLOG_OUT("Clear Cache finish!!\n");
 }

@@ -56,6 +56,21 @@ TEST_F(CacheStore, LoadsItsEntriesAndDeletesOnlyTheBrokenOnesItMade) {
     EXPECT_TRUE(IsFile(Path("notes.txt"), true));
 }
 
+TEST_F(CacheStore, DiscardingEverythingServesNothingStaleAndGoesOnCaching) {
+    VeltoCacheStorageImpl storage(m_root, kLargeQuota);
+    Cache(storage, "http://a.tv/x", "body");
+    ASSERT_TRUE(MakeDir(Path("photos")));  // not the cache's: never touched
+    Write("photos/holiday.jpg", "jpeg");
+    storage.Store().DiscardAll();
+    test::RecordingClient client;
+    EXPECT_FALSE(storage.LoadCache("http://a.tv/x", &client));
+    EXPECT_EQ(Subdirectories(), (std::vector<std::string>{"photos"}));
+    Cache(storage, "http://a.tv/x", "again");
+    test::RecordingClient again;
+    EXPECT_TRUE(storage.LoadCache("http://a.tv/x", &again));
+    EXPECT_EQ(again.body, "again");
+}
+
 TEST_F(CacheStore, DeletesAtStartTheEntriesBeyondTheQuota) {
     uint32_t perEntry = 0;
     {

@@ -99,6 +99,30 @@ TEST_F(ObjectsTest, TheAirPlayObjectReportsEachChangeOfThePlayState) {
     EXPECT_TRUE(view.WaitFor("state=5")) << ::testing::PrintToString(view.messages);
 }
 
+TEST_F(ObjectsTest, RemoveCacheForgetsCookiesAndStorage) {
+    server.Page("/set.html", R"(<html><body><object id="h" type="velto/home"></object><script>
+        document.cookie = "kept=yes; max-age=3600";
+        localStorage.setItem("kept", "yes");
+        velto.sendPlatformMessage("set", document.cookie + "|" + localStorage.getItem("kept"));
+        </script></body></html>)");
+    server.Page("/read.html", R"(<html><body><script>
+        velto.sendPlatformMessage("read", document.cookie + "|" + localStorage.getItem("kept"));
+        </script></body></html>)");
+    view.LoadURL(server.Url("/set.html"));
+    ASSERT_TRUE(view.WaitFor("set=kept=yes|yes")) << ::testing::PrintToString(view.messages);
+    view.ExecuteScript(
+        "velto.sendPlatformMessage('removed', String(document.getElementById('h').RemoveCache()))");
+    ASSERT_TRUE(view.WaitFor("removed=true"));
+    // The engine clears after the call has returned: read again until it has.
+    EXPECT_TRUE(RunUntil([&] {
+        view.messages.clear();
+        view.LoadURL(server.Url("/read.html"));
+        return RunUntil([&] { return !view.messages.empty() && view.messages.back().rfind("read=", 0) == 0; },
+                        5) &&
+               view.messages.back() == "read=|null";
+    })) << ::testing::PrintToString(view.messages);
+}
+
 TEST_F(ObjectsTest, TheCustomerLibraryAnswersTheTypesItKnows) {
     Open(R"(<object id="p" type="test/plugin"></object><object id="q" type="test/unknown"></object><script>
         const p = document.getElementById("p");
