@@ -46,6 +46,7 @@ struct Settings {
     void* networkContext = nullptr;
     int (*networkCallback)(void*) = nullptr;
     bool networkEnabled = true;
+    bool cacheInstalled = false;
     std::string language;
 };
 
@@ -115,14 +116,13 @@ bool Engine::Start() {
 
 void Engine::OnInitializeExtensions(WebKitWebContext* context, Engine* self) {
     webkit_web_context_set_web_extensions_initialization_user_data(
-        context, g_variant_new("(sbb)", self->m_bridge->Path().c_str(), Kept().networkEnabled,
-                               Kept().patcher != nullptr));
+        context, g_variant_new("(sbb)", self->m_bridge->Path().c_str(), Kept().networkEnabled, Diverting()));
 }
 
 void Engine::SendConfigToExtensions() const {
     webkit_web_context_send_message_to_all_extensions(
-        m_context.get(), webkit_user_message_new("config", g_variant_new("(bb)", Kept().networkEnabled,
-                                                                         Kept().patcher != nullptr)));
+        m_context.get(),
+        webkit_user_message_new("config", g_variant_new("(bb)", Kept().networkEnabled, Diverting())));
 }
 
 void Engine::Register(uint64_t pageId, WebView* view) {
@@ -176,11 +176,23 @@ VeltoJScriptPatcher* Engine::Patcher() {
 }
 
 void Engine::SetPatcher(VeltoJScriptPatcher* patcher) {
-    bool changed = (patcher != nullptr) != (Kept().patcher != nullptr);
+    bool before = Diverting();
     Kept().patcher = patcher;
-    if (Engine* engine = Existing(); engine != nullptr && changed) {
+    if (Engine* engine = Existing(); engine != nullptr && before != Diverting()) {
         engine->SendConfigToExtensions();
     }
+}
+
+void Engine::SetCacheInstalled(bool installed) {
+    bool before = Diverting();
+    Kept().cacheInstalled = installed;
+    if (Engine* engine = Existing(); engine != nullptr && before != Diverting()) {
+        engine->SendConfigToExtensions();
+    }
+}
+
+bool Engine::Diverting() {
+    return Kept().patcher != nullptr || Kept().cacheInstalled;
 }
 
 void Engine::SetLanguage(const std::string& language) {

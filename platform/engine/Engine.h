@@ -44,6 +44,10 @@ public:
 
     static VeltoJScriptPatcher* Patcher();
     static void SetPatcher(VeltoJScriptPatcher* patcher);
+    /// Whether a cache storage is installed, which the web processes must ask about each request.
+    static void SetCacheInstalled(bool installed);
+    /// Whether any request may be answered by the engine itself.
+    static bool Diverting();
 
     static void SetLanguage(const std::string& language);
 

@@ -2,6 +2,8 @@
 
 #include <sys/random.h>
 
+#include <string.h>
+
 #include <memory>
 
 #include "Engine.h"
@@ -47,6 +49,22 @@ std::string NewToken() {
     return token;
 }
 
+std::string OriginOf(const std::string& url) {
+    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (uri == nullptr || g_uri_get_host(uri) == nullptr) {
+        if (uri != nullptr) {
+            g_uri_unref(uri);
+        }
+        return "";
+    }
+    std::string origin = std::string(g_uri_get_scheme(uri)) + "://" + g_uri_get_host(uri);
+    if (g_uri_get_port(uri) > 0) {
+        origin += ":" + std::to_string(g_uri_get_port(uri));
+    }
+    g_uri_unref(uri);
+    return origin;
+}
+
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
@@ -65,24 +83,70 @@ struct RequestDiversion::Fetch {
 RequestDiversion::RequestDiversion(Engine& engine)
     : m_engine(engine), m_session(soup_session_new_with_options("timeout", 30, nullptr)) {
     webkit_web_context_register_uri_scheme(engine.Context(), kScheme, OnRequest, this, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(
-        webkit_web_context_get_security_manager(engine.Context()), kScheme);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(engine.Context());
+    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+    // Cross-origin reads of a cached answer are then judged by the headers that it carries.
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 }
 
-std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, const std::string& page) {
-    VeltoJScriptPatcher* patcher = Engine::Patcher();
-    if (patcher == nullptr || !IsWeb(url) || !IsWeb(page) || m_pending.size() >= kMaxPending) {
+std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, const std::string& page,
+                                     const std::string& method) {
+    if (method != "GET" || !IsWeb(url) || !IsWeb(page) || m_pending.size() >= kMaxPending) {
         return "";
     }
     ProbeScript probe(url);
-    patcher->PatchJScript(&probe);
-    std::string token = probe.replacements.empty() ? "" : NewToken();
+    if (VeltoJScriptPatcher* patcher = Engine::Patcher()) {
+        patcher->PatchJScript(&probe);
+    }
+    std::optional<ResponseCache::Response> cached = ResponseCache::Load(url);
+    std::string token = probe.replacements.empty() && !cached ? "" : NewToken();
     if (token.empty()) {
         return "";
     }
-    m_pending[token] = Pending{pageId, url, page, std::move(probe.replacements)};
-    VELTO_ENGINE_DBG("RequestDiversion: patching %s", url.c_str());
+    VELTO_ENGINE_DBG("RequestDiversion: %s %s", cached ? "from the cache" : "patching", url.c_str());
+    m_pending[token] = Pending{pageId, url, page, std::move(probe.replacements), std::move(cached)};
     return std::string(kScheme) + "://" + token + "/";
+}
+
+void RequestDiversion::AnswerCached(WebKitURISchemeRequest* request, Pending& pending) {
+    ResponseCache::Response& cached = *pending.cached;
+    std::string type = cached.Header("Content-Type");
+    std::string mime = type.substr(0, type.find(';'));
+    g_strstrip(mime.data());
+    mime.resize(strlen(mime.c_str()));
+    if (mime == "text/css") {
+        cached.body = ResponseCache::AbsoluteStyleURLs(cached.body, pending.url);
+    }
+    for (const auto& [from, to] : pending.replacements) {
+        ReplaceAll(cached.body, from, to);
+    }
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : cached.headers) {
+        if (g_ascii_strncasecmp(name.c_str(), "Access-Control-", 15) == 0 ||
+            g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+            soup_message_headers_append(headers, name.c_str(), value.c_str());
+        }
+    }
+    // The page's own origin read this answer over the network: it may read it here too.
+    std::string origin = OriginOf(pending.document);
+    if (!origin.empty() && origin == OriginOf(pending.url)) {
+        soup_message_headers_replace(headers, "Access-Control-Allow-Origin", origin.c_str());
+        soup_message_headers_replace(headers, "Access-Control-Allow-Credentials", "true");
+    }
+    GBytes* body = g_bytes_new(cached.body.data(), cached.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(body);
+    g_bytes_unref(body);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(cached.body.size()));
+    webkit_uri_scheme_response_set_status(response, cached.status,
+                                          cached.reason.empty() ? nullptr : cached.reason.c_str());
+    if (!mime.empty()) {
+        webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
 }
 
 void RequestDiversion::OnRequest(WebKitURISchemeRequest* request, gpointer data) {
@@ -103,6 +167,10 @@ void RequestDiversion::OnRequest(WebKitURISchemeRequest* request, gpointer data)
     }
     Pending pending = std::move(found->second);
     self->m_pending.erase(found);  // each diverted URL answers once
+    if (pending.cached) {
+        AnswerCached(request, pending);
+        return;
+    }
     auto fetch = std::make_unique<Fetch>();
     fetch->session = self->m_session.get();
     fetch->request.reset(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));

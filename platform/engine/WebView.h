@@ -90,6 +90,8 @@ private:
     static WebKitWebView* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, WebView* self);
     void OnLoadFinished();
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
+    /// Shows the cached document for `url` in place of loading it, when the cache storage has one.
+    bool LoadCachedDocument(WebKitNavigationAction* action);
 
     Engine& m_engine;
     webview_callbacks m_callbacks;
@@ -115,6 +117,7 @@ private:
 
     bool m_apiLoadPending = false;  // the next plain navigation is ours: not reported
     bool m_pageNavigation = false;  // the current document was reached by the page's own action
+    std::string m_cachedDocument;   // the URL whose cached document is on its way in, until it commits
     bool m_loading = false;
     bool m_loadFailed = false;
     std::string m_title;          // as last told to the owner

@@ -210,6 +210,7 @@ VeltoPlayerFactory* GetVeltoPlayerFactory() {
 
 void VeltoCacheStorage::InstallCacheStorage(VeltoCacheStorage* storage) {
     g_cacheStorage = storage;
+    Engine::SetCacheInstalled(storage != nullptr);
 }
 
 VeltoCacheStorage* VeltoCacheStorage::GetCacheStorage() {

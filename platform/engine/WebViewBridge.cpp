@@ -41,8 +41,11 @@ std::string WebView::HandleBridgeCall(const cJSON* call) {
         return OnHistoryCall(call, main);
     }
     if (op == "divert") {
-        std::string to =
-            m_engine.Diversion().Divert(m_pageId, JsonString(call, "url"), JsonString(call, "document"));
+        if (!m_cachedDocument.empty() && JsonString(call, "url") == m_cachedDocument) {
+            return "null";  // it arrives from memory under its own URL
+        }
+        std::string to = m_engine.Diversion().Divert(
+            m_pageId, JsonString(call, "url"), JsonString(call, "document"), JsonString(call, "method"));
         return to.empty() ? "null" : "{\"to\":\"" + to + "\"}";
     }
     const webview_callbacks& cb = m_callbacks;

@@ -5,6 +5,7 @@
 
 #include "Engine.h"
 #include "EngineLog.h"
+#include "ResponseCache.h"
 #include "WebView.h"
 
 namespace {
@@ -68,6 +69,7 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView*
             }
             break;
         case WEBKIT_LOAD_COMMITTED:
+            self->m_cachedDocument.clear();
             break;
         case WEBKIT_LOAD_FINISHED:
             self->OnLoadFinished();
@@ -176,9 +178,17 @@ gboolean WebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* deci
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    bool apiLoad = self->m_apiLoadPending && !newWindow;
     auto alive = self->m_alive;
     bool accepted = self->DecideNavigation(navigation, newWindow);
     if (!*alive) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    // Only a load of the owner's is certainly the top document's: WebKit asks here for frames as well.
+    apiLoad = apiLoad && !self->m_apiLoadPending;
+    if (accepted && apiLoad &&
+        self->LoadCachedDocument(webkit_navigation_policy_decision_get_navigation_action(navigation))) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -247,10 +257,44 @@ void WebView::OnProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationRea
     }
 }
 
-void WebView::OnResourceLoadStarted(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, WebView*) {
+void WebView::OnResourceLoadStarted(WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest* request,
+                                    WebView*) {
     if (IsNetworkURI(webkit_uri_request_get_uri(request))) {
         Engine::RunNetworkCallback();
     }
+    ResponseCache::Watch(resource, webkit_uri_request_get_http_method(request));
+}
+
+bool WebView::LoadCachedDocument(WebKitNavigationAction* action) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    std::string url = webkit_uri_request_get_uri(request);
+    if (url == m_cachedDocument) {
+        return false;  // the cached document itself arriving
+    }
+    std::optional<ResponseCache::Response> cached;
+    if (g_strcmp0(webkit_uri_request_get_http_method(request), "GET") == 0) {
+        cached = ResponseCache::Load(url);
+    }
+    if (!cached) {
+        return false;
+    }
+    std::string type = cached->Header("Content-Type");
+    char* mime = g_strstrip(g_strdup(type.substr(0, type.find(';')).c_str()));
+    std::string charset;
+    if (size_t at = type.find("charset="); at != std::string::npos) {
+        charset = type.substr(at + 8, type.find(';', at) == std::string::npos ? std::string::npos
+                                                                              : type.find(';', at) - at - 8);
+    }
+    VELTO_ENGINE_INF("WebView: %s from the cache", url.c_str());
+    // Under its own URL the document keeps its origin, and what it names resolves as it would have.
+    GBytes* body = g_bytes_new(cached->body.data(), cached->body.size());
+    m_cachedDocument = url;
+    m_apiLoadPending = true;
+    webkit_web_view_load_bytes(m_view.get(), body, mime[0] != '\0' ? mime : "text/html",
+                               charset.empty() ? nullptr : charset.c_str(), url.c_str());
+    g_bytes_unref(body);
+    g_free(mime);
+    return true;
 }
 
 WebKitWebView* WebView::OnCreate(WebKitWebView*, WebKitNavigationAction*, WebView*) {

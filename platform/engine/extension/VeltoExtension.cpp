@@ -27,7 +27,7 @@ struct FrameBridge {
 struct Extension {
     int fd = -1;
     bool networkEnabled = true;
-    bool patcher = false;
+    bool divert = false;  // whether the engine may answer requests of its own: patches, the cache
     std::map<uint64_t, FrameBridge> frames;
 };
 
@@ -176,13 +176,15 @@ gboolean OnSendRequest(WebKitWebPage* page, WebKitURIRequest* request, WebKitURI
         return FALSE;
     }
     const char* pageUri = webkit_web_page_get_uri(page);
-    if (!g_extension.patcher || !IsWeb(uri) || !IsWeb(pageUri)) {
+    const char* method = webkit_uri_request_get_http_method(request);
+    if (!g_extension.divert || !IsWeb(uri) || !IsWeb(pageUri) || g_strcmp0(method, "GET") != 0) {
         return FALSE;
     }
     JsonPtr divert(cJSON_CreateObject());
     cJSON_AddStringToObject(divert.get(), "op", "divert");
     cJSON_AddStringToObject(divert.get(), "url", uri);
     cJSON_AddStringToObject(divert.get(), "document", pageUri);
+    cJSON_AddStringToObject(divert.get(), "method", method);
     JsonPtr reply = JsonParse(Call(divert.get(), Caller{webkit_web_page_get_id(page), 0, true}));
     std::string to = JsonString(reply.get(), "to");
     if (g_str_has_prefix(to.c_str(), "velto-patch://")) {
@@ -213,10 +215,10 @@ gboolean OnExtensionMessage(WebKitWebExtension*, WebKitUserMessage* message, gpo
         !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(bb)"))) {
         return FALSE;
     }
-    gboolean network = TRUE, patcher = FALSE;
-    g_variant_get(parameters, "(bb)", &network, &patcher);
+    gboolean network = TRUE, divert = FALSE;
+    g_variant_get(parameters, "(bb)", &network, &divert);
     g_extension.networkEnabled = network != FALSE;
-    g_extension.patcher = patcher != FALSE;
+    g_extension.divert = divert != FALSE;
     return TRUE;
 }
 
@@ -243,15 +245,15 @@ int Connect(const char* path) {
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
                                                                                const GVariant* data) {
     const char* path = nullptr;
-    gboolean network = TRUE, patcher = FALSE;
+    gboolean network = TRUE, divert = FALSE;
     auto* parameters = const_cast<GVariant*>(data);
     if (parameters == nullptr || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sbb)"))) {
         return;
     }
-    g_variant_get(parameters, "(&sbb)", &path, &network, &patcher);
+    g_variant_get(parameters, "(&sbb)", &path, &network, &divert);
     g_extension.fd = Connect(path);
     g_extension.networkEnabled = network != FALSE;
-    g_extension.patcher = patcher != FALSE;
+    g_extension.divert = divert != FALSE;
     if (g_extension.fd < 0) {
         g_warning("the engine's bridge at %s is not there", path);
         return;
