@@ -26,6 +26,7 @@ public:
     void Shutdown() override;
     /// The start failed: no screen, or no application that would start. The process ends with an error.
     bool StartFailed() const { return m_startFailed; }
+    bool IsShuttingDown() const { return m_shuttingDown; }
 
     bool OnIPCEvent(const IPCEvent& event) override;
     void OnQuit() override;

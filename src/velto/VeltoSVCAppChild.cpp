@@ -85,6 +85,7 @@ bool VeltoSVCAppChild::CreateChild(const std::string& path, const std::vector<st
         StartTimer(kRetryPauseMs);
         return false;
     }
+    VLOG_OUT("%s[%d]::Started child[%d]\n", GetName().c_str(), getpid(), m_pid);
     return true;
 }
 
