@@ -306,6 +306,11 @@ void VeltoApp::SaveNextAppCmd(const std::string& type, const std::string& url) {
 
 void VeltoApp::DoSendCommand(const std::string& command, const std::string& argument) {
     VLOG_OUT("[%s]:%s\n", command.c_str(), argument.c_str());
+    if (m_shuttingDown) {
+        // The application is on its way out: a second change would add its lines behind the first.
+        VLOG_ERR("Ignored command while quitting:%s\n", command.c_str());
+        return;
+    }
     if (command == "PowerDown") {
         VLOG_OUT("Shutdown ,quit APP\n");
         Shutdown();

@@ -120,6 +120,9 @@ TEST(ProcessManager, LeavingHomeWritesTheNextApplicationThenHomeWithItsFocusInTh
         {"/opt/velto/veltoapp", "-t", "home", "-u", home}};
     EXPECT_EQ(Outbox(), expected);
     EXPECT_TRUE(manager.IsShuttingDown());
+    // A second request before the process has gone adds nothing.
+    manager.SendCommand("loadappwebui", "http://w/other");
+    EXPECT_EQ(Outbox(), expected);
 }
 
 TEST(ProcessManager, RefusesPageValuesThatWouldChangeTheCommandLineOrLeaveTheResources) {
