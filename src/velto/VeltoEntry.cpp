@@ -5,14 +5,11 @@
 #include <cstdio>
 
 #include "base/GMainTask.h"
-#include "base/Log.h"
 #include "device/APMAgent.h"
 #include "device/TVSourceManager.h"
 #include "device/VeltoNetworkMonitor.h"
 #include "velto/VeltoApp.h"
 #include "velto/VeltoSVC.h"
-
-VELTO_LOG_MODULE("vltsvc");
 
 namespace {
 
