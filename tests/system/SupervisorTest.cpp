@@ -224,9 +224,12 @@ TEST(Supervisor, SigtermEndsEverythingAndRemovesThePipesEvenWithAFrozenApplicati
     ASSERT_TRUE(fs::exists("/tmp/velto_app_input"));
 
     ASSERT_EQ(kill(child, SIGSTOP), 0);
+    // The stop is no end: the supervisor hears of it and keeps the child as its application.
+    ASSERT_TRUE(board.WaitForOutput("::Child Singal[17]")) << board.out();
     board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(std::chrono::seconds(30)), 1) << board.out();
     EXPECT_NE(board.out().find("did not end in 5000 ms: killed"), std::string::npos) << board.out();
+    EXPECT_EQ(Children(board.out()).size(), 1u);
     EXPECT_TRUE(Gone(child));
     for (const char* path :
          {"/tmp/velto_svc_input", "/tmp/velto_app_input", "/tmp/velto_cmd_file", "/tmp/velto_cmd_pipe"}) {
