@@ -50,7 +50,7 @@ std::vector<std::string> Environment(bool demo) {
     std::ofstream("/tmp/pages/web.html") << kWebPage;
     // Through a descriptor of its own the log writes each line as it comes, not when a buffer fills.
     std::vector<std::string> env = {"VELTO_RSRC=" VELTO_RESOURCES, "VELTO_HOME=/tmp/home",
-                                    "VELTO_DEBUG_FILE=/dev/stdout"};
+                                    "VELTO_DEBUG_FILE=/dev/stdout", "VELTO_DEBUG=vtpage:2"};
     if (demo) {
         env.push_back("VELTO_DEMO_DISABLE_HOT_KEY=1");
     }
@@ -150,11 +150,12 @@ TEST(Supervisor, HomeStartsOnThePlatformsRequestAndTheStackBringsItBackAfterAnot
 
     const std::string platformHome = std::string(kHomeURL) + "?from=platform";
     ASSERT_EQ(Verb({"home", platformHome}).status, 0);
-    ASSERT_TRUE(board.WaitForOutput("HOME loads " + platformHome + "\n", kPageDeadline)) << board.out();
+    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):" + platformHome + "\n", kPageDeadline))
+        << board.out();
     ASSERT_TRUE(ShowsColour(board, kHomeColour));
 
     ASSERT_TRUE(PressUntil(board, "OK", [&] {
-        return Count(board.out(), "WEB loads file:///tmp/pages/web.html\n") == 1;
+        return Count(board.out(), "Page[ZPN]:Load(1):file:///tmp/pages/web.html\n") == 1;
     })) << board.out();
     // The outbox came onto the stack in reverse: home below the web application.
     const size_t web = board.out().find("Got command: ");
@@ -163,7 +164,7 @@ TEST(Supervisor, HomeStartsOnThePlatformsRequestAndTheStackBringsItBackAfterAnot
     ASSERT_TRUE(ShowsColour(board, kWebColour));
 
     ASSERT_TRUE(PressUntil(board, "x", [&] {
-        return Count(board.out(), "HOME loads " + platformHome + "\n") == 2;
+        return Count(board.out(), "Page[ZPN]:Load(1):" + platformHome + "\n") == 2;
     })) << board.out();
     ASSERT_TRUE(ShowsColour(board, kHomeColour));
     EXPECT_EQ(Children(board.out()).size(), 3u);
@@ -174,7 +175,8 @@ TEST(Supervisor, HomeStartsOnThePlatformsRequestAndTheStackBringsItBackAfterAnot
 
 TEST(Supervisor, NativeApplicationsAndWidgetsRunOnThePlatformAndHomeFollows) {
     BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(true));
-    ASSERT_TRUE(board.WaitForOutput("HOME loads", kPageDeadline)) << board.out();
+    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):file:///tmp/pages/home.html", kPageDeadline))
+        << board.out();
     ASSERT_TRUE(WaitForBoard());
     ASSERT_TRUE(ShowsColour(board, kHomeColour));
 
@@ -182,13 +184,13 @@ TEST(Supervisor, NativeApplicationsAndWidgetsRunOnThePlatformAndHomeFollows) {
     ASSERT_TRUE(PressUntil(board, "1", [&] { return Count(board.out(), "ap is tvapp ui is \n") == 1; }))
         << board.out();
     ASSERT_TRUE(board.WaitForOutput("Wait for APM launch[30]\n")) << board.out();
-    ASSERT_TRUE(WaitForCount(board, "HOME loads", 2)) << board.out();
+    ASSERT_TRUE(WaitForCount(board, "Page[ZPN]:Load(1):file:///tmp/pages/home.html", 2)) << board.out();
     ASSERT_TRUE(ShowsColour(board, kHomeColour));
 
     // A widget: an application process of its own sends the platform its event and ends.
     ASSERT_TRUE(PressUntil(board, "2", [&] { return Count(board.out(), "ap is tvapp ui is input\n") == 1; }))
         << board.out();
-    ASSERT_TRUE(WaitForCount(board, "HOME loads", 3)) << board.out();
+    ASSERT_TRUE(WaitForCount(board, "Page[ZPN]:Load(1):file:///tmp/pages/home.html", 3)) << board.out();
     EXPECT_EQ(Children(board.out()).size(), 4u);
 
     board.Signal(SIGTERM);
@@ -197,7 +199,8 @@ TEST(Supervisor, NativeApplicationsAndWidgetsRunOnThePlatformAndHomeFollows) {
 
 TEST(Supervisor, AKilledApplicationIsFollowedByTheNextAndLeavesNoProcessBehind) {
     BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(true));
-    ASSERT_TRUE(board.WaitForOutput("HOME loads", kPageDeadline)) << board.out();
+    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):file:///tmp/pages/home.html", kPageDeadline))
+        << board.out();
     ASSERT_TRUE(WaitForBoard());
     ASSERT_TRUE(ShowsColour(board, kHomeColour));
     const pid_t first = Children(board.out()).at(0);
@@ -205,7 +208,7 @@ TEST(Supervisor, AKilledApplicationIsFollowedByTheNextAndLeavesNoProcessBehind) 
     ASSERT_GT(session, 0);
 
     ASSERT_EQ(kill(first, SIGKILL), 0);
-    ASSERT_TRUE(WaitForCount(board, "HOME loads", 2)) << board.out();
+    ASSERT_TRUE(WaitForCount(board, "Page[ZPN]:Load(1):file:///tmp/pages/home.html", 2)) << board.out();
     EXPECT_TRUE(Gone(first));
     ASSERT_TRUE(ShowsColour(board, kHomeColour));
 
@@ -216,7 +219,8 @@ TEST(Supervisor, AKilledApplicationIsFollowedByTheNextAndLeavesNoProcessBehind) 
 
 TEST(Supervisor, SigtermEndsEverythingAndRemovesThePipesEvenWithAFrozenApplication) {
     BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(true));
-    ASSERT_TRUE(board.WaitForOutput("HOME loads", kPageDeadline)) << board.out();
+    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):file:///tmp/pages/home.html", kPageDeadline))
+        << board.out();
     ASSERT_TRUE(WaitForBoard());
     ASSERT_TRUE(ShowsColour(board, kHomeColour));
     const pid_t child = Children(board.out()).at(0);
