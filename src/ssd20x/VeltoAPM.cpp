@@ -91,6 +91,14 @@ bool SysInit() {
     return true;
 }
 
+bool CheckPlatformReady() {
+    if (MI_SYS_Init() != MI_SUCCESS) {
+        return false;
+    }
+    MI_SYS_Exit();
+    return true;
+}
+
 bool SysDeInit() {
     if (!IsEnvSet("VELTO_INIT_PANEL")) {
         VLOG_OUT("SysDeInit return !\n");

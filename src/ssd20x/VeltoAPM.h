@@ -48,3 +48,6 @@ private:
 /// examined, so a failed bring-up leaves the panel dark. Both answer true.
 bool SysInit();
 bool SysDeInit();
+
+/// Whether the chip's media layer answers; DirectFB needs it and crashes when it is missing.
+bool CheckPlatformReady();

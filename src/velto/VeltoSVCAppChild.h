@@ -1,0 +1,43 @@
+#pragma once
+
+/// An application process of the supervisor, started from its own program with a command line of the
+/// stack; reaped when it ends, after which what it left in its outbox goes onto the stack.
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "base/GTimeSource.h"
+#include "velto/VeltoSVCAppBase.h"
+
+class VeltoSVCAppChild : public VeltoSVCAppBase, public GTimeWorker {
+public:
+    /// `arguments` is the decoded command line, its argv[0] first.
+    VeltoSVCAppChild(VeltoSVC* supervisor, const std::string& name, const std::string& path,
+                     const std::vector<std::string>& arguments);
+    /// Stops a child still running, then removes its pipes.
+    ~VeltoSVCAppChild() override;
+
+    bool Start() override { return CreateChild(m_path, m_arguments); }
+    bool IsChildProcess() override { return true; }
+
+    /// True once the child has ended and been reaped; a child that only stopped is left alone.
+    bool OnChildSignal(int signo);
+    /// SIGINT, up to `kKillWaitMs` for the child to end, then SIGKILL.
+    void KillChild();
+    pid_t GetPid() const { return m_pid; }
+    /// After a failed start: the runner ends after a pause.
+    bool OnTimeout() override;
+
+    static constexpr int kKillWaitMs = 5000;
+    static constexpr int kRetryPauseMs = 1000;
+
+private:
+    bool CreateChild(const std::string& path, const std::vector<std::string>& arguments);
+    void ParseAndSaveNextCommand();
+
+    pid_t m_pid = -1;
+    std::string m_path;
+    std::vector<std::string> m_arguments;
+};

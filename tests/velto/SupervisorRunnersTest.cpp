@@ -1,0 +1,80 @@
+// What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "BoardHarness.h"
+#include "app/APMApp.h"
+#include "base/CommandLine.h"
+#include "velto/StringStack.h"
+#include "velto/VeltoAPMApp.h"
+#include "velto/VeltoSVC.h"
+#include "velto/VeltoSVCAppAPMHotKey.h"
+#include "velto/VeltoSVCAppChild.h"
+
+namespace {
+
+[[maybe_unused]] const bool kPrivateTmp = (board_test::EnterPrivateTmp(), true);
+
+class TestSupervisor : public VeltoSVC {
+public:
+    TestSupervisor() {
+        std::vector<std::string> arguments = {"/opt/velto/veltoapp", "-s", "--dfb:no-vt", "-u", "http://h/"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) {
+            argv.push_back(argument.data());
+        }
+        ParseCommandLine(int(argv.size()), argv.data());
+    }
+};
+
+void Stack(const std::vector<std::string>& lines) {
+    StringStack stack(kCommandFile);
+    stack.clear();
+    for (const std::string& line : lines) {
+        stack.push(line);
+    }
+}
+
+TEST(SupervisorRunners, AnEmptyStackOrABadLineMakesTheHomeWrapperAndTheBadLineGoes) {
+    TestSupervisor supervisor;
+    const std::string home = supervisor.GetHomeCommandLine("home", "http://h/");
+    std::vector<std::string> decoded;
+    ASSERT_TRUE(DecodeCommandLine(home, decoded));
+    EXPECT_EQ(decoded, (std::vector<std::string>{"/opt/velto/veltoapp", "--dfb:no-vt", "-t", "home", "-u",
+                                                 "http://h/"}));
+
+    const std::string kept = EncodeCommandLine({"/opt/velto/veltoapp", "-t", "web"});
+    Stack({kept, "'/opt/velto/veltoapp' '-t"});
+    {
+        std::unique_ptr<DFBAppBase> runner = supervisor.GetNextApp();
+        auto* wrapper = dynamic_cast<VeltoSVCAppAPMHotKey*>(runner.get());
+        ASSERT_NE(wrapper, nullptr);
+        EXPECT_EQ(wrapper->GetCommandLine(), home);
+        EXPECT_EQ(StringStack(kCommandFile).size(), 1u);
+    }
+    // The wrapper's end puts its home line above the lines that lay below the bad one.
+    StringStack stack(kCommandFile);
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack.pop(), home);
+    EXPECT_EQ(stack.pop(), kept);
+}
+
+TEST(SupervisorRunners, NativeLinesRunOnThePlatformAndOthersAsChildrenOfThisProgram) {
+    TestSupervisor supervisor;
+    Stack({EncodeCommandLine({"v", "-t", "csp", "-u", "tv:input"})});
+    EXPECT_NE(dynamic_cast<APMWidget*>(supervisor.GetNextApp().get()), nullptr);
+    Stack({EncodeCommandLine({"v", "-t", "csp", "-u", "tv"})});
+    EXPECT_NE(dynamic_cast<VeltoAPMApp*>(supervisor.GetNextApp().get()), nullptr);
+
+    Stack({EncodeCommandLine({"anything", "-t", "web", "-u", "http://a b/"})});
+    std::unique_ptr<DFBAppBase> runner = supervisor.GetNextApp();
+    auto* child = dynamic_cast<VeltoSVCAppChild*>(runner.get());
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->IsChildProcess());
+    EXPECT_EQ(child->GetPid(), -1);
+    EXPECT_EQ(supervisor.GetExecPath(), std::filesystem::read_symlink("/proc/self/exe").string());
+    EXPECT_TRUE(StringStack(kCommandFile).empty());
+}
+
+}  // namespace
