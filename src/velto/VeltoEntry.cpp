@@ -5,9 +5,12 @@
 #include <cstdio>
 
 #include "base/GMainTask.h"
+#include "cehtml/ObjectHandler.h"
 #include "device/APMAgent.h"
 #include "device/TVSourceManager.h"
 #include "device/VeltoNetworkMonitor.h"
+#include "media/DemuxerRegistry.h"
+#include "media/VeltoPlayerFactoryImpl.h"
 #include "velto/VeltoApp.h"
 #include "velto/VeltoSVC.h"
 
@@ -59,10 +62,19 @@ int ApplicationMain(int argc, char** argv) {
     bool started = false;
     {
         TVSourceManager sources;
-        VeltoApp application;
-        started = application.Start(argc, argv, true) && !application.StartFailed();
-        // Its thread uses what the application made: joined before any of it goes.
-        VeltoNetworkMonitor::Instance().StopMonitor();
+        InitDemuxerRegistry();
+        InitVideoPlayback();
+        webview_install_plugin_factory(nullptr, GetObjectHandler());
+        {
+            VeltoApp application;
+            started = application.Start(argc, argv, true) && !application.StartFailed();
+            // Its thread uses what the application made: joined before any of it goes.
+            VeltoNetworkMonitor::Instance().StopMonitor();
+        }
+        // The factories outlive the application and every page that it made.
+        webview_install_plugin_factory(nullptr, nullptr);
+        TermVideoPlayback();
+        TermDemuxerRegistry();
     }
     APMAgent::Instance().Exit();
     return started ? kExitStopped : kExitStartFailed;
