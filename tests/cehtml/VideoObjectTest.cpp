@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,19 +46,51 @@ bool Near(uint32_t pixel, uint32_t expected) {
     return true;
 }
 
-TEST(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
-    board_test::BoardProcess board({"/bin/sleep", "60"});
-    ASSERT_TRUE(board_test::WaitForBoard());
-    ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
-    InitDemuxerRegistry();
-    InitVideoPlayback();
-    webview_install_plugin_factory(nullptr, GetObjectHandler());
-    {
-        test::MemorySurface surface(1280, 720);
-        VTScreen screen(&surface);
-        RecordingView view(&screen);
+// A board with the system's media and script objects brought up as the application process does.
+class VideoObjectOnBoard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(board_test::WaitForBoard());
+        ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
+        InitDemuxerRegistry();
+        InitVideoPlayback();
+        webview_install_plugin_factory(nullptr, GetObjectHandler());
+        view = std::make_unique<RecordingView>(&screen);
+    }
+    void TearDown() override {
+        view.reset();
+        webview_install_plugin_factory(nullptr, nullptr);
+        TermVideoPlayback();
+        TermDemuxerRegistry();
+        MI_SYS_Exit();
+    }
+    void Open(const std::string& html) {
         const std::string page = std::string(getenv("VELTO_HOME")) + "/video.html";
-        std::ofstream(page) << R"(<html><body style="margin:0">
+        std::ofstream(page) << html;
+        view->LoadURL("file://" + page);
+    }
+    // The play states that `name` reported, in order.
+    std::vector<std::string> States(const std::string& name = "state") const {
+        std::vector<std::string> seen;
+        for (const std::string& message : view->messages) {
+            if (message.rfind(name + "=", 0) == 0) {
+                seen.push_back(message.substr(name.size() + 1));
+            }
+        }
+        return seen;
+    }
+    std::string Messages() const { return ::testing::PrintToString(view->messages); }
+
+    board_test::BoardProcess board{{"/bin/sleep", "60"}};
+    test::MemorySurface surface{1280, 720};
+    VTScreen screen{&surface};
+    std::unique_ptr<RecordingView> view;
+};
+
+TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
+    {
+        RecordingView& view = *this->view;
+        Open(R"(<html><body style="margin:0">
             <object id="v" type="video/mp4" style="width:1280px;height:720px"
                     data="file://)" MEDIA_CLIPS R"(/index-last.mp4"></object><script>
             const v = document.getElementById("v");
@@ -64,8 +98,7 @@ TEST(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
             v.addEventListener("PlaySpeedChanged", (e) => velto.sendPlatformMessage("speed", String(e.detail[0])));
             velto.sendPlatformMessage("before", v.playState + "|" + v.error + "|" + v.nrTracks + "|" + v.play(2));
             velto.sendPlatformMessage("play", String(v.play(1)));
-            </script></body></html>)";
-        view.LoadURL("file://" + page);
+            </script></body></html>)");
         ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=1"); }))
             << ::testing::PrintToString(view.messages);
         EXPECT_TRUE(view.Saw("before=0|2|1|false"));
@@ -79,15 +112,7 @@ TEST(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
         })) << std::hex
             << (picture.width > 0 ? picture.At(640, 360) : 0);
         // Pause, seek while paused, resume: the states follow, and the object stays paused through the seek.
-        auto states = [&] {
-            std::vector<std::string> seen;
-            for (const std::string& message : view.messages) {
-                if (message.rfind("state=", 0) == 0) {
-                    seen.push_back(message.substr(6));
-                }
-            }
-            return seen;
-        };
+        auto states = [&] { return States(); };
         const size_t before = states().size();
         view.ExecuteScript("velto.sendPlatformMessage('pause', String(v.play(0)))");
         ASSERT_TRUE(enginetest::RunUntil([&] { return states().size() == before + 1; }));
@@ -104,10 +129,83 @@ TEST(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
         EXPECT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=5"); }, 60))
             << ::testing::PrintToString(view.messages);
     }
-    webview_install_plugin_factory(nullptr, nullptr);
-    TermVideoPlayback();
-    TermDemuxerRegistry();
-    MI_SYS_Exit();
+}
+
+TEST_F(VideoObjectOnBoard, HandsTheDecoderOverStopsAndReportsABadClip) {
+    Open(R"(<html><body style="margin:0">
+        <object id="a" type="video/mp4" style="width:640px;height:360px"
+                data="file://)" MEDIA_CLIPS R"(/index-first.mp4"></object>
+        <object id="b" type="video/mp4" style="width:640px;height:360px"
+                data="file://)" MEDIA_CLIPS R"(/clip.mkv"></object>
+        <object id="c" type="video/mp4" style="width:64px;height:36px"
+                data="file://)" MEDIA_CLIPS R"(/random.mp4"></object><script>
+        for (const id of ["a", "b", "c"]) {
+            const o = document.getElementById(id);
+            o.onPlayStateChange = (state) => velto.sendPlatformMessage(id, state + ":" + o.error);
+        }
+        document.getElementById("a").play(1);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return States("a").size() >= 2; })) << Messages();
+    EXPECT_EQ(States("a")[1], "1:2") << "connecting, then playing";
+    view->ExecuteScript("document.getElementById('b').play(1)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return States("b").size() >= 2 && States("a").size() >= 3; }))
+        << Messages();
+    EXPECT_EQ(States("a").back(), "6:3") << "the decoder was taken away: " << Messages();
+    EXPECT_EQ(States("b")[1], "1:2") << Messages();
+
+    view->ExecuteScript("velto.sendPlatformMessage('stop', String(document.getElementById('b').stop()))");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return States("b").back() == "0:2"; })) << Messages();
+    view->ExecuteScript("document.getElementById('c').play(1)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("c").empty() && States("c").back()[0] == '6'; }))
+        << Messages();
+    EXPECT_EQ(States("c").back(), "6:5") << "a file that can't be opened as a clip isn't available";
+}
+
+// What a page may throw at the object: calls with missing, extra or wrong arguments, NaN, a huge string.
+TEST_F(VideoObjectOnBoard, AnswersBadCallsAndSurvivesObjectsMadeAndDroppedMidPlayback) {
+    auto threads = [] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+            count += entry.is_directory() ? 1 : 0;
+        }
+        return count;
+    };
+    Open(R"(<html><body style="margin:0"><div id="box"></div><script>
+        const v = document.createElement("object");
+        v.type = "video/mp4";
+        document.body.appendChild(v);
+        velto.sendPlatformMessage("bad", [v.play(7), v.play("x"), v.seek(), v.seek(NaN), v.seek("soon"),
+            v.setVolume(), v.play(1, 2, 3), typeof v.nothing].join("|"));
+        v.data = "file://" + "x".repeat(1 << 20);
+        velto.sendPlatformMessage("huge", String(v.data.length));
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("huge").empty(); })) << Messages();
+    EXPECT_EQ(States("bad")[0], "false|false|false|false|false|false|true|undefined");
+    EXPECT_EQ(States("huge")[0], std::to_string((1 << 20) + 7));
+    RecordingView& page = *view;
+    page.messages.clear();
+    const size_t before = threads();
+    page.ExecuteScript(R"(
+        let round = 0;
+        const again = () => {
+            const box = document.getElementById("box");
+            box.innerHTML = '<object type="video/mp4" data="file://)" MEDIA_CLIPS
+                       R"(/index-first.mp4"></object>';
+            const o = box.firstChild;
+            o.onPlayStateChange = () => {};
+            o.play(1);
+            if (++round < 20) {
+                setTimeout(again, 50);
+            } else {
+                velto.sendPlatformMessage("rounds", String(round));
+            }
+        };
+        again();)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("rounds").empty(); }, 60)) << Messages();
+    page.ExecuteScript("document.getElementById('box').firstChild.play(1); location.href = 'about:blank'");
+    // The players and their threads go with the objects.
+    EXPECT_TRUE(enginetest::RunUntil([&] { return threads() <= before; }, 20))
+        << threads() << " threads, " << before << " before";
 }
 
 }  // namespace
