@@ -1,0 +1,352 @@
+// Runs a web runtime on a page from a loopback server and measures it from the outside, the same way for
+// every runtime, so that scripts/bench can set ours beside a peer.
+//
+// Usage:
+//   page_bench stamp FILE PROGRAM ARGS...   writes the time and this process's id to FILE, then runs PROGRAM
+//   page_bench start|idle|animation [--stamp FILE] [--frames board|page] -- COMMAND ARGS...
+// "{url}" in an argument of COMMAND becomes the page's URL. The processes measured are COMMAND and all it
+// starts or, with --stamp, the process that wrote FILE and all it starts. Figures go to standard output as
+// name=value lines.
+
+#include <dirent.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Two animation frames after the load: the page is on screen and running.
+constexpr const char kStartPage[] = R"(<!DOCTYPE html><html><body style="background:#123">
+<h1 style="color:#fff">Velto</h1><script>
+requestAnimationFrame(() => requestAnimationFrame(() => fetch("/done")));
+</script></body></html>)";
+
+// A full-screen animation that changes every pixel in every frame; it counts the frames that the engine
+// delivers over ten seconds, starting one second after the load.
+constexpr const char kAnimationPage[] = R"(<!DOCTYPE html><html><head><style>
+html, body { margin: 0; height: 100%; overflow: hidden }
+@keyframes shift { from { background: #102040 } to { background: #f0c020 } }
+body { animation: shift 1s linear infinite alternate }
+</style></head><body><script>
+let frames = 0;
+const count = () => { ++frames; requestAnimationFrame(count); };
+requestAnimationFrame(count);
+fetch("/ready");
+setTimeout(() => {
+    const first = frames;
+    setTimeout(() => fetch("/frames?n=" + (frames - first)), 10000);
+}, 1000);
+</script></body></html>)";
+
+// The time at which the page first asked for each path, and the last value it gave.
+class Server {
+public:
+    Server() {
+        m_server.set_keep_alive_max_count(1);
+        m_server.Get("/page", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(kStartPage, "text/html");
+        });
+        m_server.Get("/animation", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(kAnimationPage, "text/html");
+        });
+        m_server.Get(R"(/(done|ready|frames))",
+                     [this](const httplib::Request& request, httplib::Response& r) {
+                         std::lock_guard<std::mutex> hold(m_lock);
+                         m_times.emplace(request.path, NowNs());
+                         if (request.has_param("n")) {
+                             m_values[request.path] = request.get_param_value("n");
+                         }
+                         m_changed.notify_all();
+                         r.set_content("", "text/plain");
+                     });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~Server() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+    // When the page asked for `path`, waiting up to `seconds`.
+    std::optional<int64_t> WaitFor(const std::string& path, int seconds) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        if (!m_changed.wait_for(hold, std::chrono::seconds(seconds),
+                                [&] { return m_times.count(path) > 0; })) {
+            return std::nullopt;
+        }
+        return m_times[path];
+    }
+    std::string Value(const std::string& path) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_values[path];
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::map<std::string, int64_t> m_times;
+    std::map<std::string, std::string> m_values;
+};
+
+// The parent of every process, read from /proc.
+std::map<pid_t, pid_t> Parents() {
+    std::map<pid_t, pid_t> parents;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
+        pid_t pid = atoi(entry->d_name);
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (pid <= 0 || !std::getline(stat, line)) {
+            continue;
+        }
+        // The name in brackets may hold spaces: the fields after it count from its end.
+        size_t end = line.rfind(')');
+        std::istringstream rest(end == std::string::npos ? "" : line.substr(end + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parents[pid] = parent;
+    }
+    if (proc != nullptr) {
+        closedir(proc);
+    }
+    return parents;
+}
+
+std::set<pid_t> Tree(pid_t root) {
+    std::map<pid_t, pid_t> parents = Parents();
+    std::set<pid_t> tree{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents) {
+            if (tree.count(parent) > 0 && tree.insert(pid).second) {
+                grew = true;
+            }
+        }
+    }
+    return tree;
+}
+
+// Proportional set size of the whole tree, in KiB. The board's memory stands for the chip's video memory,
+// which on the TV lies outside the processes' RAM: it is not counted.
+long long PssKiB(pid_t root) {
+    long long total = 0;
+    for (pid_t pid : Tree(root)) {
+        std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+        std::string line;
+        bool board = false;
+        while (std::getline(smaps, line)) {
+            long long value = 0;
+            // A mapping's head line begins with its address range; the lines of its figures with a name.
+            const std::string range = line.substr(0, line.find(' '));
+            if (range.find('-') != std::string::npos &&
+                range.find_first_not_of("0123456789abcdef-") == std::string::npos) {
+                board = line.find(" /memfd:velto-board") != std::string::npos;
+            } else if (line.rfind("Pss:", 0) == 0 && !board &&
+                       sscanf(line.c_str(), "Pss: %lld", &value) == 1) {
+                total += value;
+            }
+        }
+    }
+    return total;
+}
+
+// User and system time of the whole tree, in milliseconds.
+double CpuMs(pid_t root) {
+    double ticks = 0;
+    for (pid_t pid : Tree(root)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int index = 3; index <= 15 && rest >> field; ++index) {
+            if (index == 14 || index == 15) {
+                ticks += std::stod(field);
+            }
+        }
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::optional<long long> BoardFlips() {
+    FILE* stats = popen("velto-board stats", "r");
+    if (stats == nullptr) {
+        return std::nullopt;
+    }
+    char line[512] = {};
+    bool read = fgets(line, sizeof(line), stats) != nullptr;
+    pclose(stats);
+    const char* flips = read ? strstr(line, "\"flips\": ") : nullptr;
+    return flips != nullptr ? std::optional<long long>(atoll(flips + 9)) : std::nullopt;
+}
+
+// Starts `argv` in a process group of its own, with "{url}" replaced.
+pid_t Spawn(std::vector<std::string> argv, const std::string& url) {
+    for (std::string& argument : argv) {
+        for (size_t at = argument.find("{url}"); at != std::string::npos; at = argument.find("{url}")) {
+            argument.replace(at, 5, url);
+        }
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        std::vector<char*> pointers;
+        for (std::string& argument : argv) {
+            pointers.push_back(argument.data());
+        }
+        pointers.push_back(nullptr);
+        execvp(pointers[0], pointers.data());
+        _exit(127);
+    }
+    return child;
+}
+
+void EndGroup(pid_t child) {
+    kill(-child, SIGTERM);
+    for (int tries = 0; tries < 50; ++tries) {
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(-child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
+// The time and process id that `page_bench stamp` wrote, once it has.
+std::optional<std::pair<int64_t, pid_t>> ReadStamp(const std::string& file) {
+    for (int tries = 0; tries < 600; ++tries) {
+        std::ifstream in(file);
+        int64_t time = 0;
+        pid_t pid = 0;
+        if (in >> time >> pid) {
+            return std::make_pair(time, pid);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return std::nullopt;
+}
+
+int Stamp(int argc, char** argv) {
+    if (argc < 4) {
+        return 2;
+    }
+    std::ofstream(argv[2]) << NowNs() << " " << getpid() << "\n";
+    execvp(argv[3], argv + 3);
+    perror(argv[3]);
+    return 127;
+}
+
+int Measure(const std::string& mode, const std::string& stamp, const std::string& frames,
+            const std::vector<std::string>& command) {
+    Server server;
+    const std::string url = server.Url(mode == "animation" ? "/animation" : "/page");
+    const int64_t spawned = NowNs();
+    pid_t child = Spawn(command, url);
+    pid_t root = child;
+    int64_t started = spawned;
+    if (!stamp.empty()) {
+        auto written = ReadStamp(stamp);
+        if (!written) {
+            fprintf(stderr, "page_bench: %s was never written\n", stamp.c_str());
+            EndGroup(child);
+            return 1;
+        }
+        started = written->first;
+        root = written->second;
+    }
+    int status = 0;
+    if (mode == "start") {
+        auto done = server.WaitFor("/done", 60);
+        if (!done) {
+            fprintf(stderr, "page_bench: the page never drew its second frame\n");
+            status = 1;
+        } else {
+            printf("start_ms=%.1f\n", static_cast<double>(*done - started) / 1e6);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            printf("pss_kib=%lld\n", PssKiB(root));
+        }
+    } else if (mode == "idle") {
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double before = CpuMs(root);
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        printf("cpu_ms=%.0f\n", CpuMs(root) - before);
+    } else if (mode == "animation") {
+        auto ready = server.WaitFor("/ready", 60);
+        if (!ready) {
+            fprintf(stderr, "page_bench: the animation never loaded\n");
+            status = 1;
+        } else {
+            std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(*ready)) +
+                                          std::chrono::seconds(1));
+            const double cpu = CpuMs(root);
+            const auto flips = BoardFlips();
+            auto counted = server.WaitFor("/frames", 30);
+            const double used = (CpuMs(root) - cpu) / 1000.0;
+            const auto flipsAfter = BoardFlips();
+            long long shown = frames == "board" && flips && flipsAfter ? *flipsAfter - *flips
+                              : counted ? atoll(server.Value("/frames").c_str())
+                                        : 0;
+            printf("frames=%lld\ncpu_s=%.2f\nframes_per_cpu_s=%.1f\n", shown, used,
+                   used > 0 ? shown / used : 0);
+        }
+    }
+    EndGroup(child);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "stamp") {
+        return Stamp(argc, argv);
+    }
+    std::string stamp, frames = "page";
+    int at = 2;
+    for (; at < argc && strcmp(argv[at], "--") != 0; ++at) {
+        if (strcmp(argv[at], "--stamp") == 0 && at + 1 < argc) {
+            stamp = argv[++at];
+        } else if (strcmp(argv[at], "--frames") == 0 && at + 1 < argc) {
+            frames = argv[++at];
+        }
+    }
+    if ((mode != "start" && mode != "idle" && mode != "animation") || at + 1 >= argc) {
+        fprintf(stderr,
+                "usage: page_bench stamp FILE PROGRAM ARGS...\n"
+                "       page_bench start|idle|animation [--stamp FILE] [--frames board|page] -- COMMAND "
+                "ARGS...\n");
+        return 2;
+    }
+    return Measure(mode, stamp, frames, std::vector<std::string>(argv + at + 1, argv + argc));
+}
