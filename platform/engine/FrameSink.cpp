@@ -27,10 +27,33 @@ FrameSink::Box FrameSink::Track(const uint8_t* data, int width, int height, int 
     int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
     std::vector<uint64_t> hashes(static_cast<size_t>(columns) * rows, 0xcbf29ce484222325ull);
     for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const uint8_t* line = data + static_cast<ptrdiff_t>(y) * stride;
         uint64_t* row = &hashes[static_cast<size_t>(y / kTile) * columns];
-        for (int x = 0; x < width; ++x) {
-            row[x / kTile] = Mix(row[x / kTile], line[x]);
+        // A tile's span of this line, two pixels to a word; an odd last pixel on its own.
+        for (int column = 0, x = 0; column < columns; ++column) {
+            const int end = std::min(width, x + kTile);
+            // Four independent lanes keep the multiplier busy; they fold into the tile's hash.
+            uint64_t lanes[4] = {row[column], 0x84222325cbf29ce4ull, 0x1b3ull, 0x100000001ull};
+            for (; x + 8 <= end; x += 8) {
+                uint64_t words[4];
+                memcpy(words, line + static_cast<ptrdiff_t>(x) * 4, sizeof(words));
+                for (int lane = 0; lane < 4; ++lane) {
+                    lanes[lane] = Mix(lanes[lane], words[lane]);
+                }
+            }
+            uint64_t hash = Mix(Mix(Mix(lanes[0], lanes[1]), lanes[2]), lanes[3]);
+            for (; x + 2 <= end; x += 2) {
+                uint64_t word;
+                memcpy(&word, line + static_cast<ptrdiff_t>(x) * 4, sizeof(word));
+                hash = Mix(hash, word);
+            }
+            if (x < end) {
+                uint32_t pixel;
+                memcpy(&pixel, line + static_cast<ptrdiff_t>(x) * 4, sizeof(pixel));
+                hash = Mix(hash, pixel);
+                ++x;
+            }
+            row[column] = hash;
         }
     }
     Box box{width, height, 0, 0};

@@ -31,6 +31,16 @@ uint32_t BytesPerPixel(MI_GFX_ColorFmt_e format) {
     return 0;
 }
 
+// `count` pixels of `value` from `row`, as wide as the CPU stores them. Rows of video memory are aligned to
+// their pixels' size.
+void FillRow(uint8_t* row, uint32_t count, uint32_t value, uint32_t bpp) {
+    if (bpp == 4) {
+        std::fill_n(reinterpret_cast<uint32_t*>(row), count, value);
+    } else {
+        std::fill_n(reinterpret_cast<uint16_t*>(row), count, static_cast<uint16_t>(value));
+    }
+}
+
 // The CPU address of a surface's first pixel, or null when any of it lies outside video memory.
 uint8_t* Map(const board::BoardLink& link, const MI_GFX_Surface_t& s) {
     const uint64_t bpp = BytesPerPixel(s.eColorFmt);
@@ -161,9 +171,7 @@ MI_S32 MI_GFX_QuickFill(const MI_GFX_Surface_t* dst, const MI_GFX_Rect_t* rect, 
     const uint32_t value = Convert(color, dst->eColorFmt);
     for (uint32_t y = 0; y < rect->u32Height; ++y) {
         uint8_t* row = base + size_t(rect->s32Ypos + y) * dst->u32Stride + size_t(rect->s32Xpos) * bpp;
-        for (uint32_t x = 0; x < rect->u32Width; ++x) {
-            memcpy(row + size_t{x} * bpp, &value, bpp);
-        }
+        FillRow(row, rect->u32Width, value, bpp);
     }
     link->Bump(board::Counter::Fills);
     return MI_SUCCESS;
