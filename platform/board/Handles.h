@@ -42,7 +42,9 @@ class Mapping {
 public:
     Mapping() = default;
     Mapping(int fd, size_t size) : m_size(size) {
-        void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        // The board's memory is there from its start, as a chip's is: mapped whole, never faulted in page by
+        // page while a client draws.
+        void* base = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
         m_base = base == MAP_FAILED ? nullptr : static_cast<uint8_t*>(base);
     }
     ~Mapping() {
