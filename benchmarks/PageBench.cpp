@@ -3,10 +3,11 @@
 //
 // Usage:
 //   page_bench stamp FILE PROGRAM ARGS...   writes the time and this process's id to FILE, then runs PROGRAM
-//   page_bench start|idle|animation [--stamp FILE] [--frames board|page] -- COMMAND ARGS...
+//   page_bench start|idle|animation|key [--stamp FILE] [--frames board|page] [--rest SECONDS] -- COMMAND
+//   ARGS...
 // "{url}" in an argument of COMMAND becomes the page's URL. The processes measured are COMMAND and all it
 // starts or, with --stamp, the process that wrote FILE and all it starts. Figures go to standard output as
-// name=value lines.
+// name=value lines. "key" runs only on the board: it presses a key there and watches the panel.
 
 #include <dirent.h>
 #include <httplib.h>
@@ -27,6 +28,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "BoardLink.h"
 
 namespace {
 
@@ -59,6 +62,17 @@ setTimeout(() => {
 }, 1000);
 </script></body></html>)";
 
+// Each key turns the whole page to the other of two colours.
+constexpr const char kKeyPage[] = R"(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:#000">
+<script>
+let dark = true;
+addEventListener("keydown", () => {
+    dark = !dark;
+    document.body.style.background = dark ? "#000" : "#fff";
+});
+fetch("/ready");
+</script></body></html>)";
+
 // The time at which the page first asked for each path, and the last value it gave.
 class Server {
 public:
@@ -69,6 +83,9 @@ public:
         });
         m_server.Get("/animation", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(kAnimationPage, "text/html");
+        });
+        m_server.Get("/keys", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(kKeyPage, "text/html");
         });
         m_server.Get(R"(/(done|ready|frames))",
                      [this](const httplib::Request& request, httplib::Response& r) {
@@ -209,6 +226,47 @@ std::optional<long long> BoardFlips() {
     return flips != nullptr ? std::optional<long long>(atoll(flips + 9)) : std::nullopt;
 }
 
+// The pixel at the panel's centre as the board shows it now, or nothing when no layer is shown.
+std::optional<uint32_t> PanelCentre(board::BoardLink& link) {
+    board::Request request{};
+    request.op = board::Op::QueryLayer;
+    board::Reply reply{};
+    if (!link.Call(request, &reply) || reply.status != 0 || reply.flag == 0) {
+        return std::nullopt;
+    }
+    const uint64_t offset =
+        uint64_t(reply.v[0]) + uint64_t(reply.v[2] / 2) * uint64_t(reply.v[3]) + uint64_t(reply.v[1] / 2) * 4;
+    if (offset + 4 > board::kVideoMemorySize) {
+        return std::nullopt;
+    }
+    uint32_t pixel = 0;
+    memcpy(&pixel, link.videoMemory() + offset, sizeof(pixel));
+    return pixel & 0xFFFFFF;
+}
+
+// Presses a key on the board and counts the panel's refreshes until its centre changes, or -1.
+int RefreshesUntilChange(board::BoardLink& link) {
+    const auto before = PanelCentre(link);
+    board::Request press{};
+    press.op = board::Op::Key;
+    press.a[0] = 'a';
+    board::Reply reply{};
+    const auto pressed = std::chrono::steady_clock::now();
+    if (!before || !link.Call(press, &reply) || reply.status != 0) {
+        return -1;
+    }
+    const auto period = std::chrono::nanoseconds(1000000000 / board::kRefreshRate);
+    while (std::chrono::steady_clock::now() - pressed < std::chrono::seconds(2)) {
+        const auto now = PanelCentre(link);
+        if (now && *now != *before) {
+            const auto waited = std::chrono::steady_clock::now() - pressed;
+            return static_cast<int>((waited + period - std::chrono::nanoseconds(1)) / period);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return -1;
+}
+
 // Starts `argv` in a process group of its own, with "{url}" replaced.
 pid_t Spawn(std::vector<std::string> argv, const std::string& url) {
     for (std::string& argument : argv) {
@@ -266,10 +324,12 @@ int Stamp(int argc, char** argv) {
     return 127;
 }
 
-int Measure(const std::string& mode, const std::string& stamp, const std::string& frames,
+int Measure(const std::string& mode, const std::string& stamp, const std::string& frames, int rest,
             const std::vector<std::string>& command) {
     Server server;
-    const std::string url = server.Url(mode == "animation" ? "/animation" : "/page");
+    const std::string url = server.Url(mode == "animation" ? "/animation"
+                                       : mode == "key"     ? "/keys"
+                                                           : "/page");
     const int64_t spawned = NowNs();
     pid_t child = Spawn(command, url);
     pid_t root = child;
@@ -300,6 +360,22 @@ int Measure(const std::string& mode, const std::string& stamp, const std::string
         const double before = CpuMs(root);
         std::this_thread::sleep_for(std::chrono::seconds(20));
         printf("cpu_ms=%.0f\n", CpuMs(root) - before);
+    } else if (mode == "key") {
+        board::BoardLink* link = server.WaitFor("/ready", 60) ? board::BoardLink::Get() : nullptr;
+        if (link == nullptr) {
+            fprintf(stderr, "page_bench: no page on a board\n");
+            status = 1;
+        } else {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            for (int press = 0; press < 10; ++press) {
+                printf("key_refreshes=%d\n", RefreshesUntilChange(*link));
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            }
+            if (rest > 0) {
+                std::this_thread::sleep_for(std::chrono::seconds(rest));
+                printf("rested_key_refreshes=%d\n", RefreshesUntilChange(*link));
+            }
+        }
     } else if (mode == "animation") {
         auto ready = server.WaitFor("/ready", 60);
         if (!ready) {
@@ -333,20 +409,23 @@ int main(int argc, char** argv) {
         return Stamp(argc, argv);
     }
     std::string stamp, frames = "page";
+    int rest = 0;
     int at = 2;
     for (; at < argc && strcmp(argv[at], "--") != 0; ++at) {
         if (strcmp(argv[at], "--stamp") == 0 && at + 1 < argc) {
             stamp = argv[++at];
         } else if (strcmp(argv[at], "--frames") == 0 && at + 1 < argc) {
             frames = argv[++at];
+        } else if (strcmp(argv[at], "--rest") == 0 && at + 1 < argc) {
+            rest = atoi(argv[++at]);
         }
     }
-    if ((mode != "start" && mode != "idle" && mode != "animation") || at + 1 >= argc) {
+    if ((mode != "start" && mode != "idle" && mode != "animation" && mode != "key") || at + 1 >= argc) {
         fprintf(stderr,
                 "usage: page_bench stamp FILE PROGRAM ARGS...\n"
                 "       page_bench start|idle|animation [--stamp FILE] [--frames board|page] -- COMMAND "
                 "ARGS...\n");
         return 2;
     }
-    return Measure(mode, stamp, frames, std::vector<std::string>(argv + at + 1, argv + argc));
+    return Measure(mode, stamp, frames, rest, std::vector<std::string>(argv + at + 1, argv + argc));
 }
