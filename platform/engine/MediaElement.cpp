@@ -157,14 +157,19 @@ void MediaElement::Post(const Event& event) {
             return;
         }
     }
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
+    // A source of its own, so that it runs on the main loop even while no one iterates it.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(
+        source,
         [](gpointer data) {
             Drain(*static_cast<std::weak_ptr<Inbox>*>(data));
             return G_SOURCE_REMOVE;
         },
         new std::weak_ptr<Inbox>(m_inbox),
         [](gpointer data) { delete static_cast<std::weak_ptr<Inbox>*>(data); });
+    g_source_attach(source, nullptr);
+    g_source_unref(source);
 }
 
 void MediaElement::Drain(const std::weak_ptr<Inbox>& weak) {

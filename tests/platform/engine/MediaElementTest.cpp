@@ -203,4 +203,185 @@ TEST_F(MediaElementTest, CutsAHoleForThePictureThatFollowsTheElementAndKeepsWhat
         << std::hex << view.Pixel(250, 120) << " " << view.Pixel(60, 130);
 }
 
+// However a page makes its element, the element plays its source through a player of its own.
+TEST_F(MediaElementTest, ElementsMadeByScriptPlayLikeMarkup) {
+    struct Case {
+        const char* script;
+        const char* url;
+    };
+    const Case cases[] = {
+        {"const a = document.createElement('video'); a.setAttribute('src', 'detached.mp4');",
+         "/detached.mp4"},
+        {"const b = document.createElement('div'); b.innerHTML = '<video src=inner.mp4></video>';"
+         "document.body.appendChild(b);",
+         "/inner.mp4"},
+        {"window.c = new Audio('tone.mp3');", "/tone.mp3"},
+        {"document.body.insertAdjacentHTML('beforeend', '<audio><source src=a.ogv type=video/ogg>"
+         "<source src=chosen.m3u8 type=application/vnd.apple.mpegurl></audio>');",
+         "/chosen.m3u8"},
+        {"const d = document.createElement('video'); d.src = 'property.mp4'; d.play();", "/property.mp4"},
+    };
+    server.Page("/made.html", Html(kRecorder));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/made.html")));
+    int serial = 0;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(view.Eval(c.script)) << c.script;
+        EXPECT_TRUE(WaitForCall(std::to_string(++serial) + ":load:" + server.Url(c.url))) << c.script;
+    }
+    EXPECT_TRUE(WaitForCall("5:play"));
+    ASSERT_TRUE(
+        view.Eval("say('kinds', [c instanceof HTMLAudioElement, c instanceof HTMLMediaElement,"
+                  "document.createElement('video') instanceof HTMLVideoElement,"
+                  "document.createElement('div') instanceof HTMLMediaElement,"
+                  "Object.prototype.toString.call(c), c.preload].join())"));
+    EXPECT_EQ(view.Message("kinds"), "true,true,true,false,[object HTMLAudioElement],auto");
+}
+
+TEST_F(MediaElementTest, CanPlayTheTypesOfTheFactory) {
+    server.Page("/types.html", Html(kRecorder));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/types.html")));
+    ASSERT_TRUE(
+        view.Eval("const v = document.createElement('video');"
+                  "say('types', ['video/mp4', 'VIDEO/MP4', 'video/mp4; codecs=\"avc1.42E01E\"', 'audio/mpeg',"
+                  "'video/webm', '', 'application/x-netcast-av'].map((t) => v.canPlayType(t)).join('|'))"));
+    EXPECT_EQ(view.Message("types"), "maybe|maybe|maybe|maybe|||");
+}
+
+TEST_F(MediaElementTest, PlayPauseSeekAndVolumeReachThePlayerAndRaiseTheirEvents) {
+    server.Page("/control.html", Html(kRecorder));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/control.html")));
+    ASSERT_TRUE(
+        view.Eval("window.a = record(new Audio('tone.mp3'), 'a'); a.volume = 0.25;"
+                  "a.play().then(() => say('played', 'yes'), (e) => say('played', e.name));"));
+    ASSERT_TRUE(WaitForCall("1:load:" + server.Url("/tone.mp3")));
+    EXPECT_TRUE(WaitForCall("1:play"));
+    factory.Notify(1, [](VeltoClient& c) {
+        c.notifyMetaReady(0, 0, 10, false, true);
+        c.notifyBuffered();
+        c.notifyPosition(1);
+    });
+    ASSERT_TRUE(view.WaitFor("platform:played=yes"));
+    // The decoder comes up after the load: it hears the volume again.
+    std::vector<std::string> calls = factory.Calls();
+    EXPECT_GE(std::count(calls.begin(), calls.end(), "1:volume:0.25"), 2) << ::testing::PrintToString(calls);
+    EXPECT_EQ(Events(view, "a"), (std::vector<std::string>{"volumechange", "play", "waiting", "loadstart",
+                                                           "durationchange", "loadedmetadata", "loadeddata",
+                                                           "canplay", "playing", "canplaythrough"}));
+
+    ASSERT_TRUE(
+        view.Eval("a.pause(); a.currentTime = 4; a.muted = true;"
+                  "try { a.volume = 2; } catch (e) { say('volume', e.name); }"));
+    EXPECT_EQ(view.Message("volume"), "IndexSizeError");
+    EXPECT_TRUE(WaitForCall("1:pause"));
+    EXPECT_TRUE(WaitForCall("1:seek:4"));
+    EXPECT_TRUE(WaitForCall("1:mute:1"));
+    factory.Notify(1, [](VeltoClient& c) { c.notfiySeeked(true); });
+    ASSERT_TRUE(view.WaitFor("platform:ev=a:seeked"));
+    ASSERT_TRUE(view.Eval("say('paused', [a.paused, a.currentTime, a.seeking, a.muted, a.volume].join())"));
+    EXPECT_EQ(view.Message("paused"), "true,4,false,true,0.25");
+
+    // The end comes once, however often the player says so; playing again starts from the beginning.
+    ASSERT_TRUE(view.Eval("a.play()"));
+    factory.Notify(1, [](VeltoClient& c) {
+        c.notifyEOS();
+        c.notifyEOS();
+    });
+    ASSERT_TRUE(view.WaitFor("platform:ev=a:ended"));
+    view.events.clear();
+    ASSERT_TRUE(view.Eval("say('end', [a.ended, a.paused, a.currentTime].join()); a.play()"));
+    EXPECT_EQ(view.Message("end"), "true,true,10");
+    EXPECT_TRUE(WaitForCall("1:seek:0"));
+    ASSERT_TRUE(view.WaitFor("platform:ev=a:playing"));
+    EXPECT_EQ(Events(view, "a"), (std::vector<std::string>{"seeking", "play", "playing"}));
+    EXPECT_EQ(view.Count("platform:ev=a:ended"), 0u);
+}
+
+TEST_F(MediaElementTest, BadSourcesEndInTheElementsErrorWithThePageAlive) {
+    server.Page("/errors.html", Html(kRecorder));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/errors.html")));
+    // A page of the web plays no local file: no player is even made for it.
+    ASSERT_TRUE(
+        view.Eval("window.f = record(new Audio('file:///etc/passwd'), 'f');"
+                  "f.play().catch((e) => say('file', e.name + ',' + f.error.code + ',' + f.networkState));"));
+    ASSERT_TRUE(view.WaitFor("platform:file=NotSupportedError,4,3"));
+    EXPECT_TRUE(factory.Calls().empty());
+
+    // Failing before the metadata: the source can't be played. After it: the stream broke.
+    ASSERT_TRUE(view.Eval(
+        "window.g = record(new Audio('broken.mp3'), 'g'); window.h = record(new Audio('lost.mp3'), 'h');"));
+    ASSERT_TRUE(WaitForCall("1:load:" + server.Url("/broken.mp3")));
+    ASSERT_TRUE(WaitForCall("2:load:" + server.Url("/lost.mp3")));
+    factory.Notify(1, [](VeltoClient& c) { c.notifyDecoderError(); });
+    factory.Notify(2, [](VeltoClient& c) {
+        c.notifyMetaReady(0, 0, 3, false, true);
+        c.notifyNetworkError();
+    });
+    ASSERT_TRUE(view.WaitFor("platform:ev=g:error"));
+    ASSERT_TRUE(view.WaitFor("platform:ev=h:error"));
+    ASSERT_TRUE(view.Eval("say('codes', [g.error.code, h.error.code, h.readyState].join())"));
+    EXPECT_EQ(view.Message("codes"), "4,2,1");
+    // Failed players give the decoder back.
+    EXPECT_TRUE(RunUntil([&] { return factory.Live() == 0; }));
+
+    InstallVeltoPlayerFactory(nullptr);
+    ASSERT_TRUE(view.Eval("window.n = record(new Audio('none.mp3'), 'n');"));
+    ASSERT_TRUE(view.WaitFor("platform:ev=n:error"));
+}
+
+TEST_F(MediaElementTest, RemovingTheElementOrLeavingThePageStopsAndDeletesThePlayer) {
+    server.Page("/gone.html", Html(std::string(kRecorder) + R"(
+        <video id="v" src="one.mp4" autoplay></video><video id="w" src="two.mp4"></video>
+        <script>record(document.getElementById('v'), 'v');</script>)"));
+    server.Page("/next.html", Html("next"));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/gone.html")));
+    ASSERT_TRUE(WaitForCall("1:load:" + server.Url("/one.mp4")));
+    ASSERT_TRUE(WaitForCall("2:load:" + server.Url("/two.mp4")));
+    factory.Notify(1, [](VeltoClient& c) {
+        c.notifyMetaReady(320, 240, 2, true, true);
+        c.notifyBuffered();
+    });
+    ASSERT_TRUE(view.WaitFor("platform:ev=v:playing"));
+    ASSERT_TRUE(view.Eval("document.getElementById('v').remove()"));
+    ASSERT_TRUE(WaitForCall("1:delete"));
+    EXPECT_TRUE(view.WaitFor("platform:ev=v:pause"));
+    std::vector<std::string> calls = factory.Calls();
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "1:stop"),
+              std::find(calls.begin(), calls.end(), "1:delete"));
+
+    ASSERT_TRUE(view.Load(server.Url("/next.html")));
+    EXPECT_TRUE(WaitForCall("2:delete"));
+    EXPECT_EQ(factory.Live(), 0u);
+}
+
+// Another player took the decoder: the element pauses, and playing again asks its player once more.
+TEST_F(MediaElementTest, AnElementWhoseDecoderWasTakenPausesAndPlaysAgainOnRequest) {
+    server.Page("/two.html", Html(std::string(kRecorder) + R"(
+        <video id="v" src="one.mp4" autoplay style="width:100px;height:50px"></video>
+        <script>record(document.getElementById('v'), 'v');</script>)"));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/two.html")));
+    ASSERT_TRUE(WaitForCall("1:load:" + server.Url("/one.mp4")));
+    factory.Notify(1, [](VeltoClient& c) {
+        c.notifyMetaReady(320, 240, 2, true, true);
+        c.notifyBuffered();
+    });
+    ASSERT_TRUE(view.WaitFor("platform:ev=v:playing"));
+    ASSERT_TRUE(RunUntil([&] { return view.Pixel(50, 25) == 0; }));
+    factory.Notify(1, [](VeltoClient& c) { c.notifyResourceRevoked(); });
+    ASSERT_TRUE(view.WaitFor("platform:ev=v:pause"));
+    EXPECT_TRUE(RunUntil([&] { return view.Pixel(50, 25) != 0; }));
+    view.events.clear();
+    ASSERT_TRUE(view.Eval("const v = document.getElementById('v'); say('paused', v.paused); v.play()"));
+    EXPECT_EQ(view.Message("paused"), "true");
+    ASSERT_TRUE(view.WaitFor("platform:ev=v:playing"));
+    std::vector<std::string> calls = factory.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "1:play"), 2);
+    EXPECT_TRUE(RunUntil([&] { return view.Pixel(50, 25) == 0; }));
+}
+
 }  // namespace
