@@ -333,6 +333,7 @@
             fire(state.element, 'play');
             notifyPlaying(state);
             if (state.loaded) call('play', { id: state.id });
+            if (state.hasVideo) hole(state, true);
         }
         fire(state.element, 'canplaythrough');
     }
@@ -426,7 +427,8 @@
             fire(state.element, 'durationchange');
             if (state.hasVideo && state.width) fire(state.element, 'resize');
             fire(state.element, 'loadedmetadata');
-            if (state.hasVideo) hole(state, true);
+            // The plane shows only the picture of the element that plays.
+            if (state.hasVideo && !state.paused) hole(state, true);
             if (state.startTime > 0) seek(state, state.startTime);
         },
         buffered(state) {

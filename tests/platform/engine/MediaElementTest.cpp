@@ -188,7 +188,10 @@ TEST_F(MediaElementTest, CutsAHoleForThePictureThatFollowsTheElementAndKeepsWhat
     View view;
     ASSERT_TRUE(view.Load(server.Url("/hole.html")));
     ASSERT_TRUE(WaitForCall("1:load:" + server.Url("/clip.mp4")));
-    factory.Notify(1, [](VeltoClient& c) { c.notifyMetaReady(320, 240, 2, true, false); });
+    factory.Notify(1, [](VeltoClient& c) {
+        c.notifyMetaReady(320, 240, 2, true, false);
+        c.notifyBuffered();
+    });
     ASSERT_TRUE(WaitForCall("1:window:40,20,160,120"));
     ASSERT_TRUE(RunUntil([&] { return view.Pixel(180, 120) == 0; })) << std::hex << view.Pixel(180, 120);
     EXPECT_EQ(view.Pixel(80, 60), 0xFFFF0000u);

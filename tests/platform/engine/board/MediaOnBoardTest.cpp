@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -156,6 +158,131 @@ TEST_F(MediaOnBoard, PlaysEachKindOfClipThroughThePageAtTheElementsPlace) {
         EXPECT_EQ(Stat("video_frames") > frames, clip.colour != 0);
         EXPECT_EQ(Stat("audio_samples") > samples, clip.sound);
     }
+    Exit(*board);
+}
+
+// The remote's colour keys drive the page: pause, seek while paused, play on, and play again after the end.
+TEST_F(MediaOnBoard, PausesSeeksAndPlaysAgainAfterTheEnd) {
+    auto board = Start(R"(
+        <video id="v" src="/clips/index-first.mp4" autoplay
+               style="position:absolute;left:0;top:0;width:1280px;height:720px"></video>
+        <script>
+        const v = watch(document.getElementById('v'), 'v');
+        keys[403] = () => v.pause();
+        keys[404] = () => { v.currentTime = 1.5; };
+        keys[405] = () => v.play();
+        keys[406] = () => say('time', 'v', v.currentTime.toFixed(1) + ',' + v.paused);
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kRed}}}));
+    Key("RED");
+    ASSERT_TRUE(Saw(*board, "pause|v|")) << board->out();
+    const std::string paused = board->out().substr(board->out().find("pause|v|") + 8, 3);
+    Key("BLUE");
+    ASSERT_TRUE(Saw(*board, "time|v|")) << board->out();
+    EXPECT_NE(board->out().find("time|v|" + paused), std::string::npos) << board->out();
+    EXPECT_NE(board->out().find(",true\n"), std::string::npos) << board->out();
+    const int64_t frames = Stat("video_frames");
+    Key("GREEN");
+    ASSERT_TRUE(Saw(*board, "seeked|v|1.5")) << board->out();
+    Key("YELLOW");
+    ASSERT_TRUE(Saw(*board, "playing|v|1.5")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kBlue}}}));
+    ASSERT_TRUE(Saw(*board, "ended|v|")) << board->out();
+    EXPECT_GT(Stat("video_frames"), frames);
+    // Played again, the clip starts from its beginning and ends once more.
+    Key("YELLOW");
+    ASSERT_TRUE(Saw(*board, "seeked|v|0.0")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kRed}}}));
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            const std::string& out = board->out();
+            board->WaitForOutput("\x01", std::chrono::milliseconds(100));
+            return out.find("ended|v|") != out.rfind("ended|v|");
+        },
+        std::chrono::seconds(30)))
+        << board->out();
+    Exit(*board);
+}
+
+// Two elements take the one decoder from each other: each shows at its own place while it plays.
+TEST_F(MediaOnBoard, TwoElementsHandTheDecoderBackAndForth) {
+    auto board = Start(R"(
+        <video id="a" src="/clips/index-first.mp4" autoplay loop
+               style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+        <video id="b" src="/clips/master.m3u8" loop
+               style="position:absolute;left:640px;top:360px;width:640px;height:360px"></video>
+        <script>
+        const a = watch(document.getElementById('a'), 'a'), b = watch(document.getElementById('b'), 'b');
+        keys[403] = () => b.play();
+        keys[404] = () => a.play();
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "playing|a|")) << board->out();
+    EXPECT_TRUE(Shows({{320, 180, {kRed, kBlue}}, {960, 540, {kWhite}}}));
+    Key("RED");
+    ASSERT_TRUE(Saw(*board, "pause|a|")) << board->out();
+    ASSERT_TRUE(Saw(*board, "playing|b|")) << board->out();
+    EXPECT_TRUE(Shows({{960, 540, {kGreen}}, {320, 180, {kWhite}}}));
+    Key("GREEN");
+    ASSERT_TRUE(Saw(*board, "pause|b|")) << board->out();
+    EXPECT_TRUE(Shows({{320, 180, {kRed, kBlue}}, {960, 540, {kWhite}}})) << board->out();
+    Exit(*board);
+}
+
+// Missing, cut short, random and oversized clips end in an error or the end; a stalled server doesn't
+// hold the page when its element goes.
+TEST_F(MediaOnBoard, BadInputEndsInTheElementsErrorOrEndWithThePageAlive) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    server.Http().Get("/stalled.mp4", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
+        response.status = 404;
+    });
+    auto board = Start(R"(
+        <video id="v" style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+        <script>
+        const v = document.getElementById('v');
+        const clips = ['missing.mp4', 'truncated.ts', 'random.mp4', 'oversized.mp4'];
+        function next() {
+            const clip = clips.shift();
+            if (!clip) {
+                const stalled = document.createElement('video');
+                stalled.src = '/stalled.mp4';
+                stalled.play();
+                document.body.appendChild(stalled);
+                setTimeout(() => { stalled.remove(); setTimeout(() => say('alive', 'page')); }, 500);
+                return;
+            }
+            v.onended = () => { say('ended', clip); setTimeout(next); };
+            v.onerror = () => { say('error', clip, v.error.code); setTimeout(next); };
+            v.src = '/clips/' + clip;
+            v.play().catch(() => {});
+        }
+        next();
+        </script>)");
+    for (const char* clip : {"missing.mp4", "truncated.ts", "random.mp4", "oversized.mp4"}) {
+        EXPECT_TRUE(test::WaitFor(
+            [&] {
+                board->WaitForOutput(std::string("|") + clip + "|", std::chrono::milliseconds(200));
+                return board->out().find(std::string("error|") + clip + "|") != std::string::npos ||
+                       board->out().find(std::string("ended|") + clip + "|") != std::string::npos;
+            },
+            std::chrono::seconds(40)))
+            << clip << "\n"
+            << board->out();
+    }
+    EXPECT_NE(board->out().find("error|missing.mp4|4"), std::string::npos) << board->out();
+    EXPECT_NE(board->out().find("error|random.mp4|4"), std::string::npos) << board->out();
+    EXPECT_NE(board->out().find("error|oversized.mp4|4"), std::string::npos) << board->out();
+    // The stalled load still waits for its answer: the player gave up on it at once.
+    EXPECT_TRUE(Saw(*board, "alive|page|", 5)) << board->out();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    released.notify_all();
     Exit(*board);
 }
 
