@@ -286,5 +286,38 @@ TEST_F(MediaOnBoard, BadInputEndsInTheElementsErrorOrEndWithThePageAlive) {
     Exit(*board);
 }
 
+// The home screen offers the video tile when its clip is there, and the tile's page plays it under its hint.
+TEST_F(MediaOnBoard, TheHomeScreenOffersTheVideoTileOnlyWithItsClip) {
+    constexpr uint32_t kTile = 0x1b2230, kBackground = 0x0d1117;
+    constexpr int kThirdTileX = 810, kTileY = 225;  // inside the third tile, clear of its text
+    const std::string resources = VELTO_RESOURCES;
+    // A copy without the clip.
+    char bare[] = "/tmp/velto-home-XXXXXX";
+    ASSERT_NE(mkdtemp(bare), nullptr);
+    ASSERT_EQ(RunProgram({"/bin/cp", "-r", resources + "/lan", std::string(bare) + "/lan"}).status, 0);
+    struct Case {
+        std::string home;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{resources + "/lan/home.html", kTile},
+                          Case{std::string(bare) + "/lan/home.html", kBackground}}) {
+        SCOPED_TRACE(c.home);
+        BoardProcess board({TestProgram("media_board_client"), "file://" + c.home});
+        ASSERT_TRUE(board.WaitForOutput("page.loading.finished|\n")) << board.err();
+        EXPECT_TRUE(Shows({{kThirdTileX, kTileY, {c.colour}}, {400, 225, {kTile}}}));
+        Exit(board);
+    }
+    RunProgram({"/bin/rm", "-rf", bare});
+
+    BoardProcess board({TestProgram("media_board_client"), "file://" + resources + "/apps/video.html"});
+    ASSERT_TRUE(board.WaitForOutput("page.loading.finished|\n")) << board.err();
+    const int64_t frames = Stat("video_frames");
+    ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") > frames + 10; }, std::chrono::seconds(20)));
+    Picture picture = Screenshot();
+    ASSERT_EQ(picture.width, 1280);
+    EXPECT_FALSE(Near(picture.At(640, 300), kBackground)) << std::hex << picture.At(640, 300);
+    Exit(board);
+}
+
 }  // namespace
 }  // namespace board_test
