@@ -51,13 +51,14 @@ uint32_t MediaElement::Load(const std::string& url, double volume, bool muted) {
     m_volume = volume;
     m_muted = muted;
     m_applyAtPosition = false;
-    if (m_window[2] > 0 && m_window[3] > 0) {
-        m_player->setWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
-    }
     if (!m_player->load(url)) {
         VELTO_ENGINE_ERR("MediaElement %u: the player refused %s", m_id, url.c_str());
         DropPlayer();
         return 0;
+    }
+    // A player keeps its window only once it has loaded.
+    if (m_window[2] > 0 && m_window[3] > 0) {
+        m_player->setWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
     }
     ApplyVolume();
     return m_serial;
