@@ -135,7 +135,7 @@
             seeking: false, time: 0, startTime: 0, duration: NaN, error: null, volume: 1,
             muted: hasAttribute.call(element, 'muted'), rate: 1, defaultRate: 1, currentSrc: '', width: 0,
             height: 0, hasVideo: false, pending: [], generation: 0, source: null, waitingForSource: false,
-            loaded: false, player: 0, reloading: false, autoplaying: true, srcSeen: undefined, lastUpdate: 0, box: '',
+            loaded: false, player: 0, reloading: false, autoplaying: true, srcSeen: undefined, lastUpdate: -Infinity, box: '',
         };
     }
 

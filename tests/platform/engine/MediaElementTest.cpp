@@ -387,4 +387,29 @@ TEST_F(MediaElementTest, AnElementWhoseDecoderWasTakenPausesAndPlaysAgainOnReque
     EXPECT_TRUE(RunUntil([&] { return view.Pixel(50, 25) == 0; }));
 }
 
+// The player's positions reach the page as the current time; a looping element starts again at its end.
+TEST_F(MediaElementTest, PositionsBecomeTheCurrentTimeAndALoopingElementStartsAgain) {
+    server.Page("/loop.html", Html(std::string(kRecorder) + R"(
+        <video id="v" src="one.mp4" autoplay loop></video>
+        <script>const v = record(document.getElementById('v'), 'v');</script>)"));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/loop.html")));
+    ASSERT_TRUE(WaitForCall("1:load:" + server.Url("/one.mp4")));
+    factory.Notify(1, [](VeltoClient& c) {
+        c.notifyMetaReady(320, 240, 2, true, true);
+        c.notifyBuffered();
+        c.notifyPosition(1.25);
+    });
+    ASSERT_TRUE(view.WaitFor("platform:ev=v:timeupdate"));
+    ASSERT_TRUE(view.Eval("say('time', v.currentTime)"));
+    EXPECT_EQ(view.Message("time"), "1.25");
+    factory.Notify(1, [](VeltoClient& c) { c.notifyEOS(); });
+    ASSERT_TRUE(WaitForCall("1:seek:0"));
+    factory.Notify(1, [](VeltoClient& c) { c.notfiySeeked(true); });
+    ASSERT_TRUE(view.WaitFor("platform:ev=v:seeked"));
+    ASSERT_TRUE(view.Eval("say('looped', [v.currentTime, v.paused, v.ended].join())"));
+    EXPECT_EQ(view.Message("looped"), "0,false,false");
+    EXPECT_EQ(view.Count("platform:ev=v:ended") + view.Count("platform:ev=v:pause"), 0u);
+}
+
 }  // namespace
