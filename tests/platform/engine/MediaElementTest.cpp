@@ -412,4 +412,23 @@ TEST_F(MediaElementTest, PositionsBecomeTheCurrentTimeAndALoopingElementStartsAg
     EXPECT_EQ(view.Count("platform:ev=v:ended") + view.Count("platform:ev=v:pause"), 0u);
 }
 
+// An element in a frame of the page plays too, at its place on the screen.
+TEST_F(MediaElementTest, AnElementInAFramePlaysAtItsPlaceOnTheScreen) {
+    server.Page("/outer.html", Html(R"(<iframe src="inner.html"
+        style="position:absolute;left:50px;top:40px;width:200px;height:150px;border:0"></iframe>)",
+                                    "<style>body{background:#ffffff}</style>"));
+    server.Page("/inner.html", Html(R"(<video src="framed.mp4" autoplay
+        style="position:absolute;left:10px;top:20px;width:100px;height:50px"></video>)"));
+    View view;
+    ASSERT_TRUE(view.Load(server.Url("/outer.html")));
+    ASSERT_TRUE(WaitForCall("1:load:" + server.Url("/framed.mp4")));
+    factory.Notify(1, [](VeltoClient& c) {
+        c.notifyMetaReady(320, 240, 2, true, true);
+        c.notifyBuffered();
+    });
+    EXPECT_TRUE(WaitForCall("1:window:60,60,100,50"));
+    EXPECT_TRUE(RunUntil([&] { return view.Pixel(110, 85) == 0; })) << std::hex << view.Pixel(110, 85);
+    EXPECT_EQ(view.Pixel(55, 45), 0xFFFFFFFFu);
+}
+
 }  // namespace
