@@ -74,6 +74,9 @@ constexpr char kScript[] = R"(
     document.addEventListener('keydown', (e) => { if (keys[e.keyCode]) keys[e.keyCode](); });
 )";
 
+// The client's cookies and caches stay in the test's own /tmp.
+const std::vector<std::string> kEnvironment = {"VELTO_HOME=/tmp/media-home"};
+
 std::string Page(const std::string& body) {
     return std::string(
                "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
@@ -88,7 +91,8 @@ protected:
     std::unique_ptr<BoardProcess> Start(const std::string& page) {
         server.Page("/page.html", Page(page));
         auto board = std::make_unique<BoardProcess>(
-            std::vector<std::string>{TestProgram("media_board_client"), server.Url("/page.html")});
+            std::vector<std::string>{TestProgram("media_board_client"), server.Url("/page.html")},
+            kEnvironment);
         EXPECT_TRUE(board->WaitForOutput("page.loading.finished|\n")) << board->err();
         return board;
     }
@@ -302,14 +306,15 @@ TEST_F(MediaOnBoard, TheHomeScreenOffersTheVideoTileOnlyWithItsClip) {
     for (const Case& c : {Case{resources + "/lan/home.html", kTile},
                           Case{std::string(bare) + "/lan/home.html", kBackground}}) {
         SCOPED_TRACE(c.home);
-        BoardProcess board({TestProgram("media_board_client"), "file://" + c.home});
+        BoardProcess board({TestProgram("media_board_client"), "file://" + c.home}, kEnvironment);
         ASSERT_TRUE(board.WaitForOutput("page.loading.finished|\n")) << board.err();
         EXPECT_TRUE(Shows({{kThirdTileX, kTileY, {c.colour}}, {400, 225, {kTile}}}));
         Exit(board);
     }
     RunProgram({"/bin/rm", "-rf", bare});
 
-    BoardProcess board({TestProgram("media_board_client"), "file://" + resources + "/apps/video.html"});
+    BoardProcess board({TestProgram("media_board_client"), "file://" + resources + "/apps/video.html"},
+                       kEnvironment);
     ASSERT_TRUE(board.WaitForOutput("page.loading.finished|\n")) << board.err();
     const int64_t frames = Stat("video_frames");
     ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") > frames + 10; }, std::chrono::seconds(20)));
