@@ -83,8 +83,12 @@ FrameSink::FrameSink(int width, int height, DamageHandler damaged)
     wl_list_init(&m_heldListener.listener.link);
     static const wpe_view_backend_exportable_fdo_client client = {nullptr, nullptr, OnExport, nullptr,
                                                                   nullptr};
-    m_exportable = wpe_view_backend_exportable_fdo_create(
-        &client, this, static_cast<uint32_t>(std::max(width, 1)), static_cast<uint32_t>(std::max(height, 1)));
+    m_link = std::make_shared<ExportLink>();
+    m_link->sink = this;
+    m_exportable = wpe_view_backend_exportable_fdo_create(&client, m_link.get(),
+                                                          static_cast<uint32_t>(std::max(width, 1)),
+                                                          static_cast<uint32_t>(std::max(height, 1)));
+    m_link->exportable = m_exportable;
     wpe_view_backend* backend = Backend();
     wpe_view_backend_add_activity_state(backend,
                                         wpe_view_activity_state_visible | wpe_view_activity_state_in_window);
@@ -92,16 +96,22 @@ FrameSink::FrameSink(int width, int height, DamageHandler damaged)
 
 FrameSink::~FrameSink() {
     Release();
+    m_link->sink = nullptr;
+    if (!m_handedOver) {
+        wpe_view_backend_exportable_fdo_destroy(m_exportable);
+    }
 }
 
 _WebKitWebViewBackend* FrameSink::CreateWebKitBackend() {
+    m_handedOver = true;
     return webkit_web_view_backend_new(
         Backend(),
-        [](gpointer exportable) {
-            wpe_view_backend_exportable_fdo_destroy(
-                static_cast<wpe_view_backend_exportable_fdo*>(exportable));
+        [](gpointer data) {
+            std::unique_ptr<std::shared_ptr<ExportLink>> link(
+                static_cast<std::shared_ptr<ExportLink>*>(data));
+            wpe_view_backend_exportable_fdo_destroy((*link)->exportable);
         },
-        m_exportable);
+        std::make_unique<std::shared_ptr<ExportLink>>(m_link).release());
 }
 
 wpe_view_backend* FrameSink::Backend() const {
@@ -144,7 +154,13 @@ void FrameSink::OnHeldDestroyed(wl_listener* listener, void*) {
 }
 
 void FrameSink::OnExport(void* data, wpe_fdo_shm_exported_buffer* buffer) {
-    static_cast<FrameSink*>(data)->OnFrame(buffer);
+    auto* link = static_cast<ExportLink*>(data);
+    if (link->sink == nullptr) {
+        wpe_view_backend_exportable_fdo_dispatch_release_shm_exported_buffer(link->exportable, buffer);
+        wpe_view_backend_exportable_fdo_dispatch_frame_complete(link->exportable);
+        return;
+    }
+    link->sink->OnFrame(buffer);
 }
 
 void FrameSink::OnFrame(wpe_fdo_shm_exported_buffer* buffer) {

@@ -6,6 +6,7 @@
 #include <wayland-server-core.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct wpe_view_backend;
@@ -44,6 +45,12 @@ private:
 
     /// The area of `data` that changed since the frame tracked before.
     Box Track(const uint8_t* data, int width, int height, int stride);
+    // What the exported back end calls with. WebKit may keep the back end after its view's sink is gone:
+    // its frames then go straight back.
+    struct ExportLink {
+        FrameSink* sink = nullptr;
+        wpe_view_backend_exportable_fdo* exportable = nullptr;
+    };
     static void OnExport(void* data, wpe_fdo_shm_exported_buffer* buffer);
     static gboolean OnFramePaced(gpointer data);
     void OnFrame(wpe_fdo_shm_exported_buffer* buffer);
@@ -53,6 +60,8 @@ private:
 
     DamageHandler m_damaged;
     wpe_view_backend_exportable_fdo* m_exportable = nullptr;
+    std::shared_ptr<ExportLink> m_link;  // shared with the WebKit back end, once there is one
+    bool m_handedOver = false;           // the back end destroys the exported one
     wpe_fdo_shm_exported_buffer* m_held = nullptr;
     // Hears when the held frame's buffer goes with the web process that drew it.
     struct HeldListener {

@@ -52,6 +52,7 @@ WebView::WebView(Engine& engine, const webview_callbacks& callbacks, void* user,
     m_pageId = webkit_web_view_get_page_id(m_view.get());
     m_input = std::make_unique<InputRouter>(m_frames->Backend());
     m_objects = std::make_unique<ScriptObjects>(*this);
+    m_media = std::make_unique<MediaElements>(*this);
     m_ime.reset(ImeContextNew(this));
     webkit_web_view_set_input_method_context(m_view.get(), m_ime.get());
     SetBackground(background);
@@ -69,6 +70,7 @@ WebView::~WebView() {
     g_signal_handlers_disconnect_by_data(m_view.get(), this);
     ImeContextDetach(m_ime.get());
     m_objects.reset();
+    m_media.reset();
     webkit_web_view_stop_loading(m_view.get());
     m_frames->Release();
     webkit_web_view_set_input_method_context(m_view.get(), nullptr);
@@ -79,6 +81,7 @@ WebView::~WebView() {
 void WebView::OnPageIdChanged(WebKitWebView* view, GParamSpec*, WebView* self) {
     self->m_engine.Unregister(self->m_pageId);
     self->m_objects->ForgetPage(self->m_pageId);
+    self->m_media->ForgetAll();
     self->m_pageId = webkit_web_view_get_page_id(view);
     self->m_engine.Register(self->m_pageId, self);
 }

@@ -10,6 +10,7 @@
 #include "FrameSink.h"
 #include "GObjectPtr.h"
 #include "InputRouter.h"
+#include "MediaElements.h"
 #include "ScriptObjects.h"
 #include "webview.h"
 
@@ -102,6 +103,7 @@ private:
     GObjectPtr<WebKitInputMethodContext> m_ime;
     std::unique_ptr<InputRouter> m_input;
     std::unique_ptr<ScriptObjects> m_objects;
+    std::unique_ptr<MediaElements> m_media;
     uint64_t m_pageId = 0;
     VJSObjectFactory* m_factory = nullptr;
 

@@ -31,6 +31,9 @@ std::string WebView::HandleBridgeCall(const cJSON* call) {
     if (IsObjectCall(op)) {
         return m_objects->Handle(op, call);
     }
+    if (op == "media") {
+        return m_media->Handle(call);
+    }
     if (op == "init") {
         return OnDocumentStarting(call);
     }
@@ -98,6 +101,7 @@ std::string WebView::HandleBridgeCall(const cJSON* call) {
 std::string WebView::OnDocumentStarting(const cJSON* call) {
     uint64_t frame = static_cast<uint64_t>(JsonInt(call, "frame", 0, INT64_MAX, 0));
     m_objects->ForgetFrame(frame);
+    m_media->ForgetFrame(frame);
     std::vector<std::string> scripts;
     if (JsonBool(call, "main")) {
         m_documentWidth = m_documentHeight = 0;

@@ -61,8 +61,10 @@ protected:
     ~VeltoPlayerFactory() = default;
 };
 
-/// Keeps `factory` for the engine's media elements; null removes it. Not owned. The media elements of
-/// pages don't use it yet: they stay off.
+/// Keeps `factory` for the engine's media elements; null removes it. Not owned. Each `<video>` and `<audio>`
+/// of a page gets a player of it when it loads a source, and deletes it, stopped, when the element leaves
+/// its document, its document goes away or another source replaces it. Without a factory an element fails
+/// as one whose source can't be played.
 void InstallVeltoPlayerFactory(VeltoPlayerFactory* factory);
 /// What was installed last, or null.
 VeltoPlayerFactory* GetVeltoPlayerFactory();

@@ -2,7 +2,7 @@
 // brought back to the tile that was opened last.
 "use strict";
 
-const focusable = () => Array.from(document.querySelectorAll(".tile, #url, .address button"));
+const focusable = () => Array.from(document.querySelectorAll(".tile:not([hidden]), #url, .address button"));
 
 function send(name, value) {
   if (window.velto && velto.sendPlatformMessage) {
@@ -93,6 +93,20 @@ function showVersion() {
   document.getElementById("version").textContent = version;
 }
 
+// The video tile shows once its clip, made when the system is built, is there to play.
+function offerVideo() {
+  const tile = document.getElementById("video-tile");
+  const probe = document.createElement("video");
+  probe.addEventListener("loadedmetadata", () => {
+    probe.removeAttribute("src");
+    probe.load();
+    tile.hidden = false;
+    restoreFocus();
+  });
+  probe.src = "../apps/clips/demo.mp4";
+}
+
 tick();
 showVersion();
 restoreFocus();
+offerVideo();

@@ -30,6 +30,9 @@ public:
             response.set_content(body, type);
         });
     }
+    /// Serves the files under `dir` at `prefix`.
+    void Mount(const std::string& prefix, const std::string& dir) { m_server.set_mount_point(prefix, dir); }
+    httplib::Server& Http() { return m_server; }
     std::string Url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(m_port) + path;
     }

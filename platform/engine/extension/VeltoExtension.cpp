@@ -16,12 +16,15 @@
 #include "../BridgeChannel.h"
 #include "../Json.h"
 #include "BridgeScript.h"
+#include "MediaScript.h"
+#include "VideoHole.h"
 
 namespace {
 
 struct FrameBridge {
     uint64_t page = 0;
     JSCValue* bridge = nullptr;  // the bridge script's handle, one reference
+    JSCValue* media = nullptr;   // the media script's, one reference
 };
 
 struct Extension {
@@ -73,6 +76,9 @@ void ForgetFrame(gpointer id, GObject*) {
     auto found = g_extension.frames.find(GPOINTER_TO_SIZE(id));
     if (found != g_extension.frames.end()) {
         g_object_unref(found->second.bridge);
+        if (found->second.media != nullptr) {
+            g_object_unref(found->second.media);
+        }
         g_extension.frames.erase(found);
     }
 }
@@ -104,10 +110,14 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
     jsc_value_object_set_property(global, "__veltoConfig", configText);
     JSCValue* bridge = jsc_context_evaluate_with_source_uri(context, kBridgeScript, -1, "velto:bridge.js", 1);
     ReportException(context, "bridge script");
+    // Each script takes the native function for itself and hides it from the page.
+    jsc_value_object_set_property(global, "__veltoNative", native);
+    JSCValue* media = jsc_context_evaluate_with_source_uri(context, kMediaScript, -1, "velto:media.js", 1);
+    ReportException(context, "media script");
 
     bool known = g_extension.frames.count(caller.frame) != 0;
     ForgetFrame(GSIZE_TO_POINTER(caller.frame), nullptr);
-    g_extension.frames[caller.frame] = FrameBridge{caller.page, bridge};
+    g_extension.frames[caller.frame] = FrameBridge{caller.page, bridge, media};
     if (!known) {
         g_object_weak_ref(G_OBJECT(frame), ForgetFrame, GSIZE_TO_POINTER(caller.frame));
     }
@@ -125,15 +135,15 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
     g_object_unref(context);
 }
 
-void Invoke(const FrameBridge& frame, const char* method, const char* json) {
-    if (frame.bridge == nullptr || !jsc_value_is_object(frame.bridge)) {
+void Invoke(JSCValue* handle, const char* method, const char* json) {
+    if (handle == nullptr || !jsc_value_is_object(handle)) {
         return;
     }
-    JSCValue* result = jsc_value_object_invoke_method(frame.bridge, method, G_TYPE_STRING, json, G_TYPE_NONE);
+    JSCValue* result = jsc_value_object_invoke_method(handle, method, G_TYPE_STRING, json, G_TYPE_NONE);
     if (result != nullptr) {
         g_object_unref(result);
     }
-    ReportException(jsc_value_get_context(frame.bridge), "bridge");
+    ReportException(jsc_value_get_context(handle), "bridge");
 }
 
 gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer) {
@@ -146,15 +156,15 @@ gboolean OnPageMessage(WebKitWebPage* page, WebKitUserMessage* message, gpointer
     g_variant_get(parameters, "(t&s)", &frame, &json);
     std::string name = webkit_user_message_get_name(message);
     uint64_t pageId = webkit_web_page_get_id(page);
-    if (name == "event") {
+    if (name == "event" || name == "media") {
         auto found = g_extension.frames.find(frame);
         if (found != g_extension.frames.end() && found->second.page == pageId) {
-            Invoke(found->second, "dispatch", json);
+            Invoke(name == "event" ? found->second.bridge : found->second.media, "dispatch", json);
         }
     } else if (name == "update") {
         for (auto& [id, bridge] : g_extension.frames) {
             if (bridge.page == pageId) {
-                Invoke(bridge, "update", json);
+                Invoke(bridge.bridge, "update", json);
             }
         }
     }
@@ -257,6 +267,9 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     if (g_extension.fd < 0) {
         g_warning("the engine's bridge at %s is not there", path);
         return;
+    }
+    if (!InstallVideoHole()) {
+        g_warning("no hole for the video plane: the compositor's colour dispatch is not there");
     }
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                      G_CALLBACK(OnWindowObjectCleared), nullptr);

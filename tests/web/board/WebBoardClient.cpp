@@ -1,5 +1,6 @@
 // A web application view on the board's screen: loads the URL it is given, prints every platform message
-// of the page as "name|value", and ends on EXIT or SIGTERM.
+// of the page as "name|value", and ends on EXIT or SIGTERM. Built with VELTO_TEST_MEDIA, it plays the
+// page's media as the application process does.
 #include <glib-unix.h>
 
 #include <cstdio>
@@ -11,6 +12,11 @@
 #include "display/DeviceConfig.h"
 #include "display/VTScreen.h"
 #include "web/VTAppView.h"
+#ifdef VELTO_TEST_MEDIA
+#include "media/DemuxerRegistry.h"
+#include "media/VeltoPlayerFactoryImpl.h"
+#include "mi_sys.h"
+#endif
 
 namespace {
 
@@ -51,6 +57,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "no screen\n");
         return 2;
     }
+#ifdef VELTO_TEST_MEDIA
+    MI_SYS_Init();
+    InitDemuxerRegistry();
+    InitVideoPlayback();
+#endif
     {
         VTScreen screen(surface.get());
         RenderScheduler scheduler(&screen);
@@ -83,6 +94,11 @@ int main(int argc, char** argv) {
         loop.Run();
         loop.WatchFile(nullptr);
     }
+#ifdef VELTO_TEST_MEDIA
+    TermVideoPlayback();
+    TermDemuxerRegistry();
+    MI_SYS_Exit();
+#endif
     provider->CleanDisplaySurfaceContext();
     surface.reset();
     return 0;

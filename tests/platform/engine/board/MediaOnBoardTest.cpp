@@ -1,0 +1,328 @@
+// Media elements of real pages on the board: generated clips play through the application's player
+// factory, their pictures show on the video plane through the page at the element's place, their sound
+// reaches the audio output, and bad input ends in the element's error or end with the page alive.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "BoardHarness.h"
+#include "support/HttpServer.h"
+#include "support/Wait.h"
+
+namespace board_test {
+namespace {
+
+[[maybe_unused]] const bool kPrivateTmp = (EnterPrivateTmp(), true);
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x008000, kWhite = 0xFFFFFF, kBlack = 0x000000;
+
+bool Near(uint32_t pixel, uint32_t expected) {
+    for (int shift = 0; shift < 24; shift += 8) {
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) -
+                     static_cast<int>((expected >> shift) & 0xFF)) > 48) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Waits until the screenshot holds each colour at its point.
+::testing::AssertionResult Shows(
+    std::initializer_list<std::tuple<int, int, std::initializer_list<uint32_t>>> spots) {
+    Picture picture;
+    std::string seen;
+    bool met = test::WaitFor(
+        [&] {
+            picture = Screenshot();
+            if (picture.width != 1280) {
+                return false;
+            }
+            seen.clear();
+            bool all = true;
+            for (const auto& [x, y, colours] : spots) {
+                const uint32_t pixel = picture.At(x, y);
+                bool any = false;
+                for (uint32_t colour : colours) {
+                    any = any || Near(pixel, colour);
+                }
+                all = all && any;
+                char text[48];
+                snprintf(text, sizeof(text), "(%d,%d)=%06x ", x, y, pixel);
+                seen += text;
+            }
+            return all;
+        },
+        std::chrono::seconds(20));
+    return met ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << seen;
+}
+
+// Every event of the listed names reaches the test as "name|label|detail".
+constexpr char kScript[] = R"(
+    function say(name, label, detail) { velto.sendPlatformMessage(name, label + '|' + (detail === undefined ? '' : detail)); }
+    function watch(element, label) {
+        for (const name of ['playing', 'pause', 'seeked', 'ended'])
+            element.addEventListener(name, () => say(name, label, element.currentTime.toFixed(1)));
+        element.addEventListener('error', () => say('error', label, element.error.code));
+        return element;
+    }
+    const keys = {};
+    document.addEventListener('keydown', (e) => { if (keys[e.keyCode]) keys[e.keyCode](); });
+)";
+
+// The client's cookies and caches stay in the test's own /tmp.
+const std::vector<std::string> kEnvironment = {"VELTO_HOME=/tmp/media-home"};
+
+std::string Page(const std::string& body) {
+    return std::string(
+               "<!DOCTYPE html><html><head><meta charset='utf-8'></head>"
+               "<body style='margin:0;background:#ffffff'><script>") +
+           kScript + "</script>" + body + "</body></html>";
+}
+
+class MediaOnBoard : public ::testing::Test {
+protected:
+    void SetUp() override { server.Mount("/clips", MEDIA_CLIPS); }
+
+    std::unique_ptr<BoardProcess> Start(const std::string& page) {
+        server.Page("/page.html", Page(page));
+        auto board = std::make_unique<BoardProcess>(
+            std::vector<std::string>{TestProgram("media_board_client"), server.Url("/page.html")},
+            kEnvironment);
+        EXPECT_TRUE(board->WaitForOutput("page.loading.finished|\n")) << board->err();
+        return board;
+    }
+    static bool Saw(BoardProcess& board, const std::string& text, int seconds = 30) {
+        return board.WaitForOutput(text, std::chrono::seconds(seconds));
+    }
+    static void Key(const char* key) { ASSERT_EQ(Verb({"key", key}).status, 0); }
+    static void Exit(BoardProcess& board) {
+        Key("EXIT");
+        EXPECT_EQ(board.Wait(), 0) << board.err();
+    }
+
+    test::HttpServer server;
+};
+
+// One clip after another in the same page: pictures inside the element's box under the page's own
+// label, the page around it, sound where the clip has any.
+TEST_F(MediaOnBoard, PlaysEachKindOfClipThroughThePageAtTheElementsPlace) {
+    struct Clip {
+        const char* name;
+        const char* element;
+        uint32_t colour;  // of the first second; 0 for sound alone
+        bool sound;
+    };
+    constexpr Clip kClips[] = {
+        {"index-first.mp4", "video", kRed, true}, {"clip.mkv", "video", kRed, true},
+        {"clip.ts", "video", kRed, true},         {"master.m3u8", "video", kGreen, true},
+        {"silent.mp4", "video", kRed, false},     {"tone.mp3", "audio", 0, true},
+        {"tone.ogg", "audio", 0, true},
+    };
+    std::string list;
+    for (const Clip& clip : kClips) {
+        list += std::string("['") + clip.name + "','" + clip.element + "'],";
+    }
+    auto board = Start(R"(
+        <video id="v" style="position:absolute;left:320px;top:180px;width:640px;height:360px"></video>
+        <div style="position:absolute;left:340px;top:200px;width:100px;height:40px;background:#000000"></div>
+        <script>
+        const clips = [)" +
+                       list + R"(];
+        const video = document.getElementById('v');
+        let current = '';
+        function next() {
+            const clip = clips.shift();
+            if (!clip) return;
+            current = clip[0];
+            const element = clip[1] === 'video' ? video : new Audio();
+            element.onplaying = () => say('playing', clip[0]);
+            element.onended = () => { say('ended', clip[0]); setTimeout(next); };
+            element.onerror = () => { say('error', clip[0], element.error.code); setTimeout(next); };
+            element.src = '/clips/' + clip[0];
+            element.play();
+        }
+        next();
+        </script>)");
+    for (const Clip& clip : kClips) {
+        SCOPED_TRACE(clip.name);
+        ASSERT_TRUE(Saw(*board, std::string("playing|") + clip.name + "|")) << board->out();
+        const int64_t frames = Stat("video_frames"), samples = Stat("audio_samples");
+        if (clip.colour) {
+            EXPECT_TRUE(Shows({{640, 360, {clip.colour, kBlue}},
+                               {360, 210, {kBlack}},
+                               {100, 100, {kWhite}},
+                               {1000, 600, {kWhite}}}));
+        }
+        ASSERT_TRUE(Saw(*board, std::string("ended|") + clip.name + "|")) << board->out();
+        EXPECT_EQ(Stat("video_frames") > frames, clip.colour != 0);
+        EXPECT_EQ(Stat("audio_samples") > samples, clip.sound);
+    }
+    Exit(*board);
+}
+
+// The remote's colour keys drive the page: pause, seek while paused, play on, and play again after the end.
+TEST_F(MediaOnBoard, PausesSeeksAndPlaysAgainAfterTheEnd) {
+    auto board = Start(R"(
+        <video id="v" src="/clips/index-first.mp4" autoplay
+               style="position:absolute;left:0;top:0;width:1280px;height:720px"></video>
+        <script>
+        const v = watch(document.getElementById('v'), 'v');
+        keys[403] = () => v.pause();
+        keys[404] = () => { v.currentTime = 1.5; };
+        keys[405] = () => v.play();
+        keys[406] = () => say('time', 'v', v.currentTime.toFixed(1) + ',' + v.paused);
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kRed}}}));
+    Key("RED");
+    ASSERT_TRUE(Saw(*board, "pause|v|")) << board->out();
+    const std::string paused = board->out().substr(board->out().find("pause|v|") + 8, 3);
+    Key("BLUE");
+    ASSERT_TRUE(Saw(*board, "time|v|")) << board->out();
+    EXPECT_NE(board->out().find("time|v|" + paused), std::string::npos) << board->out();
+    EXPECT_NE(board->out().find(",true\n"), std::string::npos) << board->out();
+    const int64_t frames = Stat("video_frames");
+    Key("GREEN");
+    ASSERT_TRUE(Saw(*board, "seeked|v|1.5")) << board->out();
+    Key("YELLOW");
+    ASSERT_TRUE(Saw(*board, "playing|v|1.5")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kBlue}}}));
+    ASSERT_TRUE(Saw(*board, "ended|v|")) << board->out();
+    EXPECT_GT(Stat("video_frames"), frames);
+    // Played again, the clip starts from its beginning and ends once more.
+    Key("YELLOW");
+    ASSERT_TRUE(Saw(*board, "seeked|v|0.0")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kRed}}}));
+    ASSERT_TRUE(test::WaitFor(
+        [&] {
+            const std::string& out = board->out();
+            board->WaitForOutput("\x01", std::chrono::milliseconds(100));
+            return out.find("ended|v|") != out.rfind("ended|v|");
+        },
+        std::chrono::seconds(30)))
+        << board->out();
+    Exit(*board);
+}
+
+// Two elements take the one decoder from each other: each shows at its own place while it plays.
+TEST_F(MediaOnBoard, TwoElementsHandTheDecoderBackAndForth) {
+    auto board = Start(R"(
+        <video id="a" src="/clips/index-first.mp4" autoplay loop
+               style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+        <video id="b" src="/clips/master.m3u8" loop
+               style="position:absolute;left:640px;top:360px;width:640px;height:360px"></video>
+        <script>
+        const a = watch(document.getElementById('a'), 'a'), b = watch(document.getElementById('b'), 'b');
+        keys[403] = () => b.play();
+        keys[404] = () => a.play();
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "playing|a|")) << board->out();
+    EXPECT_TRUE(Shows({{320, 180, {kRed, kBlue}}, {960, 540, {kWhite}}}));
+    Key("RED");
+    ASSERT_TRUE(Saw(*board, "pause|a|")) << board->out();
+    ASSERT_TRUE(Saw(*board, "playing|b|")) << board->out();
+    EXPECT_TRUE(Shows({{960, 540, {kGreen}}, {320, 180, {kWhite}}}));
+    Key("GREEN");
+    ASSERT_TRUE(Saw(*board, "pause|b|")) << board->out();
+    EXPECT_TRUE(Shows({{320, 180, {kRed, kBlue}}, {960, 540, {kWhite}}})) << board->out();
+    Exit(*board);
+}
+
+// Missing, cut short, random and oversized clips end in an error or the end; a stalled server doesn't
+// hold the page when its element goes.
+TEST_F(MediaOnBoard, BadInputEndsInTheElementsErrorOrEndWithThePageAlive) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    server.Http().Get("/stalled.mp4", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::seconds(60), [&] { return done; });
+        response.status = 404;
+    });
+    auto board = Start(R"(
+        <video id="v" style="position:absolute;left:0;top:0;width:640px;height:360px"></video>
+        <script>
+        const v = document.getElementById('v');
+        const clips = ['missing.mp4', 'truncated.ts', 'random.mp4', 'oversized.mp4'];
+        function next() {
+            const clip = clips.shift();
+            if (!clip) {
+                const stalled = document.createElement('video');
+                stalled.src = '/stalled.mp4';
+                stalled.play();
+                document.body.appendChild(stalled);
+                setTimeout(() => { stalled.remove(); setTimeout(() => say('alive', 'page')); }, 500);
+                return;
+            }
+            v.onended = () => { say('ended', clip); setTimeout(next); };
+            v.onerror = () => { say('error', clip, v.error.code); setTimeout(next); };
+            v.src = '/clips/' + clip;
+            v.play().catch(() => {});
+        }
+        next();
+        </script>)");
+    for (const char* clip : {"missing.mp4", "truncated.ts", "random.mp4", "oversized.mp4"}) {
+        EXPECT_TRUE(test::WaitFor(
+            [&] {
+                board->WaitForOutput(std::string("|") + clip + "|", std::chrono::milliseconds(200));
+                return board->out().find(std::string("error|") + clip + "|") != std::string::npos ||
+                       board->out().find(std::string("ended|") + clip + "|") != std::string::npos;
+            },
+            std::chrono::seconds(40)))
+            << clip << "\n"
+            << board->out();
+    }
+    EXPECT_NE(board->out().find("error|missing.mp4|4"), std::string::npos) << board->out();
+    EXPECT_NE(board->out().find("error|random.mp4|4"), std::string::npos) << board->out();
+    EXPECT_NE(board->out().find("error|oversized.mp4|4"), std::string::npos) << board->out();
+    // The stalled load still waits for its answer: the player gave up on it at once.
+    EXPECT_TRUE(Saw(*board, "alive|page|", 5)) << board->out();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    released.notify_all();
+    Exit(*board);
+}
+
+// The home screen offers the video tile when its clip is there, and the tile's page plays it under its hint.
+TEST_F(MediaOnBoard, TheHomeScreenOffersTheVideoTileOnlyWithItsClip) {
+    constexpr uint32_t kTile = 0x1b2230, kBackground = 0x0d1117;
+    constexpr int kThirdTileX = 810, kTileY = 225;  // inside the third tile, clear of its text
+    const std::string resources = VELTO_RESOURCES;
+    // A copy without the clip.
+    char bare[] = "/tmp/velto-home-XXXXXX";
+    ASSERT_NE(mkdtemp(bare), nullptr);
+    ASSERT_EQ(RunProgram({"/bin/cp", "-r", resources + "/lan", std::string(bare) + "/lan"}).status, 0);
+    struct Case {
+        std::string home;
+        uint32_t colour;
+    };
+    for (const Case& c : {Case{resources + "/lan/home.html", kTile},
+                          Case{std::string(bare) + "/lan/home.html", kBackground}}) {
+        SCOPED_TRACE(c.home);
+        BoardProcess board({TestProgram("media_board_client"), "file://" + c.home}, kEnvironment);
+        ASSERT_TRUE(board.WaitForOutput("page.loading.finished|\n")) << board.err();
+        EXPECT_TRUE(Shows({{kThirdTileX, kTileY, {c.colour}}, {400, 225, {kTile}}}));
+        Exit(board);
+    }
+    RunProgram({"/bin/rm", "-rf", bare});
+
+    BoardProcess board({TestProgram("media_board_client"), "file://" + resources + "/apps/video.html"},
+                       kEnvironment);
+    ASSERT_TRUE(board.WaitForOutput("page.loading.finished|\n")) << board.err();
+    const int64_t frames = Stat("video_frames");
+    ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") > frames + 10; }, std::chrono::seconds(20)));
+    Picture picture = Screenshot();
+    ASSERT_EQ(picture.width, 1280);
+    EXPECT_FALSE(Near(picture.At(640, 300), kBackground)) << std::hex << picture.At(640, 300);
+    Exit(board);
+}
+
+}  // namespace
+}  // namespace board_test
