@@ -7,7 +7,9 @@
 //   ARGS...
 // "{url}" in an argument of COMMAND becomes the page's URL. The processes measured are COMMAND and all it
 // starts or, with --stamp, the process that wrote FILE and all it starts. Figures go to standard output as
-// name=value lines. "key" runs only on the board: it presses a key there and watches the panel.
+// name=value lines. "key" runs only on the board: it presses a key there and watches the panel. "switches"
+// drives a supervisor through 300 application switches, "media" an application through 300 cycles of a
+// clip; both report what their processes hold after the first thirty and at the end.
 
 #include <dirent.h>
 #include <httplib.h>
@@ -73,6 +75,44 @@ addEventListener("keydown", () => {
 fetch("/ready");
 </script></body></html>)";
 
+// The supervisor's home sends it to the application at once; the application asks the bench whether to
+// close itself or to wait for the SIGKILL that ends every tenth one.
+constexpr const char kHomeCyclePage[] = R"(<!DOCTYPE html><html><body style="background:#400"><script>
+setTimeout(() => velto.sendPlatformMessage("loadappwebui", location.origin + "/app"), 100);
+</script></body></html>)";
+constexpr const char kAppCyclePage[] = R"(<!DOCTYPE html><html><body style="background:#004"><script>
+fetch("/switch").then(r => r.text()).then(how => {
+    if (how == "close") setTimeout(() => velto.sendPlatformMessage("close", ""), 100);
+});
+</script></body></html>)";
+
+// Load, play, seek and stop the clip, over and over, in one page; every cycle is counted.
+constexpr const char kMediaCyclePage[] =
+    R"(<!DOCTYPE html><html><body style="margin:0"><div id="box"></div><script>
+let cycles = 0;
+const cycle = () => {
+    const box = document.getElementById("box");
+    box.innerHTML = '<object type="video/mp4" style="width:320px;height:180px"></object>';
+    const v = box.firstChild;
+    let seeked = false;
+    v.onPlayStateChange = (state) => {
+        if (state == 1 && !seeked) {
+            seeked = true;
+            v.seek(1000);
+            setTimeout(() => {
+                v.stop();
+                fetch("/cycle?n=" + (++cycles)).then(() => setTimeout(cycle, 20));
+            }, 200);
+        } else if (state == 6) {
+            fetch("/cycle?n=" + (++cycles) + "&error=1").then(() => setTimeout(cycle, 20));
+        }
+    };
+    v.data = location.origin + "/clips/" + new URLSearchParams(location.search).get("clip");
+    v.play(1);
+};
+cycle();
+</script></body></html>)";
+
 // The time at which the page first asked for each path, and the last value it gave.
 class Server {
 public:
@@ -86,6 +126,28 @@ public:
         });
         m_server.Get("/keys", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(kKeyPage, "text/html");
+        });
+        m_server.Get("/home", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(kHomeCyclePage, "text/html");
+        });
+        m_server.Get("/app", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(kAppCyclePage, "text/html");
+        });
+        m_server.Get("/media", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(kMediaCyclePage, "text/html");
+        });
+        m_server.Get("/switch", [this](const httplib::Request&, httplib::Response& r) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            ++m_switches;
+            r.set_content(m_switches % 10 == 0 ? "wait" : "close", "text/plain");
+            m_changed.notify_all();
+        });
+        m_server.Get("/cycle", [this](const httplib::Request& request, httplib::Response& r) {
+            std::lock_guard<std::mutex> hold(m_lock);
+            m_cycles = atoi(request.get_param_value("n").c_str());
+            m_errors += request.has_param("error") ? 1 : 0;
+            m_changed.notify_all();
+            r.set_content("", "text/plain");
         });
         m_server.Get(R"(/(done|ready|frames))",
                      [this](const httplib::Request& request, httplib::Response& r) {
@@ -116,6 +178,19 @@ public:
         }
         return m_times[path];
     }
+    // Serves `file` as the clip of the media cycles.
+    void Clip(const std::string& file) { m_server.set_mount_point("/clips", file); }
+    // Waits up to `seconds` until the switches or cycles counted reach `count`; the count then.
+    int WaitForCount(bool switches, int count, int seconds) {
+        std::unique_lock<std::mutex> hold(m_lock);
+        m_changed.wait_for(hold, std::chrono::seconds(seconds),
+                           [&] { return (switches ? m_switches : m_cycles) >= count; });
+        return switches ? m_switches : m_cycles;
+    }
+    int Errors() {
+        std::lock_guard<std::mutex> hold(m_lock);
+        return m_errors;
+    }
     std::string Value(const std::string& path) {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_values[path];
@@ -129,6 +204,7 @@ private:
     std::condition_variable m_changed;
     std::map<std::string, int64_t> m_times;
     std::map<std::string, std::string> m_values;
+    int m_switches = 0, m_cycles = 0, m_errors = 0;
 };
 
 // The parent of every process, read from /proc.
@@ -244,6 +320,89 @@ std::optional<uint32_t> PanelCentre(board::BoardLink& link) {
     return pixel & 0xFFFFFF;
 }
 
+size_t Entries(const std::string& folder) {
+    size_t count = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+std::string Name(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// What must end where it began in a long run: the descriptors and threads of `pid`, the processes below
+// it, and the memory of our own processes among them (WebKit's are not ours).
+struct Census {
+    size_t descriptors, threads, children;
+    long long ourKiB;
+};
+
+Census Count(pid_t pid) {
+    Census census{Entries("/proc/" + std::to_string(pid) + "/fd"),
+                  Entries("/proc/" + std::to_string(pid) + "/task"), Tree(pid).size() - 1, 0};
+    for (pid_t member : Tree(pid)) {
+        if (Name(member) == "veltoapp") {
+            census.ourKiB += PssKiB(member);
+        }
+    }
+    return census;
+}
+
+void PrintCensus(const char* when, const Census& census) {
+    printf("%s_fds=%zu\n%s_threads=%zu\n%s_children=%zu\n%s_pss_kib=%lld\n", when, census.descriptors, when,
+           census.threads, when, census.children, when, census.ourKiB);
+}
+
+// 300 application switches through the supervisor `root`; every tenth application is ended by SIGKILL.
+int SwitchApplications(Server& server, pid_t root) {
+    Census first{};
+    for (int switches = 1; switches <= 300; ++switches) {
+        if (server.WaitForCount(true, switches, 60) < switches) {
+            fprintf(stderr, "page_bench: switch %d never came\n", switches);
+            return 1;
+        }
+        if (switches == 30) {
+            first = Count(root);
+        }
+        if (switches % 10 == 0) {
+            for (pid_t member : Tree(root)) {
+                if (member != root && Name(member) == "veltoapp") {
+                    kill(member, SIGKILL);
+                }
+            }
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PrintCensus("at30", first);
+    PrintCensus("at300", Count(root));
+    return 0;
+}
+
+// 300 load, play, seek and stop cycles of the page's video object in the application `root`.
+int CycleMedia(Server& server, pid_t root) {
+    if (server.WaitForCount(false, 30, 120) < 30) {
+        fprintf(stderr, "page_bench: the media cycles stalled\n");
+        return 1;
+    }
+    const Census first = Count(root);
+    if (server.WaitForCount(false, 300, 900) < 300) {
+        fprintf(stderr, "page_bench: the media cycles stalled\n");
+        return 1;
+    }
+    PrintCensus("at30", first);
+    PrintCensus("at300", Count(root));
+    printf("errors=%d\n", server.Errors());
+    return 0;
+}
+
 // Presses a key on the board and counts the panel's refreshes until its centre changes, or -1.
 int RefreshesUntilChange(board::BoardLink& link) {
     const auto before = PanelCentre(link);
@@ -324,12 +483,30 @@ int Stamp(int argc, char** argv) {
     return 127;
 }
 
+// The page that each mode shows.
+std::string PagePath(const std::string& mode, const std::string& clip) {
+    if (mode == "animation") {
+        return "/animation";
+    }
+    if (mode == "key") {
+        return "/keys";
+    }
+    if (mode == "switches") {
+        return "/home";
+    }
+    if (mode == "media") {
+        return "/media?clip=" + clip.substr(clip.rfind('/') + 1);
+    }
+    return "/page";
+}
+
 int Measure(const std::string& mode, const std::string& stamp, const std::string& frames, int rest,
-            const std::vector<std::string>& command) {
+            const std::string& clip, const std::vector<std::string>& command) {
     Server server;
-    const std::string url = server.Url(mode == "animation" ? "/animation"
-                                       : mode == "key"     ? "/keys"
-                                                           : "/page");
+    if (!clip.empty()) {
+        server.Clip(clip.substr(0, clip.rfind('/')));
+    }
+    const std::string url = server.Url(PagePath(mode, clip));
     const int64_t spawned = NowNs();
     pid_t child = Spawn(command, url);
     pid_t root = child;
@@ -360,6 +537,10 @@ int Measure(const std::string& mode, const std::string& stamp, const std::string
         const double before = CpuMs(root);
         std::this_thread::sleep_for(std::chrono::seconds(20));
         printf("cpu_ms=%.0f\n", CpuMs(root) - before);
+    } else if (mode == "switches") {
+        status = SwitchApplications(server, root);
+    } else if (mode == "media") {
+        status = CycleMedia(server, root);
     } else if (mode == "key") {
         board::BoardLink* link = server.WaitFor("/ready", 60) ? board::BoardLink::Get() : nullptr;
         if (link == nullptr) {
@@ -410,6 +591,7 @@ int main(int argc, char** argv) {
     }
     std::string stamp, frames = "page";
     int rest = 0;
+    std::string clip;
     int at = 2;
     for (; at < argc && strcmp(argv[at], "--") != 0; ++at) {
         if (strcmp(argv[at], "--stamp") == 0 && at + 1 < argc) {
@@ -418,14 +600,17 @@ int main(int argc, char** argv) {
             frames = argv[++at];
         } else if (strcmp(argv[at], "--rest") == 0 && at + 1 < argc) {
             rest = atoi(argv[++at]);
+        } else if (strcmp(argv[at], "--clip") == 0 && at + 1 < argc) {
+            clip = argv[++at];
         }
     }
-    if ((mode != "start" && mode != "idle" && mode != "animation" && mode != "key") || at + 1 >= argc) {
+    const std::set<std::string> modes = {"start", "idle", "animation", "key", "switches", "media"};
+    if (modes.count(mode) == 0 || at + 1 >= argc) {
         fprintf(stderr,
                 "usage: page_bench stamp FILE PROGRAM ARGS...\n"
                 "       page_bench start|idle|animation [--stamp FILE] [--frames board|page] -- COMMAND "
                 "ARGS...\n");
         return 2;
     }
-    return Measure(mode, stamp, frames, rest, std::vector<std::string>(argv + at + 1, argv + argc));
+    return Measure(mode, stamp, frames, rest, clip, std::vector<std::string>(argv + at + 1, argv + argc));
 }
