@@ -1,0 +1,216 @@
+// The built-in browser on the board, driven by the remote over loopback pages: what its pages report comes
+// back through the log of the views' commands, and what it shows through the panel's pixels.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+
+#include <filesystem>
+#include "BoardHarness.h"
+#include "support/HttpServer.h"
+#include "support/Wait.h"
+
+namespace board_test {
+namespace {
+
+[[maybe_unused]] const bool kPrivateTmp = (EnterPrivateTmp(), true);
+
+using namespace std::chrono_literals;
+
+constexpr uint32_t kGreen = 0x00FF00;
+constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kFailure = 0xB3261E;  // the toolbar's failure message
+constexpr int kPageX = 640;              // a spot of the page view, below the toolbar
+constexpr int kPageY = 400;
+
+// Page A tells it was shown and follows its link to B on OK; B only tells it was shown.
+constexpr const char* kPageA = R"(<html><head><title>Page A</title></head>
+    <body style="margin:0;background:#00ff00"><script>
+      velto.sendPlatformMessage("shown", "A");
+      document.addEventListener("keydown", e => { if (e.keyCode == 13) location.href = "/b.html"; });
+    </script></body></html>)";
+constexpr const char* kPageB = R"(<html><head><title>Page B</title></head>
+    <body style="margin:0;background:#0000ff"><script>velto.sendPlatformMessage("shown", "B");</script>
+    </body></html>)";
+
+bool IsDark(uint32_t rgb) {
+    return ((rgb >> 16) & 0xFF) < 0x30 && ((rgb >> 8) & 0xFF) < 0x30 && (rgb & 0xFF) < 0x30;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) {
+        ++count;
+    }
+    return count;
+}
+
+/// A port on loopback that refuses connections: bound for a moment, never listened on.
+int RefusedPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), length);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class BrowserOnBoard : public ::testing::Test {
+protected:
+    BrowserOnBoard() {
+        char pattern[] = "/tmp/browserhome.XXXXXX";
+        m_home = mkdtemp(pattern);
+        m_server.Page("/a.html", kPageA);
+        m_server.Page("/b.html", kPageB);
+    }
+    ~BrowserOnBoard() override {
+        m_board.reset();
+        std::filesystem::remove_all(m_home);
+    }
+
+    /// Starts the browser and waits for its start page under the toolbar.
+    void Start() {
+        const std::string rsrc = VELTO_RESOURCES;
+        m_board = std::make_unique<BoardProcess>(
+            std::vector<std::string>{TestProgram("browser_client"), "file://" + rsrc + "/lan/zpn.html"},
+            std::vector<std::string>{"VELTO_RSRC=" + rsrc, "VELTO_HOME=" + m_home,
+                                     "VELTO_DEBUG=vltapp=2,zpnview=2"});
+        ASSERT_TRUE(m_board->WaitForOutput("started\n")) << m_board->err();
+        ASSERT_TRUE(m_board->WaitForOutput("OpenWebPage home[1],url[lan/start.html]")) << m_board->out();
+        ASSERT_TRUE(Shows(kPageX, kPageY, 0x0D1117));
+    }
+
+    void Keys(const std::vector<std::string>& keys) {
+        std::vector<std::string> args{"key"};
+        args.insert(args.end(), keys.begin(), keys.end());
+        ASSERT_EQ(Verb(args).status, 0);
+    }
+
+    /// Types an address into the toolbar's field and opens it.
+    void Open(const std::string& address) {
+        Keys({"HOME", "CURSOR_UP"});
+        std::vector<std::string> characters;
+        for (char c : address) {
+            characters.emplace_back(1, c);
+        }
+        Keys(characters);
+        Keys({"CURSOR_RIGHT", "OK"});
+    }
+
+    bool Shows(int x, int y, uint32_t rgb) {
+        return Shows(x, y, [rgb](uint32_t pixel) { return pixel == rgb; });
+    }
+    bool Shows(int x, int y, const std::function<bool(uint32_t)>& matches) {
+        return test::WaitFor([&] {
+            const Picture picture = Screenshot();
+            return picture.width > 0 && matches(picture.At(x, y));
+        });
+    }
+
+    /// Waits until the log holds `text` at least `times` times.
+    bool Logged(const std::string& text, size_t times = 1) {
+        return test::WaitFor([&] {
+            m_board->WaitForOutput("\x01", 20ms);
+            return Count(m_board->out(), text) >= times;
+        });
+    }
+
+    std::string Command(const std::string& view, const std::string& command) {
+        return "AppView[" + view + "]::Handle ASYNC Command[" + command + "]";
+    }
+
+    std::string m_home;
+    test::HttpServer m_server;
+    std::unique_ptr<BoardProcess> m_board;
+};
+
+TEST_F(BrowserOnBoard, EndsOnlyWhenTheExitQuestionIsAnsweredYes) {
+    Start();
+    Keys({"EXIT"});
+    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+    Keys({"OK"});  // "Stay" has the focus
+    ASSERT_TRUE(Logged(Command("dialog", "dialog:no|")));
+    Keys({"EXIT", "CURSOR_LEFT", "OK"});
+    EXPECT_TRUE(m_board->WaitForOutput("ended\n")) << m_board->out();
+    EXPECT_EQ(m_board->Wait(), 0) << m_board->err();
+}
+
+TEST_F(BrowserOnBoard, GoesBackAndForwardBetweenATypedAddressAndItsLink) {
+    Start();
+    Open(m_server.Url("/a.html").substr(7));  // without "http://", which the toolbar adds
+    ASSERT_TRUE(Logged(Command("pageview", "shown|A"))) << m_board->out();
+    ASSERT_TRUE(Shows(kPageX, kPageY, kGreen));
+    Keys({"OK"});
+    ASSERT_TRUE(Logged(Command("pageview", "shown|B")));
+    ASSERT_TRUE(Shows(kPageX, kPageY, kBlue));
+    Keys({"BACK"});
+    ASSERT_TRUE(Logged(Command("pageview", "shown|A"), 2));
+    EXPECT_TRUE(Shows(kPageX, kPageY, kGreen));
+    Keys({"BLUE"});
+    ASSERT_TRUE(Logged(Command("pageview", "shown|B"), 2));
+    EXPECT_TRUE(Shows(kPageX, kPageY, kBlue));
+    EXPECT_EQ(Count(m_board->out(), "Command[shown|"), 4u) << m_board->out();
+}
+
+TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
+    Start();
+    const std::string a = m_server.Url("/a.html");
+    const std::string b = m_server.Url("/b.html");
+    Open(a);
+    ASSERT_TRUE(Logged(Command("pageview", "shown|A")));
+    Keys({"GREEN"});
+    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+    Keys({"OK"});  // "Keep"
+    ASSERT_TRUE(Logged(Command("dialog", "dialog:yes|")));
+    EXPECT_TRUE(test::WaitFor([&] {
+        std::ifstream stored(m_home + "/book.dat", std::ios::binary);
+        const std::string records((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+        return records.find(a) != std::string::npos && records.find("Page A") != std::string::npos;
+    })) << "the bookmark on the disk";
+
+    Keys({"OK"});
+    ASSERT_TRUE(Logged(Command("pageview", "shown|B")));
+    // The address field with its text selected, its end, Go, History, Bookmarks.
+    Keys({"HOME", "CURSOR_UP", "CURSOR_RIGHT", "CURSOR_RIGHT", "CURSOR_RIGHT", "CURSOR_RIGHT", "OK"});
+    ASSERT_TRUE(m_board->WaitForOutput("App[hisbook]:OnStackAppend")) << m_board->out();
+    EXPECT_TRUE(Shows(1000, 600, IsDark)) << "the list's panel over the page";
+    EXPECT_TRUE(Shows(300, 600, kBlue)) << "the page beside the panel";
+    Keys({"OK"});  // the one bookmark
+    ASSERT_TRUE(Logged(Command("hisbook", "webOpen|" + a))) << m_board->out();
+    ASSERT_TRUE(Logged(Command("pageview", "shown|A"), 2));
+    EXPECT_TRUE(Shows(1000, 600, kGreen)) << "the list went with the page it opened";
+
+    Keys({"HOME", "CURSOR_UP", "CURSOR_RIGHT", "CURSOR_RIGHT", "CURSOR_RIGHT", "OK"});  // History
+    ASSERT_TRUE(Logged("App[hisbook]:OnStackAppend", 2));
+    Keys({"CURSOR_DOWN", "OK"});  // the newest entry but one: B
+    ASSERT_TRUE(Logged(Command("hisbook", "webOpen|" + b))) << m_board->out();
+    EXPECT_TRUE(Shows(kPageX, kPageY, kBlue));
+}
+
+TEST_F(BrowserOnBoard, SaysClearlyThatAPageOnARefusedPortFailedToLoad) {
+    Start();
+    const std::string refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/";
+    Open(refused);
+    ASSERT_TRUE(Logged(Command("pageview", "page.loading.failed|1"))) << m_board->out();
+    EXPECT_TRUE(test::WaitFor([&] {
+        const Picture picture = Screenshot();
+        for (int x = 20; picture.width > 0 && x < 400; ++x) {
+            if (picture.At(x, 97) == kFailure) {
+                return true;
+            }
+        }
+        return false;
+    })) << "the failure message under the toolbar";
+}
+
+}  // namespace
+}  // namespace board_test
