@@ -211,10 +211,10 @@ void ZPNPageView::InstallHotKey() {
 void ZPNPageView::RegisterPageCommands() {
     using Handler = void (ZPNPageView::*)(std::string&);
     constexpr std::pair<const char*, Handler> kCommands[] = {
-        {"page.loading.started", &ZPNPageView::OnLoadingStarted},
-        {"page.loading.progress", &ZPNPageView::OnLoadingProgress},
-        {"page.loading.finished", &ZPNPageView::OnLoadingFinished},
-        {"page.loading.failed", &ZPNPageView::OnLoadingFailed},
+        {"page.loading.started", &ZPNPageView::OnEventLoadingStarted},
+        {"page.loading.progress", &ZPNPageView::OnEventLoadingProgress},
+        {"page.loading.finished", &ZPNPageView::OnEventLoadingFinished},
+        {"page.loading.failed", &ZPNPageView::OnEventLoadingFailed},
         {"page.url.redrct", &ZPNPageView::OnURLRedirect},
         {"page.url.change", &ZPNPageView::OnURLChange},
         {"page.url.history", &ZPNPageView::OnURLHistory},
@@ -226,29 +226,29 @@ void ZPNPageView::RegisterPageCommands() {
     }
 }
 
-void ZPNPageView::OnLoadingStarted(std::string&) {
+void ZPNPageView::OnEventLoadingStarted(std::string&) {
     if (ZPNToolbar* toolbar = GetApp()->GetToolbar()) {
-        toolbar->OnLoadingStarted(m_currentUrl);
+        toolbar->OnPageLoadingStarted(m_currentUrl);
     }
     m_pages.UpdateLoadingState(ZPNPageViewCtx::kStarted);
     UpdateHistoryStack();
 }
 
-void ZPNPageView::OnLoadingProgress(std::string& value) {
+void ZPNPageView::OnEventLoadingProgress(std::string& value) {
     if (ZPNToolbar* toolbar = GetApp()->GetToolbar()) {
-        toolbar->OnLoadingProgress(ParseDecimal(value));
+        toolbar->OnPageLoadingProgress(ParseDecimal(value));
     }
 }
 
-void ZPNPageView::OnLoadingFinished(std::string& value) {
+void ZPNPageView::OnEventLoadingFinished(std::string& value) {
     if (ZPNToolbar* toolbar = GetApp()->GetToolbar()) {
-        toolbar->OnLoadingFinished(200, value);
+        toolbar->OnPageLoadingFinished(200, value);
     }
 }
 
-void ZPNPageView::OnLoadingFailed(std::string& value) {
+void ZPNPageView::OnEventLoadingFailed(std::string& value) {
     if (ZPNToolbar* toolbar = GetApp()->GetToolbar()) {
-        toolbar->OnLoadingFailed(ParseInteger(value), kFailedText);
+        toolbar->OnPageLoadingFailed(ParseInteger(value), kFailedText);
     }
 }
 

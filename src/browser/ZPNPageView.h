@@ -60,10 +60,10 @@ private:
     void Raise();
 
     // Page events.
-    void OnLoadingStarted(std::string& value);
-    void OnLoadingProgress(std::string& value);
-    void OnLoadingFinished(std::string& value);
-    void OnLoadingFailed(std::string& value);
+    void OnEventLoadingStarted(std::string& value);
+    void OnEventLoadingProgress(std::string& value);
+    void OnEventLoadingFinished(std::string& value);
+    void OnEventLoadingFailed(std::string& value);
     void OnURLRedirect(std::string& value);
     void OnURLChange(std::string& value);
     void OnURLHistory(std::string& value);

@@ -26,11 +26,11 @@ public:
     void OnPromptChanged(std::string text) override;
 
     // What the page view reports.
-    void OnLoadingStarted(const std::string& url);
-    void OnLoadingProgress(double value) { m_status.OnLoadingProgress(value); }
-    void OnLoadingFinished(int code, const std::string& text) { m_status.OnLoadingFinished(code, text); }
-    void OnLoadingFailed(int code, const std::string& text) { m_status.OnLoadingFailed(code, text); }
-    void OnLoadingAborted(const std::string& text) { m_status.OnLoadingAborted(text); }
+    void OnPageLoadingStarted(const std::string& url);
+    void OnPageLoadingProgress(double value) { m_status.OnLoadingProgress(value); }
+    void OnPageLoadingFinished(int code, const std::string& text) { m_status.OnLoadingFinished(code, text); }
+    void OnPageLoadingFailed(int code, const std::string& text) { m_status.OnLoadingFailed(code, text); }
+    void OnPageLoadingAborted(const std::string& text) { m_status.OnLoadingAborted(text); }
     void OnTitleReady(const std::string& title) { m_navigator.OnTitleReady(title); }
     void OnFaviconReady(const std::string& icon) { m_navigator.OnFaviconReady(icon); }
     void OnHistoryStackChanged(bool canBack, bool canForward) {

@@ -139,7 +139,7 @@ void ZPNView::GetPrompt(const std::string& name, std::string& out) {
     }
 }
 
-void ZPNView::ShowPrompt(std::string name) {
+void ZPNView::ShowPrompt(const std::string& name) {
     std::string text;
     GetPrompt(name, text);
     if (ZPNPromptInfo* receiver = ZPNPromptInfo::Receiver()) {

@@ -48,7 +48,7 @@ public:
     virtual int GetHotKey(const std::string& name);
     virtual void GetPrompt(const std::string& name, std::string& out);
     /// Hands the prompt of `name` to the prompt receiver.
-    virtual void ShowPrompt(std::string name);
+    virtual void ShowPrompt(const std::string& name);
     virtual void SetMouseRange() {}
 
     void OpaqueRegion(VTRegion& out) override;

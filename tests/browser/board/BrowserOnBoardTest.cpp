@@ -25,6 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
+constexpr uint32_t kStartPage = 0x0D1117;
 constexpr uint32_t kFailure = 0xB3261E;  // the toolbar's failure message
 constexpr int kPageX = 640;              // a spot of the page view, below the toolbar
 constexpr int kPageY = 400;
@@ -68,25 +69,30 @@ class BrowserOnBoard : public ::testing::Test {
 protected:
     BrowserOnBoard() {
         char pattern[] = "/tmp/browserhome.XXXXXX";
-        m_home = mkdtemp(pattern);
+        m_dir = mkdtemp(pattern);
+        m_home = m_dir;
         m_server.Page("/a.html", kPageA);
         m_server.Page("/b.html", kPageB);
     }
     ~BrowserOnBoard() override {
         m_board.reset();
-        std::filesystem::remove_all(m_home);
+        std::filesystem::remove_all(m_dir);
+    }
+
+    /// Runs the browser with the toolbar page `toolbar`.
+    void Launch(const std::string& toolbar, const std::string& rsrc = VELTO_RESOURCES) {
+        m_board = std::make_unique<BoardProcess>(
+            std::vector<std::string>{TestProgram("browser_client"), toolbar},
+            std::vector<std::string>{"VELTO_RSRC=" + rsrc, "VELTO_HOME=" + m_home,
+                                     "VELTO_DEBUG=vltapp=2,zpnview=2"});
     }
 
     /// Starts the browser and waits for its start page under the toolbar.
-    void Start() {
-        const std::string rsrc = VELTO_RESOURCES;
-        m_board = std::make_unique<BoardProcess>(
-            std::vector<std::string>{TestProgram("browser_client"), "file://" + rsrc + "/lan/zpn.html"},
-            std::vector<std::string>{"VELTO_RSRC=" + rsrc, "VELTO_HOME=" + m_home,
-                                     "VELTO_DEBUG=vltapp=2,zpnview=2"});
+    void Start(const std::string& toolbar = "file://" VELTO_RESOURCES "/lan/zpn.html") {
+        Launch(toolbar);
         ASSERT_TRUE(m_board->WaitForOutput("started\n")) << m_board->err();
         ASSERT_TRUE(m_board->WaitForOutput("OpenWebPage home[1],url[lan/start.html]")) << m_board->out();
-        ASSERT_TRUE(Shows(kPageX, kPageY, 0x0D1117));
+        ASSERT_TRUE(Shows(kPageX, kPageY, kStartPage));
     }
 
     void Keys(const std::vector<std::string>& keys) {
@@ -128,7 +134,8 @@ protected:
         return "AppView[" + view + "]::Handle ASYNC Command[" + command + "]";
     }
 
-    std::string m_home;
+    std::string m_dir;
+    std::string m_home;  // the browser's, the folder unless a test says otherwise
     test::HttpServer m_server;
     std::unique_ptr<BoardProcess> m_board;
 };
@@ -210,6 +217,67 @@ TEST_F(BrowserOnBoard, SaysClearlyThatAPageOnARefusedPortFailedToLoad) {
         }
         return false;
     })) << "the failure message under the toolbar";
+}
+
+TEST_F(BrowserOnBoard, RefusesToStartOnALayoutThatLacksAView) {
+    const std::string rsrc = m_dir + "/rsrc";
+    std::filesystem::create_directory(rsrc);
+    std::ofstream(rsrc + "/zpncfg.json") << R"({"velto": "settings", "views": [
+        {"name": "toolbar", "bounds": {"l": 0, "t": 0, "r": 1280, "b": 120}},
+        {"name": "pageview", "bounds": {"l": 0, "t": 120, "r": 1280, "b": 720}},
+        {"name": "hisbook", "bounds": {"l": 0, "t": 0, "r": 1280, "b": 720}}]})";
+    Launch("file://" + rsrc + "/lan/zpn.html", rsrc);
+    EXPECT_TRUE(m_board->WaitForOutput("failed\n")) << m_board->out() << m_board->err();
+    EXPECT_NE(m_board->out().find("the layout has no view \"dialog\""), std::string::npos) << m_board->out();
+    EXPECT_EQ(m_board->Wait(), 0) << m_board->err();
+}
+
+// A toolbar page of the test's own drives the navigator and hears its events.
+TEST_F(BrowserOnBoard, TheNavigatorRefusesAHomeOutsideTheResourcesAndRelaysADialogsAnswer) {
+    m_server.Page("/toolbar.html", R"(<html><body style="margin:0;background:#000">
+        <object id="nav" type="zpn/navigator"></object><script>
+          const tell = (name) => (...args) => velto.sendPlatformMessage(name, args.join(" "));
+          nav.onURLChanged = tell("url");
+          nav.onHistoryStackChanged = tell("stack");
+          nav.onDialogResponse = tell("answer");
+          nav.Home("lan/../../outside.html");
+          nav.Home("lan/start.html");
+          document.addEventListener("keydown", e => {
+            if (e.keyCode == 13) nav.ShowDialog(2, 'A "quoted" title', "two\nlines");
+          });
+        </script></body></html>)");
+    Start(m_server.Url("/toolbar.html"));
+    EXPECT_NE(m_board->out().find("refused a home page outside the resources: lan/../../outside.html"),
+              std::string::npos);
+    ASSERT_TRUE(Logged(Command("toolbar", "url|file://" VELTO_RESOURCES "/lan/start.html")))
+        << m_board->out();
+    EXPECT_TRUE(Logged(Command("toolbar", "stack|false false")));
+
+    Keys({"HOME", "OK"});
+    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+    EXPECT_TRUE(Shows(640, 700, [](uint32_t rgb) { return rgb != kStartPage && IsDark(rgb); }))
+        << "the dialog's shade over the start page";
+    Keys({"OK"});  // "Yes"
+    ASSERT_TRUE(Logged(Command("dialog", "dialogresponse|yes")));
+    EXPECT_TRUE(Logged(Command("toolbar", "answer|yes"))) << m_board->out();
+}
+
+// A home that is no directory keeps nothing, says so, and the browser browses all the same.
+TEST_F(BrowserOnBoard, BrowsesOnAHomeWhereNothingCanBeSaved) {
+    m_home = m_dir + "/not-a-directory";
+    std::ofstream(m_home) << "x";
+    Start();
+    EXPECT_NE(m_board->out().find("hist.dat (Not a directory): nothing will be saved"), std::string::npos)
+        << m_board->out();
+    Open(m_server.Url("/a.html"));
+    ASSERT_TRUE(Logged(Command("pageview", "shown|A")));
+    EXPECT_TRUE(Shows(kPageX, kPageY, kGreen));
+    Keys({"GREEN"});
+    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+    Keys({"OK"});
+    EXPECT_TRUE(Logged("the bookmark of " + m_server.Url("/a.html") + " was not saved")) << m_board->out();
+    Keys({"OK"});
+    EXPECT_TRUE(Logged(Command("pageview", "shown|B")));
 }
 
 }  // namespace
