@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "QueueTask.h"
 #include "base/FileUtils.h"
 #include "browser/ZPNPluginWrapper.h"
 #include "browser/ZPNStatusPlugin.h"
@@ -11,25 +12,6 @@
 #include "browser/ZPNToolbarPlugin.h"
 
 namespace {
-
-/// Keeps posted tasks until the test runs them.
-class QueueTask : public VTMainTask {
-public:
-    void Run() override {
-        while (!m_tasks.empty()) {
-            std::unique_ptr<VeltoTask> task = std::move(m_tasks.front());
-            m_tasks.erase(m_tasks.begin());
-            task->Run();
-        }
-    }
-    void Stop() override {}
-    void PostTask(VeltoTask* task) override { m_tasks.emplace_back(task); }
-    void OnIdle(VeltoMsg*) override {}
-    size_t Pending() const { return m_tasks.size(); }
-
-private:
-    std::vector<std::unique_ptr<VeltoTask>> m_tasks;
-};
 
 class Delegate : public ZPNPluginDelegate {
 public:
