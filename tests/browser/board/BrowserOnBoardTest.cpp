@@ -27,7 +27,9 @@ constexpr uint32_t kGreen = 0x00FF00;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kStartPage = 0x0D1117;
 constexpr uint32_t kFailure = 0xB3261E;  // the toolbar's failure message
-constexpr int kPageX = 640;              // a spot of the page view, below the toolbar
+constexpr const char* kFieldActive = "AppView[toolbar]::OnIMEActive(1,3)";
+constexpr const char* kFieldInactive = "AppView[toolbar]::OnIMEActive(0,0)";
+constexpr int kPageX = 640;  // a spot of the page view, below the toolbar
 constexpr int kPageY = 400;
 
 // Page A tells it was shown and follows its link to B on OK; B only tells it was shown.
@@ -101,15 +103,30 @@ protected:
         ASSERT_EQ(Verb(args).status, 0);
     }
 
+    /// Gives the toolbar the keys and its address field the focus. The field's page tells the browser of
+    /// its active input in a later task; only then does OK open the keyboard instead of reaching the page.
+    void FocusField() {
+        const size_t before = Count(m_board->out(), kFieldActive);
+        Keys({"HOME", "CURSOR_UP"});
+        ASSERT_TRUE(Logged(kFieldActive, before + 1)) << m_board->out();
+    }
+    /// Leaves the field with `keys`, and waits until the browser knows.
+    void LeaveField(const std::vector<std::string>& keys) {
+        const size_t before = Count(m_board->out(), kFieldInactive);
+        Keys(keys);
+        ASSERT_TRUE(Logged(kFieldInactive, before + 1)) << m_board->out();
+    }
+
     /// Types an address into the toolbar's field and opens it.
     void Open(const std::string& address) {
-        Keys({"HOME", "CURSOR_UP"});
+        FocusField();
         std::vector<std::string> characters;
         for (char c : address) {
             characters.emplace_back(1, c);
         }
         Keys(characters);
-        Keys({"CURSOR_RIGHT", "OK"});
+        LeaveField({"CURSOR_RIGHT"});
+        Keys({"OK"});
     }
 
     bool Shows(int x, int y, uint32_t rgb) {
@@ -120,6 +137,21 @@ protected:
             const Picture picture = Screenshot();
             return picture.width > 0 && matches(picture.At(x, y));
         });
+    }
+
+    /// Waits for the dialog over a page of the colour `page`: its page takes keys once its shade shows, which
+    /// the script that asks the question draws.
+    void AwaitDialog(uint32_t page) {
+        ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+        const auto shaded = [page](uint32_t rgb) {
+            for (int shift : {0, 8, 16}) {
+                if (((rgb >> shift) & 0xFF) > ((page >> shift) & 0xFF)) {
+                    return false;
+                }
+            }
+            return rgb != page;
+        };
+        ASSERT_TRUE(Shows(640, 700, shaded)) << "the dialog's shade";
     }
 
     /// Waits until the log holds `text` at least `times` times.
@@ -143,12 +175,35 @@ protected:
 TEST_F(BrowserOnBoard, EndsOnlyWhenTheExitQuestionIsAnsweredYes) {
     Start();
     Keys({"EXIT"});
-    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+    AwaitDialog(kStartPage);
     Keys({"OK"});  // "Stay" has the focus
     ASSERT_TRUE(Logged(Command("dialog", "dialog:no|")));
-    Keys({"EXIT", "CURSOR_LEFT", "OK"});
+    ASSERT_TRUE(Shows(640, 700, kStartPage));
+    Keys({"EXIT"});
+    AwaitDialog(kStartPage);
+    Keys({"CURSOR_LEFT", "OK"});
     EXPECT_TRUE(m_board->WaitForOutput("ended\n")) << m_board->out();
     EXPECT_EQ(m_board->Wait(), 0) << m_board->err();
+}
+
+// OK on the address field opens the on-screen keyboard over the lower part of the screen; once it has been
+// used, EXIT ends the browser without asking.
+TEST_F(BrowserOnBoard, TheKeyboardTypesIntoTheAddressFieldAndAfterItExitEndsAtOnce) {
+    Start();
+    FocusField();
+    Keys({"OK"});
+    ASSERT_TRUE(Logged("App[toolbar]:OnIMEChanged(1)")) << m_board->out();
+    EXPECT_TRUE(Shows(640, 505, 0x161C27)) << "the keyboard below the start page";
+    ASSERT_TRUE(test::WaitFor([&] {  // the keyboard's page takes keys once it is there
+        Keys({"CURSOR_DOWN", "OK"});
+        return m_board->WaitForOutput("AppView[webime]::Handle ASYNC Command[insert|", 500ms);
+    })) << m_board->out();
+    Keys({"BACK"});
+    ASSERT_TRUE(Logged("App[toolbar]:OnIMEChanged(0)")) << m_board->out();
+    EXPECT_TRUE(Shows(640, 505, kStartPage));
+    Keys({"EXIT"});
+    EXPECT_TRUE(m_board->WaitForOutput("ended\n")) << m_board->out();
+    EXPECT_EQ(m_board->out().find("App[dialog]:OnStackAppend"), std::string::npos);
 }
 
 TEST_F(BrowserOnBoard, GoesBackAndForwardBetweenATypedAddressAndItsLink) {
@@ -175,7 +230,7 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     Open(a);
     ASSERT_TRUE(Logged(Command("pageview", "shown|A")));
     Keys({"GREEN"});
-    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+    AwaitDialog(kGreen);
     Keys({"OK"});  // "Keep"
     ASSERT_TRUE(Logged(Command("dialog", "dialog:yes|")));
     EXPECT_TRUE(test::WaitFor([&] {
@@ -187,7 +242,9 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     Keys({"OK"});
     ASSERT_TRUE(Logged(Command("pageview", "shown|B")));
     // The address field with its text selected, its end, Go, History, Bookmarks.
-    Keys({"HOME", "CURSOR_UP", "CURSOR_RIGHT", "CURSOR_RIGHT", "CURSOR_RIGHT", "CURSOR_RIGHT", "OK"});
+    FocusField();
+    LeaveField({"CURSOR_RIGHT", "CURSOR_RIGHT"});
+    Keys({"CURSOR_RIGHT", "CURSOR_RIGHT", "OK"});
     ASSERT_TRUE(m_board->WaitForOutput("App[hisbook]:OnStackAppend")) << m_board->out();
     EXPECT_TRUE(Shows(1000, 600, IsDark)) << "the list's panel over the page";
     EXPECT_TRUE(Shows(300, 600, kBlue)) << "the page beside the panel";
@@ -196,8 +253,11 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     ASSERT_TRUE(Logged(Command("pageview", "shown|A"), 2));
     EXPECT_TRUE(Shows(1000, 600, kGreen)) << "the list went with the page it opened";
 
-    Keys({"HOME", "CURSOR_UP", "CURSOR_RIGHT", "CURSOR_RIGHT", "CURSOR_RIGHT", "OK"});  // History
+    FocusField();
+    LeaveField({"CURSOR_RIGHT", "CURSOR_RIGHT"});
+    Keys({"CURSOR_RIGHT", "OK"});  // History
     ASSERT_TRUE(Logged("App[hisbook]:OnStackAppend", 2));
+    ASSERT_TRUE(Shows(1000, 600, IsDark));
     Keys({"CURSOR_DOWN", "OK"});  // the newest entry but one: B
     ASSERT_TRUE(Logged(Command("hisbook", "webOpen|" + b))) << m_board->out();
     EXPECT_TRUE(Shows(kPageX, kPageY, kBlue));
@@ -254,9 +314,7 @@ TEST_F(BrowserOnBoard, TheNavigatorRefusesAHomeOutsideTheResourcesAndRelaysADial
     EXPECT_TRUE(Logged(Command("toolbar", "stack|false false")));
 
     Keys({"HOME", "OK"});
-    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
-    EXPECT_TRUE(Shows(640, 700, [](uint32_t rgb) { return rgb != kStartPage && IsDark(rgb); }))
-        << "the dialog's shade over the start page";
+    AwaitDialog(kStartPage);
     Keys({"OK"});  // "Yes"
     ASSERT_TRUE(Logged(Command("dialog", "dialogresponse|yes")));
     EXPECT_TRUE(Logged(Command("toolbar", "answer|yes"))) << m_board->out();
@@ -273,7 +331,7 @@ TEST_F(BrowserOnBoard, BrowsesOnAHomeWhereNothingCanBeSaved) {
     ASSERT_TRUE(Logged(Command("pageview", "shown|A")));
     EXPECT_TRUE(Shows(kPageX, kPageY, kGreen));
     Keys({"GREEN"});
-    ASSERT_TRUE(m_board->WaitForOutput("App[dialog]:OnStackAppend")) << m_board->out();
+    AwaitDialog(kGreen);
     Keys({"OK"});
     EXPECT_TRUE(Logged("the bookmark of " + m_server.Url("/a.html") + " was not saved")) << m_board->out();
     Keys({"OK"});
