@@ -32,15 +32,15 @@ constexpr const char* kFieldInactive = "AppView[toolbar]::OnIMEActive(0,0)";
 constexpr int kPageX = 640;  // a spot of the page view, below the toolbar
 constexpr int kPageY = 400;
 
-// Page A tells it was shown and follows its link to B on OK; B only tells it was shown.
+// Each page is known by the title the page view hears; A follows its link to B on OK.
 constexpr const char* kPageA = R"(<html><head><title>Page A</title></head>
     <body style="margin:0;background:#00ff00"><script>
-      velto.sendPlatformMessage("shown", "A");
       document.addEventListener("keydown", e => { if (e.keyCode == 13) location.href = "/b.html"; });
     </script></body></html>)";
 constexpr const char* kPageB = R"(<html><head><title>Page B</title></head>
-    <body style="margin:0;background:#0000ff"><script>velto.sendPlatformMessage("shown", "B");</script>
-    </body></html>)";
+    <body style="margin:0;background:#0000ff"></body></html>)";
+constexpr const char* kShownA = "AppView[pageview]::Handle ASYNC Command[page.title.get|Page A]";
+constexpr const char* kShownB = "AppView[pageview]::Handle ASYNC Command[page.title.get|Page B]";
 
 bool IsDark(uint32_t rgb) {
     return ((rgb >> 16) & 0xFF) < 0x30 && ((rgb >> 8) & 0xFF) < 0x30 && (rgb & 0xFF) < 0x30;
@@ -209,18 +209,18 @@ TEST_F(BrowserOnBoard, TheKeyboardTypesIntoTheAddressFieldAndAfterItExitEndsAtOn
 TEST_F(BrowserOnBoard, GoesBackAndForwardBetweenATypedAddressAndItsLink) {
     Start();
     Open(m_server.Url("/a.html").substr(7));  // without "http://", which the toolbar adds
-    ASSERT_TRUE(Logged(Command("pageview", "shown|A"))) << m_board->out();
+    ASSERT_TRUE(Logged(kShownA)) << m_board->out();
     ASSERT_TRUE(Shows(kPageX, kPageY, kGreen));
     Keys({"OK"});
-    ASSERT_TRUE(Logged(Command("pageview", "shown|B")));
+    ASSERT_TRUE(Logged(kShownB));
     ASSERT_TRUE(Shows(kPageX, kPageY, kBlue));
     Keys({"BACK"});
-    ASSERT_TRUE(Logged(Command("pageview", "shown|A"), 2));
+    ASSERT_TRUE(Logged(kShownA, 2));
     EXPECT_TRUE(Shows(kPageX, kPageY, kGreen));
     Keys({"BLUE"});
-    ASSERT_TRUE(Logged(Command("pageview", "shown|B"), 2));
+    ASSERT_TRUE(Logged(kShownB, 2));
     EXPECT_TRUE(Shows(kPageX, kPageY, kBlue));
-    EXPECT_EQ(Count(m_board->out(), "Command[shown|"), 4u) << m_board->out();
+    EXPECT_EQ(Count(m_board->out(), "Command[page.title.get|Page "), 4u) << m_board->out();
 }
 
 TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
@@ -228,7 +228,7 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     const std::string a = m_server.Url("/a.html");
     const std::string b = m_server.Url("/b.html");
     Open(a);
-    ASSERT_TRUE(Logged(Command("pageview", "shown|A")));
+    ASSERT_TRUE(Logged(kShownA)) << m_board->out();
     Keys({"GREEN"});
     AwaitDialog(kGreen);
     Keys({"OK"});  // "Keep"
@@ -240,7 +240,7 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     })) << "the bookmark on the disk";
 
     Keys({"OK"});
-    ASSERT_TRUE(Logged(Command("pageview", "shown|B")));
+    ASSERT_TRUE(Logged(kShownB));
     // The address field with its text selected, its end, Go, History, Bookmarks.
     FocusField();
     LeaveField({"CURSOR_RIGHT", "CURSOR_RIGHT"});
@@ -250,7 +250,7 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     EXPECT_TRUE(Shows(300, 600, kBlue)) << "the page beside the panel";
     Keys({"OK"});  // the one bookmark
     ASSERT_TRUE(Logged(Command("hisbook", "webOpen|" + a))) << m_board->out();
-    ASSERT_TRUE(Logged(Command("pageview", "shown|A"), 2));
+    ASSERT_TRUE(Logged(kShownA, 2));
     EXPECT_TRUE(Shows(1000, 600, kGreen)) << "the list went with the page it opened";
 
     FocusField();
@@ -328,14 +328,14 @@ TEST_F(BrowserOnBoard, BrowsesOnAHomeWhereNothingCanBeSaved) {
     EXPECT_NE(m_board->out().find("hist.dat (Not a directory): nothing will be saved"), std::string::npos)
         << m_board->out();
     Open(m_server.Url("/a.html"));
-    ASSERT_TRUE(Logged(Command("pageview", "shown|A")));
+    ASSERT_TRUE(Logged(kShownA)) << m_board->out();
     EXPECT_TRUE(Shows(kPageX, kPageY, kGreen));
     Keys({"GREEN"});
     AwaitDialog(kGreen);
     Keys({"OK"});
     EXPECT_TRUE(Logged("the bookmark of " + m_server.Url("/a.html") + " was not saved")) << m_board->out();
     Keys({"OK"});
-    EXPECT_TRUE(Logged(Command("pageview", "shown|B")));
+    EXPECT_TRUE(Logged(kShownB));
 }
 
 }  // namespace
