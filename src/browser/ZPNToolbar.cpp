@@ -64,7 +64,14 @@ void ZPNToolbar::StackViewTop() {
     GetApp()->StackViewTop(m_fixed);
 }
 
+void ZPNToolbar::OnLoadingFinished() {
+    ZPNView::OnLoadingFinished();
+    // The views show their first prompts before the toolbar's page is there to hear them.
+    m_status.OnPromptChanged(m_prompt);
+}
+
 void ZPNToolbar::OnPromptChanged(std::string text) {
+    m_prompt = text;
     m_status.OnPromptChanged(text);
 }
 

@@ -39,8 +39,12 @@ public:
 
     ZPNToolbarPlugin& GetNavigator() { return m_navigator; }
 
+    /// The toolbar's own page.
+    void OnLoadingFinished() override;
+
 private:
     FixedStatck* m_fixed;  // not owned
+    std::string m_prompt;  // the last one shown
     ZPNToolbarPlugin m_navigator;
     ZPNStatusPlugin m_status;
 };
