@@ -58,6 +58,8 @@ void ZPNHisBookView::InstallHotKey() {
     RegisterConfiguredKey("hotkey.back", [this] { StackViewPop(); });
     RegisterConfiguredKey("hotkey.backspace", [this] { StackViewPop(); });
     RegisterCommand("webOpen", [this](std::string& url) { OpenEntry(url); });
+    // What BACK does for the remote, for a pointer.
+    RegisterCommand("close", [this](std::string&) { StackViewPop(); });
 }
 
 void ZPNHisBookView::OpenEntry(std::string& url) {

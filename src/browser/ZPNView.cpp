@@ -148,9 +148,20 @@ void ZPNView::ShowPrompt(const std::string& name) {
 }
 
 void ZPNView::OnFocusChanged(bool focused) {
-    if (focused) {
-        PostTask(
-            new VeltoTask("prompt", &ZPNView::ShowPrompt, m_weakFactory.GetWeakPtr(), std::string("active")));
+    if (!focused) {
+        return;
+    }
+    PostTask(
+        new VeltoTask("prompt", &ZPNView::ShowPrompt, m_weakFactory.GetWeakPtr(), std::string("active")));
+    if (m_inStack && !m_active) {
+        // Only a pointer focuses a view that doesn't have the keys: it takes them, once the click is done.
+        PostTask(new VeltoTask("raise", &ZPNView::RaiseFocused, m_weakFactory.GetWeakPtr()));
+    }
+}
+
+void ZPNView::RaiseFocused() {
+    if (IsFocused() && m_inStack && !m_active) {
+        StackViewTop();
     }
 }
 
@@ -178,9 +189,14 @@ void ZPNView::CopyToTarget(VTSurface* target, int x, int y, const VTRect& source
 
 void ZPNView::OnPageSettings(const VTPageSettings* settings) {
     VTAppView::OnPageSettings(settings);
-    // The site's settings apply to every load; the view's own navigation state stays the browser's.
+    // The site's settings apply to every load; the view's own navigation state stays the browser's. The
+    // pointer and the key cursor belong to the view that has the keys.
     ApplyInputState();
-    ApplyCursorState(false);
+    if (m_inStack && m_active) {
+        ApplyCursorState(false);
+    } else {
+        SetSpatnavMode(true);
+    }
 }
 
 void ZPNView::ApplyInputState() {
@@ -203,6 +219,12 @@ void ZPNView::ApplyCursorState(bool center) {
     } else {
         if (m_input != nullptr) {
             m_input->EnableKeyCursor(false);
+            // The pointer is no longer kept inside a view that has lost it.
+            const int width = m_screen->GetSurface() != nullptr ? m_screen->GetSurface()->GetWidth() : 0;
+            const int height = m_screen->GetSurface() != nullptr ? m_screen->GetSurface()->GetHeight() : 0;
+            if (width > 0 && height > 0) {
+                m_input->SetMouseRange(MouseRange{0, 0, width - 1, height - 1}, nullptr);
+            }
         }
         m_screen->HideCursor();
         SetSpatnavMode(true);

@@ -73,6 +73,7 @@ protected:
     VTScreen* GetViewScreen() const { return m_screen; }
 
 private:
+    void RaiseFocused();
     void ApplyInputState();
     void ApplyCursorState(bool center);
     void CenterPointer();

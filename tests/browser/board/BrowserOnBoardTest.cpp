@@ -263,6 +263,38 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     EXPECT_TRUE(Shows(kPageX, kPageY, kBlue));
 }
 
+// With a pointer, which stays on the page while the page has the keys: once out of the page, the toolbar's
+// buttons work, a click beside the list closes it, a click on the page gives it the keys and a click on
+// the address field gives them back to the toolbar for typing.
+TEST_F(BrowserOnBoard, APointerUsesTheToolbarTheListsAndThePage) {
+    Start();
+    Keys({"HOME"});
+    ASSERT_EQ(Verb({"click", "1027", "39"}).status, 0);  // History
+    ASSERT_TRUE(Logged("App[hisbook]:OnStackAppend")) << m_board->out();
+    ASSERT_TRUE(Shows(1000, 600, IsDark));
+    ASSERT_EQ(Verb({"click", "300", "400"}).status, 0);
+    ASSERT_TRUE(Logged(Command("hisbook", "close|"))) << m_board->out();
+    EXPECT_TRUE(Logged("App[hisbook]:OnStackRemove")) << m_board->out();
+    ASSERT_EQ(Verb({"click", "300", "400"}).status, 0);
+    ASSERT_TRUE(Logged("App[pageview]:OnStackChange(1)", 2)) << m_board->out();
+    Keys({"HOME"});
+
+    const size_t before = Count(m_board->out(), kFieldActive);
+    ASSERT_EQ(Verb({"click", "600", "39"}).status, 0);
+    ASSERT_TRUE(Logged("App[toolbar]:OnStackChange(1)")) << m_board->out();
+    ASSERT_TRUE(Logged(kFieldActive, before + 1));
+    std::vector<std::string> characters;
+    for (char c : m_server.Url("/a.html")) {
+        characters.emplace_back(1, c);
+    }
+    Keys(characters);
+    LeaveField(
+        {"CURSOR_RIGHT"});  // a pointer may overtake the typed keys: they are all in once the field is left
+    ASSERT_EQ(Verb({"click", "922", "39"}).status, 0);  // Go
+    ASSERT_TRUE(Logged(kShownA)) << m_board->out();
+    EXPECT_TRUE(Shows(kPageX, kPageY, kGreen));
+}
+
 TEST_F(BrowserOnBoard, SaysClearlyThatAPageOnARefusedPortFailedToLoad) {
     Start();
     const std::string refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/";

@@ -133,3 +133,10 @@ for (const tab of document.querySelectorAll(".tab")) {
   tab.addEventListener("click", () => init(tab.dataset.kind));
 }
 document.getElementById("remove-all").addEventListener("click", removeAll);
+// A pointer closes the list with its button or beside the panel; the remote has BACK.
+document.getElementById("close").addEventListener("click", () => velto.sendPlatformMessage("close", ""));
+document.addEventListener("click", (event) => {
+  if (!document.getElementById("panel").contains(event.target)) {
+    velto.sendPlatformMessage("close", "");
+  }
+});
