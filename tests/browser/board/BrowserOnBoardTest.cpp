@@ -263,6 +263,33 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     EXPECT_TRUE(Shows(kPageX, kPageY, kBlue));
 }
 
+TEST_F(BrowserOnBoard, RemovesHistoryEntriesOneAtATimeAndAll) {
+    Start();
+    const std::string a = m_server.Url("/a.html");
+    const std::string b = m_server.Url("/b.html");
+    Open(a);
+    ASSERT_TRUE(Logged(kShownA)) << m_board->out();
+    Keys({"OK"});
+    ASSERT_TRUE(Logged(kShownB)) << m_board->out();
+    const auto stored = [&](const std::string& url) {
+        std::ifstream file(m_home + "/hist.dat", std::ios::binary);
+        const std::string records((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return records.find(url) != std::string::npos;
+    };
+    ASSERT_TRUE(test::WaitFor([&] { return stored(a) && stored(b); }));
+
+    FocusField();
+    LeaveField({"CURSOR_RIGHT", "CURSOR_RIGHT"});
+    Keys({"CURSOR_RIGHT", "OK"});  // History
+    ASSERT_TRUE(Logged("App[hisbook]:OnStackAppend")) << m_board->out();
+    ASSERT_TRUE(Shows(1000, 600, IsDark));
+    Keys({"RED"});  // the newest: B
+    EXPECT_TRUE(test::WaitFor([&] { return !stored(b); })) << "B off the disk";
+    EXPECT_TRUE(stored(a));
+    Keys({"CURSOR_DOWN", "OK"});  // "Remove all"
+    EXPECT_TRUE(test::WaitFor([&] { return !stored(a); })) << "A off the disk";
+}
+
 // With a pointer, which stays on the page while the page has the keys: once out of the page, the toolbar's
 // buttons work, a click beside the list closes it, a click on the page gives it the keys and a click on
 // the address field gives them back to the toolbar for typing.

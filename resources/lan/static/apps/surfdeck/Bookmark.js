@@ -78,9 +78,21 @@ function render(focusRow) {
   (target || document.getElementById("tab-" + kind)).focus();
 }
 
+// The list's "remove" shares its name with the element's own remove(), which would take the element out of
+// the page: the element's is set aside for the call, so that the name reaches the list.
+function removeAt(list, index) {
+  const own = Object.getOwnPropertyDescriptor(Element.prototype, "remove");
+  delete Element.prototype.remove;
+  try {
+    return list.remove(index);
+  } finally {
+    Object.defineProperty(Element.prototype, "remove", own);
+  }
+}
+
 function removeEntry(index, item) {
   const position = Array.from(document.querySelectorAll("#entries li")).indexOf(item);
-  store().remove(index);
+  removeAt(store(), index);
   render(Math.max(0, position));
 }
 
@@ -135,7 +147,7 @@ for (const tab of document.querySelectorAll(".tab")) {
 document.getElementById("remove-all").addEventListener("click", removeAll);
 // A pointer closes the list with its button or beside the panel; the remote has BACK.
 document.getElementById("close").addEventListener("click", () => velto.sendPlatformMessage("close", ""));
-document.addEventListener("click", (event) => {
+document.addEventListener("mousedown", (event) => {
   if (!document.getElementById("panel").contains(event.target)) {
     velto.sendPlatformMessage("close", "");
   }
