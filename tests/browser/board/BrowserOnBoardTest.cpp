@@ -33,13 +33,13 @@ constexpr int kPageX = 640;  // a spot of the page view, below the toolbar
 constexpr int kPageY = 400;
 
 // Each page is known by the title the page view hears; A follows its link to B on OK.
-constexpr const char* kPageA = R"(<html><head><title>Page A</title></head>
+constexpr const char* kPageA = R"(<html><head><title>Page A "quoted"</title></head>
     <body style="margin:0;background:#00ff00"><script>
       document.addEventListener("keydown", e => { if (e.keyCode == 13) location.href = "/b.html"; });
     </script></body></html>)";
 constexpr const char* kPageB = R"(<html><head><title>Page B</title></head>
     <body style="margin:0;background:#0000ff"></body></html>)";
-constexpr const char* kShownA = "AppView[pageview]::Handle ASYNC Command[page.title.get|Page A]";
+constexpr const char* kShownA = R"(AppView[pageview]::Handle ASYNC Command[page.title.get|Page A "quoted"])";
 constexpr const char* kShownB = "AppView[pageview]::Handle ASYNC Command[page.title.get|Page B]";
 
 bool IsDark(uint32_t rgb) {
@@ -236,8 +236,9 @@ TEST_F(BrowserOnBoard, KeepsABookmarkAndTheHistoryAndOpensTheirEntries) {
     EXPECT_TRUE(test::WaitFor([&] {
         std::ifstream stored(m_home + "/book.dat", std::ios::binary);
         const std::string records((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
-        return records.find(a) != std::string::npos && records.find("Page A") != std::string::npos;
-    })) << "the bookmark on the disk";
+        return records.find(a) != std::string::npos &&
+               records.find(R"(Page A "quoted")") != std::string::npos;
+    })) << "the bookmark on the disk, its title whole through the question's script";
 
     Keys({"OK"});
     ASSERT_TRUE(Logged(kShownB));
