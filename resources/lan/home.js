@@ -20,7 +20,11 @@ function restoreFocus() {
 function open(item) {
   const index = focusable().indexOf(item);
   send("focus_item", String(index));
-  send("loadapplocal", item.dataset.local);
+  if (item.dataset.browser) {
+    send("surfdeck", item.dataset.browser);
+  } else {
+    send("loadapplocal", item.dataset.local);
+  }
 }
 
 function openAddress() {

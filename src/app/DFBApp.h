@@ -42,6 +42,7 @@ public:
     void RegisterHotKey(int keyCode, const KeyHandler& handler) {
         m_keyCodeHotKeys.Register(keyCode, handler);
     }
+    void ClearHotKeys() { m_keyCodeHotKeys.Clear(); }
     /// The raw event callback of the input handler; true consumes the event unmapped.
     bool OnDFBEvent(const DFBEvent& event);
 

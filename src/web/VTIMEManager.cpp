@@ -1,10 +1,15 @@
 #include "web/VTIMEManager.h"
 
+#include <directfb.h>
+
 #include "web/VTIMEBase.h"
 
 namespace {
 
-constexpr int kEnter = 13;
+/// Enter on a keyboard, and OK, which a remote has in its place and pages receive as Enter.
+bool IsEnter(int32_t key) {
+    return key == DIKS_RETURN || key == DIKS_OK;
+}
 
 }  // namespace
 
@@ -66,7 +71,7 @@ bool VTIMEManager::OnPreKey(const VTEvent& event) {
         m_enterLatch = false;
         return false;
     }
-    if (event.IsKey() && event.key == kEnter) {
+    if (event.IsKey() && IsEnter(event.key)) {
         if (m_enterLatch) {
             return true;
         }
