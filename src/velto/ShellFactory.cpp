@@ -1,5 +1,6 @@
 #include "velto/ShellFactory.h"
 
+#include "browser/ZPNApp.h"
 #include "shell/ZPNPirelApp.h"
 #include "shell/ZPNWebApp.h"
 
@@ -10,6 +11,9 @@ std::unique_ptr<DFBAppBase> CreateShellApp(DFBAppMgr* manager, const std::string
     }
     if (type == "pirel") {
         return std::make_unique<ZPNPirelApp>(manager, name, url, true);
+    }
+    if (type == "zpn") {
+        return std::make_unique<ZPNApp>(manager, url, true);
     }
     return nullptr;
 }
