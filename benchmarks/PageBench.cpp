@@ -246,26 +246,32 @@ std::set<pid_t> Tree(pid_t root) {
     return tree;
 }
 
-// Proportional set size of the whole tree, in KiB. The board's memory stands for the chip's video memory,
+// Proportional set size of one process, in KiB. The board's memory stands for the chip's video memory,
 // which on the TV lies outside the processes' RAM: it is not counted.
+long long ProcessPssKiB(pid_t pid) {
+    long long total = 0;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    bool board = false;
+    while (std::getline(smaps, line)) {
+        long long value = 0;
+        // A mapping's head line begins with its address range; the lines of its figures with a name.
+        const std::string range = line.substr(0, line.find(' '));
+        if (range.find('-') != std::string::npos &&
+            range.find_first_not_of("0123456789abcdef-") == std::string::npos) {
+            board = line.find(" /memfd:velto-board") != std::string::npos;
+        } else if (line.rfind("Pss:", 0) == 0 && !board && sscanf(line.c_str(), "Pss: %lld", &value) == 1) {
+            total += value;
+        }
+    }
+    return total;
+}
+
+// The same for the whole tree.
 long long PssKiB(pid_t root) {
     long long total = 0;
     for (pid_t pid : Tree(root)) {
-        std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
-        std::string line;
-        bool board = false;
-        while (std::getline(smaps, line)) {
-            long long value = 0;
-            // A mapping's head line begins with its address range; the lines of its figures with a name.
-            const std::string range = line.substr(0, line.find(' '));
-            if (range.find('-') != std::string::npos &&
-                range.find_first_not_of("0123456789abcdef-") == std::string::npos) {
-                board = line.find(" /memfd:velto-board") != std::string::npos;
-            } else if (line.rfind("Pss:", 0) == 0 && !board &&
-                       sscanf(line.c_str(), "Pss: %lld", &value) == 1) {
-                total += value;
-            }
-        }
+        total += ProcessPssKiB(pid);
     }
     return total;
 }
@@ -350,7 +356,7 @@ Census Count(pid_t pid) {
                   Entries("/proc/" + std::to_string(pid) + "/task"), Tree(pid).size() - 1, 0};
     for (pid_t member : Tree(pid)) {
         if (Name(member) == "veltoapp") {
-            census.ourKiB += PssKiB(member);
+            census.ourKiB += ProcessPssKiB(member);
         }
     }
     return census;

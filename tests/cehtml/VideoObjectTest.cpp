@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "media/DemuxerRegistry.h"
 #include "media/VeltoPlayerFactoryImpl.h"
 #include "mi_sys.h"
+#include "support/HttpServer.h"
 #include "support/display/MemorySurface.h"
 #include "web/VTWebView.h"
 
@@ -206,6 +208,105 @@ TEST_F(VideoObjectOnBoard, AnswersBadCallsAndSurvivesObjectsMadeAndDroppedMidPla
     // The players and their threads go with the objects.
     EXPECT_TRUE(enginetest::RunUntil([&] { return threads() <= before; }, 20))
         << threads() << " threads, " << before << " before";
+}
+
+std::string Descriptors() {
+    std::map<std::string, int> kinds;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        ++kinds[target.substr(0, target.find_first_of("[0123456789"))];
+    }
+    std::string out;
+    for (const auto& [kind, n] : kinds) {
+        out += kind + "x" + std::to_string(n) + " ";
+    }
+    return out;
+}
+
+std::string ThreadNames() {
+    std::map<std::string, int> names;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        ++names[name];
+    }
+    std::string out;
+    for (const auto& [name, n] : names) {
+        out += name + "x" + std::to_string(n) + " ";
+    }
+    return out;
+}
+
+// Load, play, seek and stop over http, again and again, as a long-running page does.
+TEST_F(VideoObjectOnBoard, CyclesOverHttpLeaveNoThreadAndNoDescriptor) {
+    auto count = [](const char* folder) {
+        size_t entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            entries += entry.path().filename().string()[0] != '.' ? 1 : 0;
+        }
+        return entries;
+    };
+    test::HttpServer server;
+    server.Mount("/clips", MEDIA_CLIPS);
+    const std::string clip = server.Url("/clips/index-first.mp4");
+    auto cycles =
+        [&](int rounds) {
+            view->messages.clear();
+            view->ExecuteScript(std::string(R"(
+            (() => {
+                let cycles = 0, errors = 0;
+                const cycle = () => {
+                    const box = document.getElementById("box");
+                    box.innerHTML = '<object type="video/mp4" style="width:320px;height:180px"></object>';
+                    const v = box.firstChild;
+                    let seeked = false;
+                    const next = () => ++cycles < )" +
+                                            std::to_string(rounds) + R"( ? setTimeout(cycle, 20)
+                        : velto.sendPlatformMessage("cycles", cycles + "|" + errors);
+                    v.onPlayStateChange = (state) => {
+                        if (state == 1 && !seeked) {
+                            seeked = true;
+                            v.seek(1000);
+                            setTimeout(() => { v.stop(); next(); }, 200);
+                        } else if (state == 6) {
+                            ++errors;
+                            next();
+                        }
+                    };
+                    v.data = ")" + clip + R"(";
+                    v.play(1);
+                };
+                cycle();
+            })())")
+                                    .c_str());
+            return enginetest::RunUntil([&] { return !States("cycles").empty(); }, 120);
+        };
+    Open(R"(<html><body style="margin:0"><div id="box"></div>
+        <script>velto.sendPlatformMessage("ready", "1")</script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("ready").empty(); })) << Messages();
+    // The first rounds fill what is pooled (connections to the server): what holds after them must not
+    // grow with more rounds.
+    ASSERT_TRUE(cycles(15)) << Messages();
+    // WebKit's memory monitor opens its /proc and /sys files at a time of its own: they don't count.
+    auto descriptorsOfOurs = [] {
+        size_t ours = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code error;
+            const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+            ours += target.rfind("/proc/", 0) != 0 && target.rfind("/sys/", 0) != 0 ? 1 : 0;
+        }
+        return ours;
+    };
+    const size_t threads = count("/proc/self/task"), descriptors = descriptorsOfOurs();
+    const std::string before = Descriptors();
+    ASSERT_TRUE(cycles(20)) << Messages();
+    EXPECT_EQ(States("cycles")[0], "20|0") << "every cycle played";
+    EXPECT_TRUE(enginetest::RunUntil(
+        [&] { return count("/proc/self/task") <= threads && descriptorsOfOurs() <= descriptors; }, 20))
+        << ThreadNames() << Descriptors() << count("/proc/self/task") << " threads against " << threads
+        << ", " << count("/proc/self/fd") << " descriptors against " << descriptors << " " << before;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@
         bindings.set(element, binding);
         if (!binding.id) return null;
         elements.set(binding.id, new WeakRef(element));
-        released.register(element, binding.id);
+        released.register(element, binding.id, binding);
         // What the markup says of a declared property is the page's first assignment to it.
         for (const attribute of Array.from(element.attributes)) passAttribute(binding, attribute.name,
                                                                               attribute.value);
@@ -242,6 +242,24 @@
     addEventListener('transitionend', scheduleReport, true);
     addEventListener('animationend', scheduleReport, true);
 
+    // A visual object taken out of the document and not put back by the end of the task goes at once: its
+    // native side may hold a decoder, which must not wait for the collector.
+    function releaseDetached(root) {
+        const found = root instanceof HTMLObjectElement ? [root]
+                    : root.querySelectorAll ? Array.from(root.querySelectorAll('object[type]')) : [];
+        for (const element of found) {
+            const binding = bindings.get(element);
+            if (!binding || !binding.id || !binding.visual) continue;
+            setTimeout(() => {
+                if (element.isConnected || !binding.id) return;
+                released.unregister(binding);
+                elements.delete(binding.id);
+                call({ op: 'release', id: binding.id });
+                binding.id = 0;
+            }, 0);
+        }
+    }
+
     // Objects made by markup or innerHTML that no script touches still get their native side.
     function bindAll(root) {
         if (root instanceof HTMLObjectElement) bind(root);
@@ -250,6 +268,7 @@
     new MutationObserver((records) => {
         for (const record of records) {
             for (const node of record.addedNodes) bindAll(node);
+            for (const node of record.removedNodes) releaseDetached(node);
             if (record.type !== 'attributes' || !(record.target instanceof HTMLObjectElement)) continue;
             const binding = bindings.get(record.target);
             if (binding && binding.id) {
