@@ -101,9 +101,11 @@ const cycle = () => {
             v.seek(1000);
             setTimeout(() => {
                 v.stop();
+                v.onPlayStateChange = null;  // the next object takes the decoder: no news of that
                 fetch("/cycle?n=" + (++cycles)).then(() => setTimeout(cycle, 20));
             }, 200);
         } else if (state == 6) {
+            v.onPlayStateChange = null;
             fetch("/cycle?n=" + (++cycles) + "&error=1").then(() => setTimeout(cycle, 20));
         }
     };
