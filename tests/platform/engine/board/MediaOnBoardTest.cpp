@@ -298,7 +298,7 @@ TEST_F(MediaOnBoard, TheHomeScreenOffersTheVideoTileOnlyWithItsClip) {
     // A copy without the clip.
     char bare[] = "/tmp/velto-home-XXXXXX";
     ASSERT_NE(mkdtemp(bare), nullptr);
-    ASSERT_EQ(RunProgram({"/bin/cp", "-r", resources + "/lan", std::string(bare) + "/lan"}).status, 0);
+    ASSERT_EQ(RunProgram({"/bin/cp", "-r", resources + "/lan", resources + "/theme.css", bare}).status, 0);
     struct Case {
         std::string home;
         uint32_t colour;
