@@ -41,6 +41,9 @@ VTPage::~VTPage() {
 void VTPage::DestroyView() {
     webview_destroy(m_view);
     m_view = nullptr;
+    m_documentLoaded = false;
+    m_loadStarted = false;
+    m_heldKeys.clear();
 }
 
 void VTPage::SetKeyMapper(VTPageKeyMapper* mapper) {

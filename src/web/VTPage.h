@@ -7,6 +7,7 @@
 /// Main loop thread only; the engine calls back on it. The key mapper, plug-in factory, observer, site
 /// patch and out-of-memory handler are borrowed and outlive the page.
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -118,6 +119,19 @@ private:
                           const std::function<bool(bool)>& tell);
     void DoRemapKey(VTEvent& event);
     bool DoCheckHotKey(const VTEvent& event);
+    void SendKey(const webview_key_input_t& record);
+    void ReleaseHeldKeys();
+
+    // A key pressed before the engine view shows its first document would reach the empty document the
+    // view starts with and be lost: it waits here until the page has painted after its first load started,
+    // or that load has ended.
+    struct HeldKey {
+        webview_key_input_t record;
+        std::string text;
+    };
+    std::deque<HeldKey> m_heldKeys;
+    bool m_documentLoaded = false;  // the engine view shows a document of its own
+    bool m_loadStarted = false;     // the engine view's first load has started
 
     int32_t m_keyUps = 0;  // key-ups counted by the memory-collection rule
     webview_t* m_view = nullptr;

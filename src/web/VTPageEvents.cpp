@@ -145,6 +145,9 @@ const webview_callbacks VTPage::kCallbacks = {
 void VTPage::OnPageUpdate(const VTRect& rect) {
     VLOG_LOG("Page[%s]::%s(%d,%d,%d,%d)\n", m_name.c_str(), __func__, rect.x, rect.y, rect.GetRight(),
              rect.GetBottom());
+    if (m_loadStarted && !m_documentLoaded) {
+        ReleaseHeldKeys();
+    }
     if (m_observer != nullptr) {
         m_observer->OnPageUpdated(this, rect);
     }
@@ -290,6 +293,7 @@ void VTPage::OnCursorChange(int type) {
 
 void VTPage::OnLoadingStarted() {
     VLOG_DBG("Page[%s]::Loading Started\n", m_name.c_str());
+    m_loadStarted = true;
     if (m_observer != nullptr) {
         m_observer->OnLoadingStarted();
     }
@@ -304,6 +308,7 @@ void VTPage::OnLoadingProgress(double progress) {
 
 void VTPage::OnLoadingFinished() {
     VLOG_DBG("Page[%s]::Loading Finished\n", m_name.c_str());
+    ReleaseHeldKeys();
     if (m_observer != nullptr) {
         m_observer->OnLoadingFinished();
     }
@@ -325,6 +330,9 @@ void VTPage::OnGetFavicon(const char* favicon) {
 
 void VTPage::OnLoadingFailed(int code, const char* first, const char* second) {
     VLOG_DBG("Page[%s]::Loading Failed(%d|%s):%s\n", m_name.c_str(), code, OrEmpty(second), OrEmpty(first));
+    if (code != kRedirectCode) {
+        ReleaseHeldKeys();  // to the error page
+    }
     if (m_observer != nullptr && !m_oom && code != kRedirectCode) {
         m_observer->OnLoadingFailed(code, OrEmpty(first), OrEmpty(second));
     }

@@ -11,6 +11,7 @@ namespace {
 constexpr int32_t kKeyUpsPerFullCollection = 7;
 constexpr int kFullCollection = 7;
 constexpr int kLightCollection = 0;
+constexpr size_t kMaxHeldKeys = 32;  // presses and releases
 
 }  // namespace
 
@@ -21,9 +22,7 @@ bool VTPage::OnEvent(const VTEvent& event) {
     if (event.IsKey()) {
         webview_key_input_t record{};
         if (m_keyMapper->MapKey(event, &record)) {
-            VLOG_DBG("Page[%s]::KeyBoard Input[%d]=%s\n", m_name.c_str(), record.key_code,
-                     record.text != nullptr ? record.text : "");
-            webview_keyboard_input(m_view, &record);
+            SendKey(record);
         }
         if (event.type == static_cast<int32_t>(VTEventType::KeyUp) && m_settings != nullptr &&
             m_settings->Flag(PageFlag::CollectOnKeyUp)) {
@@ -46,6 +45,32 @@ bool VTPage::OnEvent(const VTEvent& event) {
              event.x, event.y, event.button);
     webview_mouse_event(m_view, event.action, event.button, event.x, event.y);
     return true;
+}
+
+void VTPage::SendKey(const webview_key_input_t& record) {
+    const char* text = record.text != nullptr ? record.text : "";
+    if (!m_documentLoaded) {
+        if (m_heldKeys.size() < kMaxHeldKeys) {
+            VLOG_DBG("Page[%s]::Hold key[%d] until the page has loaded\n", m_name.c_str(), record.key_code);
+            m_heldKeys.push_back({record, text});
+        } else {
+            VLOG_WRN("Page[%s]::Dropped key[%d]: too many keys before the page loaded\n", m_name.c_str(),
+                     record.key_code);
+        }
+        return;
+    }
+    VLOG_DBG("Page[%s]::KeyBoard Input[%d]=%s\n", m_name.c_str(), record.key_code, text);
+    webview_keyboard_input(m_view, &record);
+}
+
+void VTPage::ReleaseHeldKeys() {
+    m_documentLoaded = true;
+    std::deque<HeldKey> held;
+    held.swap(m_heldKeys);
+    for (HeldKey& key : held) {
+        key.record.text = key.text.c_str();
+        SendKey(key.record);
+    }
 }
 
 bool VTPage::HandleKeyHooks(VTEvent& event) {

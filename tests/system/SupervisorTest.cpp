@@ -1,146 +1,19 @@
 // veltoapp as it runs on the TV: the supervisor, the home wrapper and the application processes, driven by
 // the board's remote and signals, seen on its panel and in what the processes log.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <regex>
 
-#include "BoardHarness.h"
+#include "SystemFixture.h"
 #include "support/Wait.h"
 
 namespace board_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-[[maybe_unused]] const bool kPrivateTmp = (EnterPrivateTmp(), true);
-
-constexpr auto kPageDeadline = std::chrono::seconds(40);
-constexpr uint32_t kHomeColour = 0xFF0000;
-constexpr uint32_t kWebColour = 0x0000FF;
-
-const char kHomePage[] = R"(<html><body style="margin:0;background:#ff0000"><script>
-  const commands = {13: ["loadappwebui", "file:///tmp/pages/web.html"], 49: ["loadappnative", "tvapp"],
-                    50: ["loadappwidget", "tvapp:input"]};
-  document.addEventListener("keydown", e => {
-    const command = commands[e.keyCode];
-    if (command) velto.sendPlatformMessage(command[0], command[1]);
-  });
-</script></body></html>)";
-
-const char kWebPage[] = R"(<html><body style="margin:0;background:#0000ff"><script>
-  document.addEventListener("keydown", e => { if (e.keyCode == 88) velto.sendPlatformMessage("close", ""); });
-</script></body></html>)";
-
-const char kHomeURL[] = "file:///tmp/pages/home.html";
-
-std::string VeltoApp() {
-    return (fs::path(BoardPath()).parent_path() / "veltoapp").string();
-}
-
-std::vector<std::string> Environment(bool demo) {
-    fs::create_directories("/tmp/pages");
-    fs::create_directories("/tmp/home");
-    std::ofstream("/tmp/pages/home.html") << kHomePage;
-    std::ofstream("/tmp/pages/web.html") << kWebPage;
-    // Through a descriptor of its own the log writes each line as it comes, not when a buffer fills.
-    std::vector<std::string> env = {"VELTO_RSRC=" VELTO_RESOURCES, "VELTO_HOME=/tmp/home",
-                                    "VELTO_DEBUG_FILE=/dev/stdout", "VELTO_DEBUG=vtpage:2"};
-    if (demo) {
-        env.push_back("VELTO_DEMO_DISABLE_HOT_KEY=1");
-    }
-    return env;
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-    size_t count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-// The pids of the application processes the supervisor started, in order.
-std::vector<pid_t> Children(const std::string& out) {
-    std::vector<pid_t> pids;
-    const std::regex started(R"(::Started child\[([0-9]+)\])");
-    for (auto it = std::sregex_iterator(out.begin(), out.end(), started); it != std::sregex_iterator();
-         ++it) {
-        pids.push_back(pid_t(std::stoi((*it)[1])));
-    }
-    return pids;
-}
-
-// Reads what the processes wrote meanwhile: a full pipe would stall them.
-void Drain(BoardProcess& board) {
-    for (size_t read = SIZE_MAX; read != board.out().size() + board.err().size();) {
-        read = board.out().size() + board.err().size();
-        board.WaitForOutput(std::string(1, '\0'), std::chrono::milliseconds(1));
-    }
-}
-
-bool ShowsColour(BoardProcess& board, uint32_t colour) {
-    return test::WaitFor(
-        [&board, colour] {
-            Drain(board);
-            const Picture picture = Screenshot();
-            return picture.width > 0 && picture.At(640, 360) == colour;
-        },
-        kPageDeadline);
-}
-
-// Processes still in the session, WebKit's included.
-std::vector<pid_t> SessionProcesses(pid_t session) {
-    std::vector<pid_t> pids;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        const pid_t pid = pid_t(std::stoi(name));
-        if (getsid(pid) == session) {
-            pids.push_back(pid);
-        }
-    }
-    return pids;
-}
-
-// Presses `key` once a second until `done`: a key pressed while the application process is still coming up
-// may find no one to take it. The pages react to each key in one application only.
-bool PressUntil(BoardProcess& board, const char* key, const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + kPageDeadline;
-    while (std::chrono::steady_clock::now() < end) {
-        if (Verb({"key", key}).status != 0) {
-            return false;
-        }
-        for (int i = 0; i < 20; ++i) {
-            Drain(board);
-            if (done()) {
-                return true;
-            }
-            board.WaitForOutput(std::string(1, '\0'), std::chrono::milliseconds(50));
-        }
-    }
-    return false;
-}
-
-bool WaitForCount(BoardProcess& board, const std::string& what, size_t count) {
-    return test::WaitFor(
-        [&] {
-            Drain(board);
-            return Count(board.out(), what) >= count;
-        },
-        kPageDeadline);
-}
-
-bool Gone(pid_t pid) {
-    return kill(pid, 0) != 0 && errno == ESRCH;
-}
 
 TEST(Supervisor, HomeStartsOnThePlatformsRequestAndTheStackBringsItBackAfterAnotherApplication) {
     BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(false));
@@ -150,79 +23,114 @@ TEST(Supervisor, HomeStartsOnThePlatformsRequestAndTheStackBringsItBackAfterAnot
 
     const std::string platformHome = std::string(kHomeURL) + "?from=platform";
     ASSERT_EQ(Verb({"home", platformHome}).status, 0);
-    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):" + platformHome + "\n", kPageDeadline))
-        << board.out();
-    ASSERT_TRUE(ShowsColour(board, kHomeColour));
+    ASSERT_TRUE(board.WaitForOutput(LoadLine(platformHome), kPageDeadline)) << board.out();
+    ASSERT_TRUE(Shows(board, kHomeColour));
 
-    ASSERT_TRUE(PressUntil(board, "OK", [&] {
-        return Count(board.out(), "Page[ZPN]:Load(1):file:///tmp/pages/web.html\n") == 1;
-    })) << board.out();
+    ASSERT_TRUE(Press("OK"));
+    ASSERT_TRUE(WaitForCount(board, LoadLine(kWebURL), 1)) << board.out();
     // The outbox came onto the stack in reverse: home below the web application.
     const size_t web = board.out().find("Got command: ");
     ASSERT_NE(web, std::string::npos);
     EXPECT_LT(board.out().find("'home'", web), board.out().find("'web'", web));
-    ASSERT_TRUE(ShowsColour(board, kWebColour));
 
-    ASSERT_TRUE(PressUntil(board, "x", [&] {
-        return Count(board.out(), "Page[ZPN]:Load(1):" + platformHome + "\n") == 2;
-    })) << board.out();
-    ASSERT_TRUE(ShowsColour(board, kHomeColour));
+    // A key pressed as soon as the second process starts its page, before anything shows, still reaches it.
+    ASSERT_TRUE(Press("x"));
+    ASSERT_TRUE(WaitForCount(board, LoadLine(platformHome), 2)) << board.out();
+    ASSERT_TRUE(Shows(board, kHomeColour));
     EXPECT_EQ(Children(board.out()).size(), 3u);
 
     board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(), 1) << board.out();
 }
 
+// Without a URL of its own the platform's request starts the home page the supervisor was given.
+TEST(Supervisor, AHomeRequestWithoutAURLStartsTheSupervisorsHomePage) {
+    BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(false));
+    ASSERT_TRUE(board.WaitForOutput("waiting for IPC to wake up app")) << board.out();
+    ASSERT_TRUE(WaitForBoard());
+    ASSERT_EQ(Verb({"home"}).status, 0);
+    ASSERT_TRUE(board.WaitForOutput(LoadLine(kHomeURL), kPageDeadline)) << board.out();
+    EXPECT_TRUE(Shows(board, kHomeColour));
+    EXPECT_EQ(Children(board.out()).size(), 1u);
+    board.Signal(SIGTERM);
+    EXPECT_EQ(board.Wait(), 1) << board.out();
+}
+
 TEST(Supervisor, NativeApplicationsAndWidgetsRunOnThePlatformAndHomeFollows) {
     BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(true));
-    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):file:///tmp/pages/home.html", kPageDeadline))
-        << board.out();
+    ASSERT_TRUE(board.WaitForOutput(LoadLine(kHomeURL), kPageDeadline)) << board.out();
     ASSERT_TRUE(WaitForBoard());
-    ASSERT_TRUE(ShowsColour(board, kHomeColour));
+    ASSERT_TRUE(Shows(board, kHomeColour));
 
     // A native application: the supervisor asks the platform and waits for it, then home runs again.
-    ASSERT_TRUE(PressUntil(board, "1", [&] { return Count(board.out(), "ap is tvapp ui is \n") == 1; }))
-        << board.out();
+    ASSERT_TRUE(Press("1"));
+    ASSERT_TRUE(board.WaitForOutput("ap is tvapp ui is \n")) << board.out();
     ASSERT_TRUE(board.WaitForOutput("Wait for APM launch[30]\n")) << board.out();
-    ASSERT_TRUE(WaitForCount(board, "Page[ZPN]:Load(1):file:///tmp/pages/home.html", 2)) << board.out();
-    ASSERT_TRUE(ShowsColour(board, kHomeColour));
+    ASSERT_TRUE(WaitForCount(board, LoadLine(kHomeURL), 2)) << board.out();
 
     // A widget: an application process of its own sends the platform its event and ends.
-    ASSERT_TRUE(PressUntil(board, "2", [&] { return Count(board.out(), "ap is tvapp ui is input\n") == 1; }))
-        << board.out();
-    ASSERT_TRUE(WaitForCount(board, "Page[ZPN]:Load(1):file:///tmp/pages/home.html", 3)) << board.out();
+    ASSERT_TRUE(Press("2"));
+    ASSERT_TRUE(WaitForCount(board, "ap is tvapp ui is input\n", 1)) << board.out();
+    ASSERT_TRUE(WaitForCount(board, LoadLine(kHomeURL), 3)) << board.out();
+    EXPECT_TRUE(Shows(board, kHomeColour));
     EXPECT_EQ(Children(board.out()).size(), 4u);
 
     board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(), 1) << board.out();
 }
 
-TEST(Supervisor, AKilledApplicationIsFollowedByTheNextAndLeavesNoProcessBehind) {
-    BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(true));
-    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):file:///tmp/pages/home.html", kPageDeadline))
-        << board.out();
-    ASSERT_TRUE(WaitForBoard());
-    ASSERT_TRUE(ShowsColour(board, kHomeColour));
-    const pid_t first = Children(board.out()).at(0);
-    const pid_t session = getsid(first);
-    ASSERT_GT(session, 0);
+// The application process, or WebKit's web process under it, dies while the blue web application shows:
+// the blue goes from the panel, home comes back, and nothing of the dead application is left running.
+TEST(Supervisor, AKilledApplicationIsFollowedByTheNextWithNoStalePictureAndNoProcessBehind) {
+    for (const bool killWebProcess : {false, true}) {
+        SCOPED_TRACE(killWebProcess ? "WebKit's web process" : "the application process");
+        BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(true));
+        ASSERT_TRUE(board.WaitForOutput(LoadLine(kHomeURL), kPageDeadline)) << board.out();
+        ASSERT_TRUE(WaitForBoard());
+        ASSERT_TRUE(Shows(board, kHomeColour));
+        ASSERT_TRUE(Press("OK"));
+        ASSERT_TRUE(Shows(board, kWebColour));
+        const pid_t application = Children(board.out()).at(1);
+        const pid_t session = getsid(application);
+        ASSERT_GT(session, 0);
+        const std::vector<pid_t> webProcesses = ChildrenNamed(application, "WPEWebProcess");
+        ASSERT_FALSE(webProcesses.empty());
+        const std::vector<pid_t> before = SessionProcesses(session);
 
-    ASSERT_EQ(kill(first, SIGKILL), 0);
-    ASSERT_TRUE(WaitForCount(board, "Page[ZPN]:Load(1):file:///tmp/pages/home.html", 2)) << board.out();
-    EXPECT_TRUE(Gone(first));
-    ASSERT_TRUE(ShowsColour(board, kHomeColour));
+        ASSERT_EQ(kill(killWebProcess ? webProcesses[0] : application, SIGKILL), 0);
+        // Once the blue has gone it never comes back, and home follows.
+        bool blueGone = false;
+        bool stale = false;
+        ASSERT_TRUE(test::WaitFor(
+            [&] {
+                Drain(board);
+                const Picture picture = Screenshot();
+                const uint32_t centre = picture.width > 0 ? picture.At(640, 360) : 0;
+                stale = stale || (blueGone && centre == kWebColour);
+                blueGone = blueGone || centre != kWebColour;
+                return centre == kHomeColour;
+            },
+            kPageDeadline))
+            << board.out();
+        EXPECT_FALSE(stale);
+        EXPECT_EQ(Children(board.out()).size(), 3u);
+        // Every process of the dead application ends: the application, its web and network processes.
+        EXPECT_TRUE(test::WaitFor([&] {
+            return std::all_of(before.begin(), before.end(),
+                               [session](pid_t pid) { return pid == session || Gone(pid); });
+        }));
 
-    board.Signal(SIGTERM);
-    EXPECT_EQ(board.Wait(), 1) << board.out();
-    EXPECT_TRUE(test::WaitFor([&] { return SessionProcesses(session).empty(); }));
+        board.Signal(SIGTERM);
+        EXPECT_EQ(board.Wait(), 1) << board.out();
+        EXPECT_TRUE(test::WaitFor([&] { return SessionProcesses(session).empty(); }));
+    }
 }
 
 TEST(Supervisor, SigtermEndsEverythingAndRemovesThePipesEvenWithAFrozenApplication) {
     BoardProcess board({VeltoApp(), "-s", "-u", kHomeURL}, Environment(true));
-    ASSERT_TRUE(board.WaitForOutput("Page[ZPN]:Load(1):file:///tmp/pages/home.html", kPageDeadline))
-        << board.out();
+    ASSERT_TRUE(board.WaitForOutput(LoadLine(kHomeURL), kPageDeadline)) << board.out();
     ASSERT_TRUE(WaitForBoard());
-    ASSERT_TRUE(ShowsColour(board, kHomeColour));
+    ASSERT_TRUE(Shows(board, kHomeColour));
     const pid_t child = Children(board.out()).at(0);
     const pid_t session = getsid(child);
     ASSERT_TRUE(fs::exists("/tmp/velto_app_input"));
