@@ -31,7 +31,7 @@ __attribute__((format(printf, 3, 0))) void LogBridge(void* object, int level, co
 }  // namespace
 
 FFMpegCtx::FFMpegCtx() {
-    VLOG_OUT("FFMpegCtx");
+    VLOG_OUT("FFMpegCtx\n");
     av_log_set_level(AV_LOG_DEBUG);
     av_log_set_callback(&LogBridge);
     avformat_network_init();
