@@ -86,11 +86,8 @@ TEST(ShellOnBoard, PageCommandsThatChangeTheApplicationGoToTheManager) {
     for (const auto& c : cases) {
         BoardProcess board(Shell("web", server.Url("/app.html#") + c.hash));
         ASSERT_TRUE(board.WaitForOutput("started\n")) << board.err();
-        ASSERT_TRUE(test::WaitFor([&] {
-            return Verb({"key", "OK"}).status == 0 &&
-                   board.WaitForOutput(c.expected, std::chrono::milliseconds(300));
-        })) << c.hash
-            << board.out();
+        ASSERT_EQ(Verb({"key", "OK"}).status, 0);
+        ASSERT_TRUE(board.WaitForOutput(c.expected)) << c.hash << board.out();
         ASSERT_EQ(Verb({"key", "EXIT"}).status, 0);
         EXPECT_EQ(board.Wait(), 0) << board.err();
     }
@@ -102,11 +99,9 @@ TEST(ShellOnBoard, TheStoreShellIgnoresCloseAndEndsTheProcessOnF12) {
     // The view's log shows each command it handles.
     BoardProcess board(Shell("pirel", server.Url("/store.html#close")), {"VELTO_DEBUG=vltapp=2"});
     ASSERT_TRUE(board.WaitForOutput("started\n")) << board.err();
-    ASSERT_TRUE(test::WaitFor([&] {
-        // "close", which the store ignores
-        return Verb({"key", "OK"}).status == 0 &&
-               board.WaitForOutput("Handle ASYNC Command[close|]", std::chrono::milliseconds(300));
-    })) << board.out();
+    // "close", which the store ignores
+    ASSERT_EQ(Verb({"key", "OK"}).status, 0);
+    ASSERT_TRUE(board.WaitForOutput("Handle ASYNC Command[close|]")) << board.out();
     // The remote's ESCAPE arrives as F12, which ends the process without a command.
     ASSERT_EQ(Verb({"key", "ESCAPE"}).status, 0);
     EXPECT_EQ(board.Wait(), 0) << board.err();
