@@ -92,11 +92,7 @@ bool SysInit() {
 }
 
 bool CheckPlatformReady() {
-    if (MI_SYS_Init() != MI_SUCCESS) {
-        return false;
-    }
-    MI_SYS_Exit();
-    return true;
+    return MI_SYS_Init() == MI_SUCCESS;
 }
 
 bool SysDeInit() {

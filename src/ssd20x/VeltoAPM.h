@@ -49,5 +49,6 @@ private:
 bool SysInit();
 bool SysDeInit();
 
-/// Whether the chip's media layer answers; DirectFB needs it and crashes when it is missing.
+/// Opens the chip's media layer for the rest of the process, as the decoders and outputs need it; false
+/// when it does not answer (DirectFB needs it too, and crashes when it is missing).
 bool CheckPlatformReady();

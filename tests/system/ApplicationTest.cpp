@@ -205,6 +205,23 @@ TEST(Applications, TheOnScreenKeyboardTypesIntoTheField) {
     EXPECT_EQ(board.Wait(), 1) << board.out();
 }
 
+// The local video application, from the clip the build makes: its frames reach the board's video plane.
+TEST(Applications, TheVideoApplicationPlaysItsClipOnTheVideoPlane) {
+    const std::string url = "file://" VELTO_RESOURCES "/apps/video.html";
+    BoardProcess board(Supervisor(url), Environment(true));
+    ASSERT_TRUE(board.WaitForOutput(LoadLine(url), kPageDeadline)) << board.out();
+    ASSERT_TRUE(WaitForBoard());
+    EXPECT_TRUE(test::WaitFor(
+        [&board] {
+            Drain(board);
+            return Stat("video_frames") > 10;
+        },
+        kPageDeadline))
+        << board.out();
+    board.Signal(SIGTERM);
+    EXPECT_EQ(board.Wait(), 1) << board.out();
+}
+
 // The store shell, as the platform starts it: the keys the web shell keeps for itself reach its page, it
 // ignores "close", and "window.close()" ends it.
 TEST(Applications, TheStoreShellPassesFunctionKeysAndClosesOnlyOnWindowClose) {
