@@ -105,7 +105,7 @@ function offerVideo() {
     probe.removeAttribute("src");
     probe.load();
     tile.hidden = false;
-    restoreFocus();
+    if (focusable().indexOf(tile) === Number(new URLSearchParams(location.search).get("focus_item"))) restoreFocus();
   });
   probe.src = "../apps/clips/demo.mp4";
 }

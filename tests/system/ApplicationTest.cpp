@@ -18,6 +18,7 @@ namespace {
 constexpr uint32_t kPageColour = 0x00FF00;
 constexpr uint32_t kButtonColour = 0x008000;
 constexpr uint32_t kFocusColour = 0xFFB020;  // the home screen's focus ring
+constexpr uint32_t kTileColour = 0x1B2230;
 constexpr uint32_t kCursorColour = 0xFFFFFF;
 
 // Reports its loads (how it was reached), its keys, focus and clicks; "n" goes to the other page, "c" asks
@@ -50,6 +51,27 @@ std::vector<std::string> Supervisor(const std::string& url) {
     return {VeltoApp(), "-s", "-u", url};
 }
 
+// Whether the home screen's focus ring runs along the top of the tile over column x: the first tile covers
+// x = 205, the second x = 500, however many tiles the screen has.
+bool RingOver(const Picture& picture, int x) {
+    for (int y = 132; picture.width > 0 && y < 152; ++y) {
+        if (picture.At(x, y) == kFocusColour) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FocusOn(BoardProcess& board, int x, int other) {
+    return test::WaitFor(
+        [&] {
+            Drain(board);
+            const Picture picture = Screenshot();
+            return RingOver(picture, x) && !RingOver(picture, other);
+        },
+        kPageDeadline);
+}
+
 bool PressAndSee(BoardProcess& board, const std::string& key, const std::string& text) {
     return Press(key) && WaitForCount(board, text, Count(board.out(), text) + 1);
 }
@@ -61,10 +83,11 @@ TEST(Applications, HomeOpensATileAndComesBackWithTheFocusWhereItWas) {
     const std::string home = "file://" VELTO_RESOURCES "/lan/home.html";
     ASSERT_TRUE(board.WaitForOutput(LoadLine(home), kPageDeadline)) << board.out();
     ASSERT_TRUE(WaitForBoard());
-    ASSERT_TRUE(Shows(board, kFocusColour, 82, 220)) << "the first tile has the focus";
-
+    // Pressed as home starts, the key waits for the page; the video tile that comes later leaves the focus
+    // where the key put it.
     ASSERT_TRUE(Press("CURSOR_RIGHT"));
-    ASSERT_TRUE(Shows(board, kFocusColour, 382, 220));
+    ASSERT_TRUE(Shows(board, kTileColour, 785, 200)) << "the video tile";
+    ASSERT_TRUE(FocusOn(board, 500, 205));
     ASSERT_TRUE(Press("OK"));
     const std::string remote = "file://" VELTO_RESOURCES "/apps/remote.html";
     ASSERT_TRUE(WaitForCount(board, LoadLine(remote), 1)) << board.out();
@@ -75,8 +98,7 @@ TEST(Applications, HomeOpensATileAndComesBackWithTheFocusWhereItWas) {
         const size_t homes = Count(board.out(), LoadLine(home + "?focus_item=1"));
         ASSERT_TRUE(Press(key));
         ASSERT_TRUE(WaitForCount(board, LoadLine(home + "?focus_item=1"), homes + 1)) << board.out();
-        ASSERT_TRUE(Shows(board, kFocusColour, 382, 220));
-        EXPECT_FALSE(Screenshot().At(82, 220) == kFocusColour);
+        ASSERT_TRUE(FocusOn(board, 500, 205));
         if (std::string(key) == "EXIT") {
             ASSERT_TRUE(Press("OK"));
             ASSERT_TRUE(WaitForCount(board, LoadLine(remote), 2)) << board.out();
