@@ -31,9 +31,9 @@ struct AppType {
     bool local;
 };
 constexpr AppType kAppTypes[] = {
-    {"home", "HOME", "lan/home.html", true}, {"pirel", "PIREL", "http://appstore-test.velto.local/", false},
-    {"zpn", "ZPN", "lan/zpn.html", true},    {"web", "WEB", "http://launcher.velto.local/ytbtv2", false},
-    {"sys", nullptr, nullptr, false},        {"sto", "STORE", "http://appstore.velto.local/orvane/", false},
+    {"home", "HOME", "lan/home.html", true}, {"pirel", "PIREL", VELTO_PIREL_URL, false},
+    {"zpn", "ZPN", "lan/zpn.html", true},    {"web", "WEB", VELTO_WEB_URL, false},
+    {"sys", nullptr, nullptr, false},        {"sto", "STORE", VELTO_STORE_URL, false},
     {"csp", nullptr, nullptr, false},
 };
 

@@ -78,6 +78,9 @@ TEST(ProcessManager, ReadsTypeUrlAndFocusWithTheirDefaults) {
         {{"-t", "pirel", "-u", "http://h/"}, "pirel", "http://h/", "pirel.json"},
         {{"-t", "nonsense", "-u", "http://h/"}, "home", "http://h/", "app.json"},
         {{"-t", "csp"}, "csp", "", "app.json"},
+        {{"-t", "web"}, "web", "http://launcher.example.com/ytbtv2", "app.json"},
+        {{"-t", "sto"}, "sto", "http://appstore.example.com/orvane/", "app.json"},
+        {{"-t", "pirel"}, "pirel", "http://appstore-test.example.com/", "pirel.json"},
     };
     for (const Case& c : cases) {
         TestManager manager;
