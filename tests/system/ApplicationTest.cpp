@@ -3,10 +3,12 @@
 // and in what the pages report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <httplib.h>
 #include "SystemFixture.h"
@@ -269,6 +271,48 @@ TEST(Applications, TheStoreShellPassesFunctionKeysAndClosesOnlyOnWindowClose) {
     ASSERT_TRUE(PressAndSee(board, "x", Reported("key 88"))) << board.out();
     ASSERT_TRUE(PressAndSee(board, "F10", Reported("key 121"))) << "still there after close";
     ASSERT_TRUE(Press("w"));
+    EXPECT_EQ(board.Wait(), 1) << board.out();
+}
+
+// The README's example, opened from a home page: it shows, names the keys it gets, and BACK brings home back.
+TEST(Applications, TheReadmesExampleRunsAndEndsWithBack) {
+    WritePage("opener.html", R"(<html><body style="margin:0;background:#00ff00"><script>
+  document.addEventListener("keydown", e => {
+    if (e.keyCode == 13) velto.sendPlatformMessage("loadappwebui", "file://)" VELTO_DOCS R"(/hello.html");
+  });
+</script></body></html>)");
+    const std::string url = std::string("file://") + kPages + "/opener.html";
+    BoardProcess board(Supervisor(url), Environment(true));
+    ASSERT_TRUE(board.WaitForOutput(LoadLine(url), kPageDeadline)) << board.out();
+    ASSERT_TRUE(WaitForBoard());
+    ASSERT_TRUE(Shows(board, kPageColour));
+    ASSERT_TRUE(Press("OK"));
+    ASSERT_TRUE(Shows(board, 0x102030, 1200, 700)) << board.out();
+    // The white of the first line's letters.
+    const auto line = [] {
+        const Picture picture = Screenshot();
+        std::vector<bool> white;
+        for (int y = 100; picture.width > 0 && y < 220; ++y) {
+            for (int x = 80; x < 1200; ++x) {
+                white.push_back(picture.At(x, y) == 0xFFFFFF);
+            }
+        }
+        return white;
+    };
+    std::vector<bool> before;
+    ASSERT_TRUE(test::WaitFor([&] {
+        before = line();
+        return std::count(before.begin(), before.end(), true) > 100;
+    }));
+    ASSERT_TRUE(Press("a"));
+    EXPECT_TRUE(test::WaitFor([&] {
+        Drain(board);
+        return line() != before;
+    }));
+    ASSERT_TRUE(Press("BACK"));
+    EXPECT_TRUE(Shows(board, kPageColour)) << board.out();
+    EXPECT_EQ(Count(board.out(), LoadLine(url)), 2u);
+    board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(), 1) << board.out();
 }
 
