@@ -142,6 +142,10 @@ void ProcHelper::CreateQuitThread() {
     m_quitThread = std::make_unique<QuitThread>(this);
 }
 
+void ProcHelper::StopQuitThread() {
+    m_quitThread.reset();
+}
+
 void ProcHelper::SignalQuitThread() {
     VLOG_OUT("Send quit signal\n");
     if (m_quitThread) {

@@ -28,6 +28,9 @@ public:
     void CreateQuitThread();
     /// Hands a quit request to the quit thread; without one it has no effect.
     void SignalQuitThread();
+    /// Ends the quit thread, waiting for a request it is handling. A derived manager calls it first thing in
+    /// its destructor: the thread calls `OnQuit`, which must not meet a manager half destroyed.
+    void StopQuitThread();
 
     /// Starts `path` with `arguments` (the first is its argv[0]). The child's id, or -1 when fork failed; a
     /// child whose exec failed exits with status 127.

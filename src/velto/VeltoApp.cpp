@@ -66,6 +66,7 @@ VeltoApp::VeltoApp()
 }
 
 VeltoApp::~VeltoApp() {
+    StopQuitThread();
     m_ipcInput.reset();
     RemoveSignalHandler();
     webview_network_set_callback(nullptr, nullptr);

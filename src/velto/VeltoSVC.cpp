@@ -43,6 +43,7 @@ VeltoSVC::VeltoSVC() : DFBAppMgr(&GMainTask::Instance()), ProcHelper("VeltoSVC")
 }
 
 VeltoSVC::~VeltoSVC() {
+    StopQuitThread();
     m_ipcInput.reset();
     RemoveSignalHandler();
     // The runner goes before the stack file, so that nothing it saves outlives the supervisor.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <thread>
 
 #include "base/ProcHelper.h"
@@ -60,6 +61,33 @@ TEST(ProcHelperTest, AQuitThreadDestroyedBeforeARequestEndsWithoutCallingItsClie
     process.CreateQuitThread();
     process.CreateQuitThread();  // replaces the first, which ends quietly
     EXPECT_EQ(process.m_quits.load(), 0);
+}
+
+// A quit request still being handled when the manager goes: its handler ends on a whole manager.
+TEST(ProcHelperTest, AQuitInProgressEndsBeforeTheManagerIsTakenDown) {
+    struct SlowQuit : ProcHelper {
+        explicit SlowQuit(int* seen) : ProcHelper("SlowQuit"), quitsSeen(seen) {}
+        ~SlowQuit() override {
+            destroying = true;
+            StopQuitThread();
+            *quitsSeen = quits.load();
+        }
+        void OnQuit() override {
+            entered = true;
+            test::WaitFor([this] { return destroying.load(); });
+            ++quits;
+        }
+        int* quitsSeen;
+        std::atomic<bool> entered{false}, destroying{false};
+        std::atomic<int> quits{0};
+    };
+    int seen = -1;
+    auto process = std::make_unique<SlowQuit>(&seen);
+    process->CreateQuitThread();
+    process->SignalQuitThread();
+    ASSERT_TRUE(test::WaitFor([&] { return process->entered.load(); }));
+    process.reset();
+    EXPECT_EQ(seen, 1) << "the handler had finished before the manager's members went";
 }
 
 TEST(ProcHelperTest, ExecuteStartsTheProgramWithItsArguments) {
