@@ -123,6 +123,8 @@ TEST_F(Keys, PointerClicksAndWheelReachThePage) {
     webview_mouse_event(view.get(), WEBVIEW_MOUSE_PRESS, WEBVIEW_BUTTON_LEFT, 30, 40);
     webview_mouse_event(view.get(), WEBVIEW_MOUSE_RELEASE, WEBVIEW_BUTTON_LEFT, 30, 40);
     EXPECT_TRUE(view.WaitFor("platform:click=30,40,0"));
+    // A wheel scrolls only what the engine has laid out as taller than the view.
+    ASSERT_TRUE(view.WaitFor("resized:320x3000"));
     webview_srcoll_event(view.get(), 0, 3, 30, 40);
     EXPECT_TRUE(view.WaitFor("platform:scrolled=true"));
 }
