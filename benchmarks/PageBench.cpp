@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -139,17 +140,19 @@ public:
             r.set_content(kMediaCyclePage, "text/html");
         });
         m_server.Get("/switch", [this](const httplib::Request&, httplib::Response& r) {
-            std::lock_guard<std::mutex> hold(m_lock);
+            std::unique_lock<std::mutex> hold(m_lock);
             ++m_switches;
             r.set_content(m_switches % 10 == 0 ? "wait" : "close", "text/plain");
             m_changed.notify_all();
+            HoldWhile(hold, m_switches);
         });
         m_server.Get("/cycle", [this](const httplib::Request& request, httplib::Response& r) {
-            std::lock_guard<std::mutex> hold(m_lock);
+            std::unique_lock<std::mutex> hold(m_lock);
             m_cycles = atoi(request.get_param_value("n").c_str());
             m_errors += request.has_param("error") ? 1 : 0;
             m_changed.notify_all();
             r.set_content("", "text/plain");
+            HoldWhile(hold, m_cycles);
         });
         m_server.Get(R"(/(done|ready|frames))",
                      [this](const httplib::Request& request, httplib::Response& r) {
@@ -189,6 +192,13 @@ public:
                            [&] { return (switches ? m_switches : m_cycles) >= count; });
         return switches ? m_switches : m_cycles;
     }
+    // The answer to switch or cycle `count` waits until the next HoldAt, so that the page stands still, at
+    // the same point of its round each time, while its processes are counted.
+    void HoldAt(int count) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_holdAt = count;
+        m_changed.notify_all();
+    }
     int Errors() {
         std::lock_guard<std::mutex> hold(m_lock);
         return m_errors;
@@ -199,6 +209,13 @@ public:
     }
 
 private:
+    void HoldWhile(std::unique_lock<std::mutex>& hold, int count) {
+        const int at = m_holdAt;
+        if (count == at) {
+            m_changed.wait_for(hold, std::chrono::seconds(120), [&] { return m_holdAt != at; });
+        }
+    }
+
     httplib::Server m_server;
     int m_port = 0;
     std::thread m_thread;
@@ -206,7 +223,7 @@ private:
     std::condition_variable m_changed;
     std::map<std::string, int64_t> m_times;
     std::map<std::string, std::string> m_values;
-    int m_switches = 0, m_cycles = 0, m_errors = 0;
+    int m_switches = 0, m_cycles = 0, m_errors = 0, m_holdAt = 0;
 };
 
 // The parent of every process, read from /proc.
@@ -250,23 +267,39 @@ std::set<pid_t> Tree(pid_t root) {
 
 // Proportional set size of one process, in KiB. The board's memory stands for the chip's video memory,
 // which on the TV lies outside the processes' RAM: it is not counted.
-long long ProcessPssKiB(pid_t pid) {
+// The sum of the smaps figures named `fields` ("Pss:") over the mappings of `pid`, the board's memory left
+// out.
+long long ProcessKiB(pid_t pid, std::initializer_list<const char*> fields) {
     long long total = 0;
     std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
     std::string line;
     bool board = false;
     while (std::getline(smaps, line)) {
-        long long value = 0;
         // A mapping's head line begins with its address range; the lines of its figures with a name.
         const std::string range = line.substr(0, line.find(' '));
         if (range.find('-') != std::string::npos &&
             range.find_first_not_of("0123456789abcdef-") == std::string::npos) {
             board = line.find(" /memfd:velto-board") != std::string::npos;
-        } else if (line.rfind("Pss:", 0) == 0 && !board && sscanf(line.c_str(), "Pss: %lld", &value) == 1) {
-            total += value;
+            continue;
+        }
+        for (const char* field : fields) {
+            long long value = 0;
+            if (!board && line.rfind(field, 0) == 0 &&
+                sscanf(line.c_str() + strlen(field), "%lld", &value) == 1) {
+                total += value;
+            }
         }
     }
     return total;
+}
+
+long long ProcessPssKiB(pid_t pid) {
+    return ProcessKiB(pid, {"Pss:"});
+}
+
+// What the process alone holds: what a leak grows, whatever other processes share with it.
+long long ProcessPrivateKiB(pid_t pid) {
+    return ProcessKiB(pid, {"Private_Clean:", "Private_Dirty:"});
 }
 
 // The same for the whole tree.
@@ -358,27 +391,42 @@ Census Count(pid_t pid) {
                   Entries("/proc/" + std::to_string(pid) + "/task"), Tree(pid).size() - 1, 0};
     for (pid_t member : Tree(pid)) {
         if (Name(member) == "veltoapp") {
-            census.ourKiB += ProcessPssKiB(member);
+            census.ourKiB += ProcessPrivateKiB(member);
         }
     }
     return census;
 }
 
+// The census once the processes have finished what the last round left them: their threads and children
+// unchanged over half a second.
+Census Settled(pid_t root) {
+    Census census = Count(root);
+    for (int same = 0, round = 0; same < 5 && round < 100; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Census next = Count(root);
+        same = next.threads == census.threads && next.children == census.children ? same + 1 : 0;
+        census = next;
+    }
+    return census;
+}
+
 void PrintCensus(const char* when, const Census& census) {
-    printf("%s_fds=%zu\n%s_threads=%zu\n%s_children=%zu\n%s_pss_kib=%lld\n", when, census.descriptors, when,
-           census.threads, when, census.children, when, census.ourKiB);
+    printf("%s_fds=%zu\n%s_threads=%zu\n%s_children=%zu\n%s_private_kib=%lld\n", when, census.descriptors,
+           when, census.threads, when, census.children, when, census.ourKiB);
 }
 
 // 300 application switches through the supervisor `root`; every tenth application is ended by SIGKILL.
 int SwitchApplications(Server& server, pid_t root) {
-    Census first{};
+    Census first{}, last{};
+    server.HoldAt(30);
     for (int switches = 1; switches <= 300; ++switches) {
         if (server.WaitForCount(true, switches, 60) < switches) {
             fprintf(stderr, "page_bench: switch %d never came\n", switches);
             return 1;
         }
-        if (switches == 30) {
-            first = Count(root);
+        if (switches == 30 || switches == 300) {
+            (switches == 30 ? first : last) = Settled(root);
+            server.HoldAt(switches == 30 ? 300 : 0);
         }
         if (switches % 10 == 0) {
             for (pid_t member : Tree(root)) {
@@ -388,25 +436,28 @@ int SwitchApplications(Server& server, pid_t root) {
             }
         }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     PrintCensus("at30", first);
-    PrintCensus("at300", Count(root));
+    PrintCensus("at300", last);
     return 0;
 }
 
 // 300 load, play, seek and stop cycles of the page's video object in the application `root`.
 int CycleMedia(Server& server, pid_t root) {
+    server.HoldAt(30);
     if (server.WaitForCount(false, 30, 120) < 30) {
         fprintf(stderr, "page_bench: the media cycles stalled\n");
         return 1;
     }
-    const Census first = Count(root);
+    const Census first = Settled(root);
+    server.HoldAt(300);
     if (server.WaitForCount(false, 300, 900) < 300) {
         fprintf(stderr, "page_bench: the media cycles stalled\n");
         return 1;
     }
+    const Census last = Settled(root);
+    server.HoldAt(0);
     PrintCensus("at30", first);
-    PrintCensus("at300", Count(root));
+    PrintCensus("at300", last);
     printf("errors=%d\n", server.Errors());
     return 0;
 }
