@@ -1,14 +1,11 @@
 #include "base/DebugModule.h"
 
-#include <execinfo.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "base/AssertionStop.h"
 
 namespace {
 
@@ -55,27 +52,7 @@ void DebugModule::Print(int32_t level, const char* format, ...) const {
 }
 
 void DebugModule::AssertFailed() const {
-    void* frames[100];
-    const int count = backtrace(frames, 100);
-    std::unique_ptr<char*, decltype(&free)> symbols(backtrace_symbols(frames, count), &free);
-    printf("backtrace %d addresses\n", count);
-    if (symbols) {
-        printf("---------- back trace ----------\n");
-        for (int i = 0; i < count; ++i) {
-            printf("\tfunction[%d]::%s\n", i, symbols.get()[i]);
-        }
-        printf("---------- done   --------------\n");
-    }
+    WriteBacktrace([](const char* line) { fputs(line, stdout); });
     fflush(stdout);
-    symbols.reset();
-    static const bool crash = getenv("VELTO_ASSERION_CRASH") != nullptr;
-    if (!crash) {
-        for (;;) {
-            sleep(1);
-        }
-    }
-    sleep(3);
-    signal(SIGSEGV, SIG_DFL);
-    raise(SIGSEGV);
-    abort();
+    StopAfterAssertion(1, 3);
 }

@@ -9,15 +9,11 @@
 #include <memory>
 
 #include "base/Log.h"
+#include "base/PosixHandles.h"
 
 VELTO_LOG_MODULE("futils");
 
 namespace {
-
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
 bool IsDotOrDotDot(const std::string& path) {
     return path == "." || path == "..";
@@ -131,40 +127,35 @@ bool MakeDir(const std::string& path) {
 
 bool ReadFileAsString(const std::string& path, std::string& out) {
     out.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsValid()) {
         VLOG_ERR("Fail to open file:%s\n", path.c_str());
         return false;
     }
     char buffer[16384];
     ssize_t got = 0;
-    while ((got = read(fd, buffer, sizeof(buffer))) > 0) {
+    while ((got = read(fd.Get(), buffer, sizeof(buffer))) > 0) {
         out.append(buffer, static_cast<size_t>(got));
     }
-    close(fd);
     return got == 0;
 }
 
 bool WriteFile(const std::string& path, const std::string& text, unsigned& blocks) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd <= 0) {
-        if (fd == 0) {
-            close(fd);
-        }
-        return false;
+    const UniqueFd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.Get() <= 0) {
+        return false;  // descriptor 0 counts as none, as everywhere in the cache
     }
     size_t done = 0;
     bool ok = true;
     while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        const ssize_t written = write(fd.Get(), text.data() + done, text.size() - done);
         if (written <= 0) {
             ok = false;
             break;
         }
         done += static_cast<size_t>(written);
     }
-    blocks = GetFdBlocks(fd);
-    close(fd);
+    blocks = GetFdBlocks(fd.Get());
     return ok;
 }
 

@@ -18,35 +18,29 @@ IPCFifo::~IPCFifo() {
 }
 
 bool IPCOutput::Open() {
-    if (m_fd < 0) {
-        m_fd = open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (!m_fd.IsValid()) {
+        m_fd.Reset(open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
     }
-    return m_fd >= 0;
+    return m_fd.IsValid();
 }
 
 bool IPCOutput::Write(const IPCEvent& event) {
-    return m_fd >= 0 && write(m_fd, &event, sizeof(event)) == static_cast<ssize_t>(sizeof(event));
+    return m_fd.IsValid() && write(m_fd.Get(), &event, sizeof(event)) == static_cast<ssize_t>(sizeof(event));
 }
 
 void IPCOutput::Close() {
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
 }
 
 bool IPCInputHandler::Open() {
-    if (m_fd < 0) {
-        m_fd = open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (!m_fd.IsValid()) {
+        m_fd.Reset(open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     }
-    return m_fd >= 0;
+    return m_fd.IsValid();
 }
 
 void IPCInputHandler::Close() {
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
 }
 
 IPCReader::IPCReader(const std::string& path, IPCEventTarget* target, int priority)

@@ -11,6 +11,7 @@
 #include "base/GIOSource.h"
 #include "base/GInputHandler.h"
 #include "base/IPCEvent.h"
+#include "base/PosixHandles.h"
 
 /// Receives the records of one pipe, on the main loop.
 class IPCEventTarget {
@@ -49,7 +50,7 @@ public:
     void Close();
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::string m_path;
 };
 
@@ -63,13 +64,13 @@ public:
     bool Open();
     void Close();
 
-    int GetFd() override { return m_fd; }
+    int GetFd() override { return m_fd.Get(); }
     bool HandleRead() override { return false; }
     void OnInputEvent(const IPCEvent* event) override { m_target->OnIPCEvent(*event); }
     void OnInputDone() override {}
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::string m_path;
     IPCEventTarget* m_target;
 };

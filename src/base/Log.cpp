@@ -1,17 +1,13 @@
 #include "base/Log.h"
 
-#include <execinfo.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
 
+#include "base/AssertionStop.h"
 #include "base/LogConfig.h"
 
 namespace {
@@ -66,11 +62,6 @@ private:
     size_t m_length = 0;
     std::string m_heap;
 };
-
-bool AssertionCrashes() {
-    static const bool crash = getenv("VELTO_ASSERION_CRASH") != nullptr;
-    return crash;
-}
 
 }  // namespace
 
@@ -147,34 +138,14 @@ void LogModule::EmitDirect(LogLevel level, std::string_view file, int line, cons
 }
 
 void LogModule::AssertFailed() const {
-    void* frames[100];
-    const int count = backtrace(frames, 100);
-    std::unique_ptr<char*, decltype(&free)> symbols(backtrace_symbols(frames, count), &free);
-    const bool crash = AssertionCrashes();
     if (m_config != nullptr) {
-        Print("backtrace %d addresses\n", count);
-        m_config->Flush();
-        if (symbols) {
-            Print("---------- back trace ----------\n");
+        // Each line flushed: it must survive the hang or the crash that follows.
+        WriteBacktrace([this](const char* line) {
+            Print("%s", line);
             m_config->Flush();
-            for (int i = 0; i < count; ++i) {
-                Print("\tfunction[%d]::%s\n", i, symbols.get()[i]);
-                m_config->Flush();
-            }
-            Print("---------- done   --------------\n");
-            m_config->Flush();
-        }
+        });
     }
-    symbols.reset();
-    if (!crash) {
-        for (;;) {
-            sleep(5);  // leaves the process for a debugger to attach; the other threads run on
-        }
-    }
-    sleep(5);
-    signal(SIGSEGV, SIG_DFL);
-    raise(SIGSEGV);
-    abort();
+    StopAfterAssertion(5, 5);
 }
 
 LogRegistry& LogRegistry::Instance() {

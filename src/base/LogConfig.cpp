@@ -24,10 +24,7 @@ LogConfig::LogConfig() {
 
 LogConfig::~LogConfig() {
     Flush();
-    if (m_fd >= 0) {
-        close(m_fd);
-        m_fd = -1;
-    }
+    m_fd.Reset();
     m_stream = nullptr;
 }
 
@@ -40,8 +37,8 @@ void LogConfig::OpenSink(const char* value) {
         m_stream = stderr;
         return;
     }
-    m_fd = open(value, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666);
-    if (m_fd < 0) {
+    m_fd.Reset(open(value, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0666));
+    if (!m_fd.IsValid()) {
         printf("Failed to open log file:%s\n", value);
         m_stream = stdout;
     }
@@ -86,10 +83,10 @@ int32_t LogConfig::LevelOf(const char* tag) const {
 }
 
 void LogConfig::Write(std::string_view line) {
-    if (m_fd >= 0) {
+    if (m_fd.IsValid()) {
         // One write per line: with O_APPEND, lines of both processes land whole and in order.
         while (!line.empty()) {
-            const ssize_t written = write(m_fd, line.data(), line.size());
+            const ssize_t written = write(m_fd.Get(), line.data(), line.size());
             if (written < 0 && errno == EINTR) {
                 continue;
             }
@@ -115,7 +112,7 @@ void LogConfig::Flush() {
 }
 
 void LogConfig::WriteDirect(std::string_view line) {
-    const int fd = m_fd >= 0 ? m_fd : (m_stream != nullptr ? fileno(m_stream) : -1);
+    const int fd = m_fd.IsValid() ? m_fd.Get() : (m_stream != nullptr ? fileno(m_stream) : -1);
     if (fd >= 0) {
         [[maybe_unused]] const ssize_t written = write(fd, line.data(), line.size());
     }

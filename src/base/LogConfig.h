@@ -11,6 +11,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include "base/PosixHandles.h"
 
 class LogConfig {
 public:
@@ -34,7 +35,7 @@ private:
     LogConfig();
     void OpenSink(const char* value);
 
-    int m_fd = -1;             // an owned log file, opened in append mode; -1 for the standard streams
+    UniqueFd m_fd;             // an owned log file, opened in append mode; none for the standard streams
     FILE* m_stream = nullptr;  // standard output or error when the sink is one of them
     int32_t m_default = 0;
     std::map<std::string, int32_t> m_levels;

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "base/Log.h"
+#include "base/PosixHandles.h"
 #include "base/VeltoThread.h"
 
 VELTO_LOG_MODULE("proc");
@@ -40,14 +41,14 @@ public:
     static void Handler(int signal) {
         const int saved = errno;
         const unsigned char code = static_cast<unsigned char>(signal);
-        [[maybe_unused]] const ssize_t written = write(Instance().m_pipe[1], &code, 1);
+        [[maybe_unused]] const ssize_t written = write(Instance().m_write.Get(), &code, 1);
         errno = saved;
     }
 
     void ThreadProc() override {
         for (;;) {
             unsigned char code = 0;
-            const ssize_t got = read(m_pipe[0], &code, 1);
+            const ssize_t got = read(m_read.Get(), &code, 1);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
@@ -59,22 +60,21 @@ public:
     }
     void ThreadTerm() override {
         const unsigned char code = kStop;
-        [[maybe_unused]] const ssize_t written = write(m_pipe[1], &code, 1);
+        [[maybe_unused]] const ssize_t written = write(m_write.Get(), &code, 1);
     }
 
 private:
     static constexpr unsigned char kStop = 0;
 
     SignalRelay() {
-        if (pipe2(m_pipe, O_CLOEXEC) == 0) {
-            fcntl(m_pipe[1], F_SETFL, O_NONBLOCK);  // a handler never blocks on a full pipe
+        int ends[2] = {-1, -1};
+        if (pipe2(ends, O_CLOEXEC) == 0) {
+            m_read.Reset(ends[0]);
+            m_write.Reset(ends[1]);
+            fcntl(m_write.Get(), F_SETFL, O_NONBLOCK);  // a handler never blocks on a full pipe
         }
     }
-    ~SignalRelay() override {
-        m_thread.reset();
-        close(m_pipe[0]);
-        close(m_pipe[1]);
-    }
+    ~SignalRelay() override { m_thread.reset(); }
 
     static void Deliver(int signal) {
         const std::lock_guard<std::mutex> delivering(g_delivery);
@@ -89,7 +89,8 @@ private:
         instance->OnSignal(signal);
     }
 
-    int m_pipe[2] = {-1, -1};
+    UniqueFd m_read;
+    UniqueFd m_write;
     VeltoThreadPtr m_thread;
 };
 

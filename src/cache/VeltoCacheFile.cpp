@@ -10,6 +10,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/PosixHandles.h"
 #include "cache/VeltoCacheImpl.h"
 
 VELTO_LOG_MODULE("cache");
@@ -31,15 +32,6 @@ void OpenIfClosed(int& fd, const std::string& path) {
         fd = OpenFile(path, true, true, true);
     }
 }
-
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd > 0) {
-            close(fd);
-        }
-    }
-};
 
 }  // namespace
 
@@ -175,8 +167,8 @@ bool VeltoCacheFile::OnLoadCache(VeltoCacheClient* client) {
     // Both files are opened before the client hears anything, so that an entry gone from the disk is a
     // miss rather than half a response.
     std::string head;
-    FdCloser body{open(m_body_path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (!ReadFileAsString(m_head_path, head) || body.fd < 1) {
+    const UniqueFd body(open(m_body_path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!ReadFileAsString(m_head_path, head) || body.Get() < 1) {
         VLOG_ERR("Try to load unreadable cache entry: %s\n", m_url.c_str());
         return false;
     }
@@ -191,7 +183,7 @@ bool VeltoCacheFile::OnLoadCache(VeltoCacheClient* client) {
     }
     char chunk[kBodyChunk];
     for (;;) {
-        const ssize_t n = read(body.fd, chunk, sizeof(chunk));
+        const ssize_t n = read(body.Get(), chunk, sizeof(chunk));
         if (n <= 0) {
             break;
         }

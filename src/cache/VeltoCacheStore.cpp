@@ -8,6 +8,7 @@
 
 #include "base/FileUtils.h"
 #include "base/Log.h"
+#include "base/PosixHandles.h"
 #include "cache/VeltoCacheImpl.h"
 
 VELTO_LOG_MODULE("cache");
@@ -18,10 +19,6 @@ constexpr uint32_t kBlockSize = 512;
 constexpr char kEntryPrefix[] = "tmp_";
 constexpr size_t kEntryNameLength = sizeof(kEntryPrefix) - 1 + 6;
 
-struct DirCloser {
-    void operator()(DIR* dir) const { closedir(dir); }
-};
-
 // The names that MakeTempDir gives: "tmp_" and six more characters.
 bool IsEntryName(const char* name) {
     return strlen(name) == kEntryNameLength && strncmp(name, kEntryPrefix, sizeof(kEntryPrefix) - 1) == 0;
@@ -31,7 +28,7 @@ bool IsEntryName(const char* name) {
 // cache's, whatever its name.
 bool HoldsOnlyEntryFiles(const std::string& path) {
     static constexpr const char* kEntryFiles[] = {".", "..", "index", "head", "body", "index.new"};
-    std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+    DirPtr dir(opendir(path.c_str()));
     if (!dir) {
         return false;
     }
@@ -62,7 +59,7 @@ bool VeltoCacheStore::HasRoom(uint32_t len) const {
 
 bool VeltoCacheStore::LoadStorage() {
     VLOG_DBG("%s\n", "LoadStorage");
-    std::unique_ptr<DIR, DirCloser> dir(opendir(m_root.c_str()));
+    DirPtr dir(opendir(m_root.c_str()));
     if (!dir) {
         VLOG_DBG("%s...End\n", "LoadStorage");
         return false;

@@ -51,13 +51,13 @@ std::string DottedText(const in_addr& address) {
 }  // namespace
 
 bool IcmpPing::OpenAndResolve(const std::string& host, std::string& error) {
-    m_socket = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (m_socket < 0) {
+    m_socket.Reset(socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP));
+    if (!m_socket.IsValid()) {
         error = strerror(errno);
         return false;
     }
     const int size = 50 * 1024;
-    setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
+    setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof(size));
     memset(&m_destination, 0, sizeof(m_destination));
     m_destination.sin_family = AF_INET;
     in_addr address{};
@@ -79,10 +79,7 @@ bool IcmpPing::OpenAndResolve(const std::string& host, std::string& error) {
 }
 
 void IcmpPing::CloseSocket() {
-    if (m_socket >= 0) {
-        close(m_socket);
-        m_socket = -1;
-    }
+    m_socket.Reset();
 }
 
 size_t IcmpPing::BuildRequest(uint16_t sequence) {
@@ -105,7 +102,7 @@ size_t IcmpPing::BuildRequest(uint16_t sequence) {
 
 bool IcmpPing::SendRequest(uint16_t sequence) {
     const size_t length = BuildRequest(sequence);
-    return sendto(m_socket, m_send, length, 0, reinterpret_cast<const sockaddr*>(&m_destination),
+    return sendto(m_socket.Get(), m_send, length, 0, reinterpret_cast<const sockaddr*>(&m_destination),
                   sizeof(m_destination)) == static_cast<ssize_t>(length);
 }
 
@@ -151,8 +148,8 @@ bool IcmpPing::Ping(const std::string& host, int count, PingResult& result) {
     FD_ZERO(&readable);
     for (int attempt = 0; attempt < m_count; ++attempt) {
         for (;;) {
-            FD_SET(m_socket, &readable);
-            const int ready = select(m_socket + 1, &readable, nullptr, nullptr, &timeout);
+            FD_SET(m_socket.Get(), &readable);
+            const int ready = select(m_socket.Get() + 1, &readable, nullptr, nullptr, &timeout);
             if (ready < 0) {
                 break;
             }
@@ -162,7 +159,7 @@ bool IcmpPing::Ping(const std::string& host, int count, PingResult& result) {
                 break;
             }
             socklen_t fromLength = sizeof(m_from);
-            const ssize_t got = recvfrom(m_socket, m_receive, sizeof(m_receive), 0,
+            const ssize_t got = recvfrom(m_socket.Get(), m_receive, sizeof(m_receive), 0,
                                          reinterpret_cast<sockaddr*>(&m_from), &fromLength);
             if (got < 0) {
                 break;
@@ -195,17 +192,17 @@ std::string IcmpPing::TraceRoute(const std::string& host) {
     std::string hops;
     bool reached = false;
     for (int ttl = 1; ttl <= kMaxHops && !reached; ++ttl) {
-        setsockopt(m_socket, IPPROTO_IP, IP_TTL, &ttl, sizeof(ttl));
+        setsockopt(m_socket.Get(), IPPROTO_IP, IP_TTL, &ttl, sizeof(ttl));
         SendRequest(++m_sequence);
         timeval timeout{kReplyWaitSeconds, 0};
         fd_set readable;
         FD_ZERO(&readable);
-        FD_SET(m_socket, &readable);
-        if (select(m_socket + 1, &readable, nullptr, nullptr, &timeout) <= 0) {
+        FD_SET(m_socket.Get(), &readable);
+        if (select(m_socket.Get() + 1, &readable, nullptr, nullptr, &timeout) <= 0) {
             continue;
         }
         socklen_t fromLength = sizeof(m_from);
-        const ssize_t got = recvfrom(m_socket, m_receive, sizeof(m_receive), 0,
+        const ssize_t got = recvfrom(m_socket.Get(), m_receive, sizeof(m_receive), 0,
                                      reinterpret_cast<sockaddr*>(&m_from), &fromLength);
         PingReply reply;
         if (got < 0 || !ParseEchoReply(m_receive, static_cast<size_t>(got),

@@ -8,6 +8,8 @@
 #include <list>
 #include <string>
 
+#include "base/PosixHandles.h"
+
 struct PingReply {
     int32_t sequence = 0;
     int32_t length = 0;  // ICMP bytes after the IP header
@@ -62,7 +64,7 @@ private:
     int m_sent = 0;
     int m_received = 0;
     uint16_t m_sequence = 0;
-    int m_socket = -1;
+    UniqueFd m_socket;
     pid_t m_pid = 0;
     sockaddr_in m_destination{};
     sockaddr_in m_from{};

@@ -15,6 +15,7 @@
 
 #include "base/Env.h"
 #include "base/Log.h"
+#include "base/PosixHandles.h"
 #include "device/APMAgent.h"
 #include "device/IcmpPing.h"
 
@@ -240,20 +241,19 @@ bool VeltoNetworkMonitor::PingChk(const char* address) {
 }
 
 bool VeltoNetworkMonitor::GetMac(const char* interface, char* out) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) {
+    const UniqueFd fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.IsValid()) {
         perror("create socket fail\n");
         return false;
     }
     ifreq request{};
     strncpy(request.ifr_name, interface, IFNAMSIZ - 1);
-    const bool ok = ioctl(fd, SIOCGIFHWADDR, &request) == 0;
+    const bool ok = ioctl(fd.Get(), SIOCGIFHWADDR, &request) == 0;
     if (ok) {
         const auto* mac = reinterpret_cast<const unsigned char*>(request.ifr_hwaddr.sa_data);
         snprintf(out, 18, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     } else {
         VLOG_ERR("mac ioctl error: %s\n", interface);
     }
-    close(fd);
     return ok;
 }

@@ -82,25 +82,21 @@ bool VTViewTree::RemoveView(VTView* view) {
 }
 
 bool VTViewTree::ShowView(VTView* view) {
-    VT_ASSERT(view);
-    VT_AutoLock lock(m_lock);
-    if (Find(view) == nullptr) {
-        VLOG_ERR("ViewTree[%p]::lookup view[%s] failed\n", static_cast<void*>(this), ViewName(view));
-        return false;
-    }
-    VLOG_DBG("ViewTree[%p] show view[%s]\n", static_cast<void*>(this), ViewName(view));
-    MarkDirty(true);
-    return true;
+    return MarkShownOrHidden(view, "show");
 }
 
 bool VTViewTree::HideView(VTView* view) {
+    return MarkShownOrHidden(view, "hide");
+}
+
+bool VTViewTree::MarkShownOrHidden(VTView* view, const char* action) {
     VT_ASSERT(view);
     VT_AutoLock lock(m_lock);
     if (Find(view) == nullptr) {
         VLOG_ERR("ViewTree[%p]::lookup view[%s] failed\n", static_cast<void*>(this), ViewName(view));
         return false;
     }
-    VLOG_DBG("ViewTree[%p] hide view[%s]\n", static_cast<void*>(this), ViewName(view));
+    VLOG_DBG("ViewTree[%p] %s view[%s]\n", static_cast<void*>(this), action, ViewName(view));
     MarkDirty(true);
     return true;
 }

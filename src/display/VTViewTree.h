@@ -77,6 +77,8 @@ private:
     ViewList* ListOf(int stackClass);
     ViewList* Find(VTView* view);
     bool StackView(VTView* view, VTView* other, bool top);
+    /// The view keeps its own visible flag: the tree only repaints. `action` names it in the log.
+    bool MarkShownOrHidden(VTView* view, const char* action);
     void PaintViews(const ViewList& list, const char* name);
     bool RoutePointer(const VTEvent& event);
 

@@ -14,6 +14,7 @@
 #include "base/JsonGetters.h"
 #include "base/Log.h"
 #include "base/Paths.h"
+#include "base/PosixHandles.h"
 #include "downloader/RemoteFile.h"
 #include "downloader/RemoteFileManager.h"
 
@@ -30,23 +31,6 @@ constexpr int kOpenTimeoutMs = 60000;
 
 struct DigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() { Close(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
-    bool Close() {
-        const bool ok = m_fd < 0 || close(m_fd) == 0;
-        m_fd = -1;
-        return ok;
-    }
-
-private:
-    int m_fd;
 };
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -71,7 +55,7 @@ std::string DirectoryOf(const std::string& path) {
 
 // The rename must reach the disk too, or a power cut could bring back the old name.
 void SyncDirectory(const std::string& path) {
-    Fd dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.Get() >= 0) {
         fsync(dir.Get());
     }
@@ -113,7 +97,7 @@ UpgradeFile::~UpgradeFile() {
 
 bool MD5OfFile(const std::string& path, std::string& digest) {
     digest.clear();
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.Get() < 0) {
         return false;
     }
@@ -232,7 +216,7 @@ bool UpgradeFile::RemoteUpgradeFile(const UpdateFileInfo& record) {
     VLOG_OUT("Open File[%s] OK, seekable(%d), httpcode(%d)\n", record.url.c_str(),
              remote.IsSeekable() ? 1 : 0, remote.GetHttpCode());
     std::string temp = path + ".upgrade-XXXXXX";
-    Fd fd(mkostemp(temp.data(), O_CLOEXEC));
+    UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.Get() < 0) {
         VLOG_ERR("Cannot create %s: %s\n", temp.c_str(), strerror(errno));
         return false;
@@ -241,7 +225,7 @@ bool UpgradeFile::RemoteUpgradeFile(const UpdateFileInfo& record) {
     const bool downloaded = Download(remote, fd.Get());
     remote.Close();
     // On the disk before it takes the old file's place.
-    const bool stored = downloaded && fsync(fd.Get()) == 0 && fd.Close();
+    const bool stored = downloaded && fsync(fd.Get()) == 0 && fd.Reset();
     std::string digest;
     if (!stored || !MD5OfFile(temp, digest) || digest != record.md5) {
         VLOG_ERR("Download of %s not installed, MD5[%s]\n", record.url.c_str(), digest.c_str());

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "app/APMApp.h"
-#include "base/CommandLine.h"
 #include "base/Env.h"
 #include "base/GLibHandles.h"
 #include "base/Log.h"
@@ -15,6 +14,7 @@
 #include "device/VeltoNetworkMonitor.h"
 #include "display/DeviceConfig.h"
 #include "ssd20x/VeltoAPM.h"
+#include "velto/AppCommandLine.h"
 #include "velto/ShellFactory.h"
 #include "velto/StringStack.h"
 #include "velto/SystemMemory.h"
@@ -234,21 +234,7 @@ bool VeltoApp::BringToBackground(const std::string& type) {
 }
 
 bool VeltoApp::ParseWidgetArg(const std::string& arg, std::string& ap, std::string& ui) {
-    if (arg.empty()) {
-        return false;
-    }
-    size_t separator = arg.find(':');
-    if (separator == std::string::npos) {
-        separator = arg.find('|');
-    }
-    if (separator == std::string::npos) {
-        ap = arg;
-        ui.clear();
-        return true;
-    }
-    ap = arg.substr(0, separator);
-    ui = arg.substr(separator + 1);
-    return !ap.empty();
+    return SplitWidgetArg(arg, ap, ui);
 }
 
 std::unique_ptr<DFBAppBase> VeltoApp::CreateApplication(const std::string& type, const std::string& url) {
@@ -294,15 +280,8 @@ bool VeltoApp::LoadApplication(const std::string& type, const std::string& url) 
 
 void VeltoApp::SaveNextAppCmd(const std::string& type, const std::string& url) {
     VLOG_OUT("Save next app:%s|%s\n", type.c_str(), url.c_str());
-    std::vector<std::string> arguments = {m_programPath, m_dfbArgument};
-    if (!type.empty()) {
-        arguments.insert(arguments.end(), {"-t", type});
-    }
-    if (!url.empty()) {
-        arguments.insert(arguments.end(), {"-u", url});
-    }
     StringStack outbox(kCommandOutbox);
-    outbox.push(EncodeCommandLine(arguments));
+    outbox.push(EncodeAppCommandLine(m_programPath, m_dfbArgument, type, url));
 }
 
 void VeltoApp::DoSendCommand(const std::string& command, const std::string& argument) {

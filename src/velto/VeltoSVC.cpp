@@ -10,6 +10,7 @@
 #include "base/CommandLine.h"
 #include "base/Log.h"
 #include "device/APMAgent.h"
+#include "velto/AppCommandLine.h"
 #include "velto/StringStack.h"
 #include "velto/VeltoAPMApp.h"
 #include "velto/VeltoSVCAppAPMHotKey.h"
@@ -106,14 +107,7 @@ void VeltoSVC::StartNext() {
 }
 
 std::string VeltoSVC::GetHomeCommandLine(const std::string& type, const std::string& url) const {
-    std::vector<std::string> arguments = {m_programPath, m_dfbArgument};
-    if (!type.empty()) {
-        arguments.insert(arguments.end(), {"-t", type});
-    }
-    if (!url.empty()) {
-        arguments.insert(arguments.end(), {"-u", url});
-    }
-    return EncodeCommandLine(arguments);
+    return EncodeAppCommandLine(m_programPath, m_dfbArgument, type, url);
 }
 
 std::unique_ptr<DFBAppBase> VeltoSVC::GetNextApp() {
@@ -152,20 +146,8 @@ bool VeltoSVC::ParseWidgetArg(const std::vector<std::string>& arguments, std::st
     VLOG_OUT("command is %s\n", command.c_str());
     ap.clear();
     ui.clear();
-    if (command.empty()) {
-        return true;
-    }
-    size_t separator = command.find(':');
-    if (separator == std::string::npos) {
-        separator = command.find('|');
-    }
-    if (separator == std::string::npos) {
-        ap = command;
-        return true;
-    }
-    ap = command.substr(0, separator);
-    ui = command.substr(separator + 1);
-    return !ap.empty();
+    // A native line without a name still starts one: the platform is asked for an empty name.
+    return command.empty() || SplitWidgetArg(command, ap, ui);
 }
 
 void VeltoSVC::GetSignals(std::vector<int>& signals) {

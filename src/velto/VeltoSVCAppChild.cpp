@@ -12,6 +12,7 @@
 
 #include "base/IPCEvent.h"
 #include "base/Log.h"
+#include "base/PosixHandles.h"
 #include "velto/StringStack.h"
 #include "velto/VeltoSVC.h"
 
@@ -19,28 +20,12 @@ VELTO_LOG_MODULE("vltsvc");
 
 namespace {
 
-// Owns a descriptor that refers to a process.
-class PidFd {
-public:
-    explicit PidFd(pid_t pid) : m_fd(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
-    ~PidFd() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    PidFd(const PidFd&) = delete;
-    PidFd& operator=(const PidFd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 // Reaps `pid` if it ends within `timeoutMs`; wakes as soon as it does.
 bool ReapWithin(pid_t pid, int timeoutMs) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    const PidFd process(pid);
+    // A descriptor of the process, readable once it has ended.
+    const UniqueFd process(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
         if (waitpid(pid, nullptr, WNOHANG) == pid) {
             return true;

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <list>
@@ -9,6 +11,7 @@
 #include "base/Log.h"
 #include "base/ObjectTracer.h"
 #include "base/Paths.h"
+#include "base/PosixHandles.h"
 
 namespace {
 
@@ -129,6 +132,29 @@ TEST(JsonGettersTest, AnswerMembersOfTheirTypeAndDefaultsOtherwise) {
     double real = 0;
     EXPECT_TRUE(JsonGetDouble(json.get(), "d", real, false));
     EXPECT_DOUBLE_EQ(real, 2.5);
+}
+
+bool IsOpen(int fd) {
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+TEST(UniqueFdTest, ClosesWhatItHoldsOnceAndNothingItGaveUp) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    {
+        UniqueFd read(ends[0]);
+        UniqueFd moved(std::move(read));
+        EXPECT_FALSE(read.IsValid());
+        EXPECT_EQ(moved.Get(), ends[0]);
+        UniqueFd write(ends[1]);
+        EXPECT_EQ(write.Release(), ends[1]);
+        EXPECT_TRUE(write.Reset());  // holds nothing: nothing to close
+    }
+    EXPECT_FALSE(IsOpen(ends[0]));
+    EXPECT_TRUE(IsOpen(ends[1]));
+    UniqueFd again(ends[1]);
+    EXPECT_TRUE(again.Reset());
+    EXPECT_FALSE(IsOpen(ends[1]));
 }
 
 TEST(ObjectTracerTest, CountsLiveObjectsByName) {

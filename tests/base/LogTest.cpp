@@ -152,12 +152,19 @@ TEST(LogSinkTest, TwoProcessesAppendWholeLinesToOneFile) {
     EXPECT_EQ(seen.size(), 2u * kLines);
 }
 
-TEST(LogAssertTest, CrashesWithASegmentationFaultWhenAsked) {
+TEST(LogAssertTest, BothLoggersCrashWithASegmentationFaultWhenAsked) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("VELTO_ASSERION_CRASH", "", 1);
             VT_ASSERT(1 + 1 == 3);
+        },
+        testing::KilledBySignal(SIGSEGV), "");
+    EXPECT_EXIT(
+        {
+            setenv("VELTO_ASSERION_CRASH", "", 1);
+            const DebugModule module("storage", "VELTO_TEST_DEBUG");
+            VT_DEBUG_ASSERT(module, 1 + 1 == 3);
         },
         testing::KilledBySignal(SIGSEGV), "");
 }

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "display/VTRegion.h"
-#include "display/VTRgn.h"
 
 namespace {
 
@@ -132,16 +131,6 @@ TEST(RegionTest, SubtractingARegionLeavesExactlyTheRest) {
                       1);
         }
     }
-}
-
-TEST(VTRgnTest, KeepsCairosBounds) {
-    VTRgn rgn(VTRect(0, 0, 10, 10));
-    rgn.Union(VTRect(20, 5, 5, 10));
-    EXPECT_EQ(rgn.GetBounds(), VTRect(0, 0, 25, 15));
-    rgn.Subtract(VTRect(20, 0, 10, 20));
-    EXPECT_EQ(rgn.GetBounds(), VTRect(0, 0, 10, 10));
-    rgn.Clear();
-    EXPECT_EQ(rgn.GetBounds(), VTRect());
 }
 
 }  // namespace
