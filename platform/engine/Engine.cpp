@@ -127,6 +127,9 @@ void Engine::SendConfigToExtensions() const {
 
 void Engine::Register(uint64_t pageId, WebView* view) {
     m_views[pageId] = view;
+    if (m_bridge) {
+        m_bridge->OnPageKnown(pageId);
+    }
 }
 
 void Engine::Unregister(uint64_t pageId) {

@@ -14,6 +14,13 @@
 #include "Json.h"
 #include "WebView.h"
 
+namespace {
+
+// How long a new document's first call waits for WebKit to name its view's new page.
+constexpr guint kPageWaitSeconds = 10;
+
+}  // namespace
+
 // The socket has an abstract name, so that no file of it outlives a process that ends abruptly. Anyone on
 // the machine may find the name, but only peers of this user get past the credentials check.
 std::unique_ptr<ScriptBridge> ScriptBridge::Create(Engine& engine) {
@@ -50,6 +57,9 @@ ScriptBridge::~ScriptBridge() {
     g_source_remove(m_acceptWatch);
     for (auto& connection : m_connections) {
         g_source_remove(connection->watch);
+        if (connection->waitTimeout != 0) {
+            g_source_remove(connection->waitTimeout);
+        }
     }
 }
 
@@ -76,6 +86,12 @@ gboolean ScriptBridge::OnAccept(gint fd, GIOCondition, gpointer data) {
     return G_SOURCE_CONTINUE;
 }
 
+ScriptBridge::Connection* ScriptBridge::Find(int fd) const {
+    auto found = std::find_if(m_connections.begin(), m_connections.end(),
+                              [fd](const auto& connection) { return connection->fd.get() == fd; });
+    return found != m_connections.end() ? found->get() : nullptr;
+}
+
 void ScriptBridge::Drop(int fd) {
     auto found = std::find_if(m_connections.begin(), m_connections.end(),
                               [fd](const auto& connection) { return connection->fd.get() == fd; });
@@ -84,6 +100,10 @@ void ScriptBridge::Drop(int fd) {
     }
     if (found != m_connections.end()) {
         VELTO_ENGINE_DBG("ScriptBridge: web process %d left", (*found)->pid);
+        g_source_remove((*found)->watch);  // safe from its own dispatch
+        if ((*found)->waitTimeout != 0) {
+            g_source_remove((*found)->waitTimeout);
+        }
         m_connections.erase(found);
     }
 }
@@ -95,13 +115,90 @@ gboolean ScriptBridge::OnReadable(gint fd, GIOCondition condition, gpointer data
         self->Drop(fd);
         return G_SOURCE_REMOVE;
     }
-    char kind = message[0];
-    std::string reply = self->Handle(fd, message.substr(1));
-    if (kind == bridge::kRequest && !bridge::SendMessage(fd, reply)) {
-        self->Drop(fd);
+    Connection* connection = self->Find(fd);
+    if (connection == nullptr) {
+        return G_SOURCE_REMOVE;
+    }
+    if (!connection->waiting.empty()) {
+        connection->waiting.push_back(std::move(message));
+        return G_SOURCE_CONTINUE;
+    }
+    if (!self->Process(*connection, message, true) && self->Find(fd) == nullptr) {
         return G_SOURCE_REMOVE;
     }
     return G_SOURCE_CONTINUE;
+}
+
+bool ScriptBridge::Process(Connection& connection, const std::string& message, bool pageMayBeLate) {
+    const int fd = connection.fd.get();
+    if (pageMayBeLate && message[0] == bridge::kRequest) {
+        JsonPtr json = JsonParse(message.substr(1));
+        auto pageId = static_cast<uint64_t>(JsonInt(json.get(), "page", 0, INT64_MAX, 0));
+        if (cJSON_IsObject(json.get()) && JsonString(json.get(), "op") == "init" &&
+            JsonBool(json.get(), "main") && m_engine.FindView(pageId) == nullptr) {
+            connection.waiting.push_front(message);
+            connection.waitingFor = pageId;
+            connection.waitTimeout = g_timeout_add_seconds(kPageWaitSeconds, OnWaitedTooLong, this);
+            return false;
+        }
+    }
+    std::string reply = Handle(fd, message.substr(1));
+    if (message[0] == bridge::kRequest && !bridge::SendMessage(fd, reply)) {
+        Drop(fd);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptBridge::Flush(Connection& connection) {
+    const int fd = connection.fd.get();
+    bool first = true;
+    while (!connection.waiting.empty()) {
+        std::string message = std::move(connection.waiting.front());
+        connection.waiting.pop_front();
+        // The call that waited is answered now, known page or not; those behind it may wait in their turn.
+        if (!Process(connection, message, !first)) {
+            if (Find(fd) == nullptr) {
+                return false;
+            }
+            if (connection.waitTimeout != 0) {
+                // It waits in its turn: put back what follows it in order.
+                return true;
+            }
+        }
+        first = false;
+    }
+    return true;
+}
+
+void ScriptBridge::OnPageKnown(uint64_t pageId) {
+    std::vector<int> ready;
+    for (const auto& connection : m_connections) {
+        if (connection->waitTimeout != 0 && connection->waitingFor == pageId) {
+            ready.push_back(connection->fd.get());
+        }
+    }
+    for (int fd : ready) {
+        if (Connection* connection = Find(fd)) {
+            g_source_remove(connection->waitTimeout);
+            connection->waitTimeout = 0;
+            Flush(*connection);
+        }
+    }
+}
+
+gboolean ScriptBridge::OnWaitedTooLong(gpointer data) {
+    auto* self = static_cast<ScriptBridge*>(data);
+    for (const auto& connection : self->m_connections) {
+        if (connection->waitTimeout != 0 && g_main_current_source() != nullptr &&
+            g_source_get_id(g_main_current_source()) == connection->waitTimeout) {
+            VELTO_ENGINE_ERR("ScriptBridge: no view for page %" G_GUINT64_FORMAT, connection->waitingFor);
+            connection->waitTimeout = 0;
+            self->Flush(*connection);
+            break;
+        }
+    }
+    return G_SOURCE_REMOVE;
 }
 
 // A web process speaks only for the pages it spoke for first: one process can't drive another's view.

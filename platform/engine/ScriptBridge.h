@@ -3,6 +3,7 @@
 #include <glib.h>
 #include <sys/types.h>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,17 +26,31 @@ public:
     /// The socket's abstract name after an "@".
     const std::string& Path() const { return m_path; }
 
+    /// A view now answers for `pageId`: the calls that waited for it go on.
+    void OnPageKnown(uint64_t pageId);
+
 private:
     struct Connection {
         UniqueFd fd;
         pid_t pid = 0;
         guint watch = 0;
+        // A document that starts in a web process that WebKit has just moved a view to names the view's
+        // new page before WebKit has told this side of it: its calls wait here, in order, until it has.
+        std::deque<std::string> waiting;
+        uint64_t waitingFor = 0;
+        guint waitTimeout = 0;
     };
 
     ScriptBridge(Engine& engine, std::string path, UniqueFd listener);
     static gboolean OnAccept(gint fd, GIOCondition condition, gpointer data);
     static gboolean OnReadable(gint fd, GIOCondition condition, gpointer data);
+    static gboolean OnWaitedTooLong(gpointer data);
+    Connection* Find(int fd) const;
     void Drop(int fd);
+    /// Handles the waiting calls of `connection` in order, until one waits again; false when it was dropped.
+    bool Flush(Connection& connection);
+    /// False when the connection's call has to wait for its page, or the connection was dropped.
+    bool Process(Connection& connection, const std::string& message, bool pageMayBeLate);
     std::string Handle(int fd, const std::string& message);
 
     Engine& m_engine;
