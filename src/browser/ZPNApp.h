@@ -55,10 +55,6 @@ public:
     void OnIMEShown() override;
     void OnIMEHidden() override;
 
-    StackedView* GetStackTop() const { return m_viewStack.Top(); }
-    FixedStatck& GetFixedStack() { return m_fixedStack; }
-    bool IsIMEShown() const { return m_imeShown; }
-
 protected:
     bool LoadApp() override;
     void StopApp() override;

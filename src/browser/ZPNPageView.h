@@ -49,8 +49,6 @@ public:
 
     const std::string& GetCurrentURL() const { return m_currentUrl; }
     const std::string& GetHomeURL() const { return m_homeUrl; }
-    const std::string& GetTitle() const { return m_title; }
-    const PageCtxList& GetPages() const { return m_pages; }
 
 private:
     void RegisterPageCommands();

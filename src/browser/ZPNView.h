@@ -54,7 +54,6 @@ public:
     void OpaqueRegion(VTRegion& out) override;
     void OnPageSettings(const VTPageSettings* settings) override;
 
-    bool IsInStack() const { return m_inStack; }
     bool IsActive() const { return m_active; }
     bool IsCursorMode() const { return m_cursorMode; }
     const std::string& GetViewName() const { return GetName(); }
@@ -70,7 +69,6 @@ protected:
     void OnHotKeyQuit();
     ZPNAppBase* GetApp() const { return m_app; }
     DFBInputHandler* GetInput() const { return m_input; }
-    VTScreen* GetViewScreen() const { return m_screen; }
 
 private:
     void RaiseFocused();

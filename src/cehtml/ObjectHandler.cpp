@@ -1,6 +1,5 @@
 #include "cehtml/ObjectHandler.h"
 
-#include <dlfcn.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -144,17 +143,13 @@ std::string ObjectHandler::PluginPath() {
 
 ObjectHandler::ObjectHandler() {
     const std::string path = PluginPath();
-    m_library = dlopen(path.c_str(), RTLD_LAZY);
-    if (m_library == nullptr) {
+    m_library.reset(dlopen(path.c_str(), RTLD_LAZY));
+    if (!m_library) {
         VLOG_OUT("Open Customer Plugin lib [%s] fail!\n", path.c_str());
     }
 }
 
-ObjectHandler::~ObjectHandler() {
-    if (m_library != nullptr) {
-        dlclose(m_library);
-    }
-}
+ObjectHandler::~ObjectHandler() = default;
 
 VJSObject* ObjectHandler::ResolveObject(webview_t* context, const char* type) {
     VLOG_DBG("ResolveObject(%s)\n", type != nullptr ? type : "");
@@ -162,27 +157,27 @@ VJSObject* ObjectHandler::ResolveObject(webview_t* context, const char* type) {
         return nullptr;
     }
     if (IsMediaType(type)) {
-        return new VideoOnDemand();
+        return std::make_unique<VideoOnDemand>().release();
     }
     if (strcmp(type, "velto/mantis-838") == 0) {
-        return new Mantis838();
+        return std::make_unique<Mantis838>().release();
     }
     if (strcmp(type, "velto/airplay") == 0) {
-        return static_cast<VJSVisualObject*>(new AirPlayer());
+        return static_cast<VJSVisualObject*>(std::make_unique<AirPlayer>().release());
     }
     if (strcmp(type, "velto/cache") == 0) {
-        return new CachePlugin();
+        return std::make_unique<CachePlugin>().release();
     }
     if (strcmp(type, "velto/home") == 0) {
         VLOG_DBG("HomePagePlugin\n");
-        return new HomePagePlugin();
+        return std::make_unique<HomePagePlugin>().release();
     }
     if (strcmp(type, "application/oipfDrmAgent") == 0 || strcmp(type, "application/oipfdrmagent") == 0) {
         VLOG_DBG("OipfDrmAgent\n");
-        return new OipfDrmAgent(context);
+        return std::make_unique<OipfDrmAgent>(context).release();
     }
-    if (m_library != nullptr) {
-        auto getPlugin = reinterpret_cast<GetPluginFunction>(dlsym(m_library, "GetPlugin"));
+    if (m_library) {
+        auto getPlugin = reinterpret_cast<GetPluginFunction>(dlsym(m_library.get(), "GetPlugin"));
         if (getPlugin != nullptr) {
             return getPlugin(type, this);
         }

@@ -3,6 +3,9 @@
 /// The one script-object factory of the application process: the system's own objects by MIME type, and
 /// every other type through the customer plug-in library when there is one.
 
+#include <dlfcn.h>
+
+#include <memory>
 #include <string>
 
 #include "VJSObject.h"
@@ -25,8 +28,12 @@ public:
     static std::string PluginPath();
 
 private:
+    struct LibraryCloser {
+        void operator()(void* library) const { dlclose(library); }
+    };
+
     GMsgSource m_messages;
-    void* m_library = nullptr;  // dlopen handle; null without the library
+    std::unique_ptr<void, LibraryCloser> m_library;  // null without the library
 };
 
 /// The process's factory, made on first use.

@@ -1,7 +1,5 @@
 #include "shell/ZPNShell.h"
 
-#include <cstdio>
-
 #include "app/DFBAppMgr.h"
 #include "base/Log.h"
 #include "base/Paths.h"
@@ -15,23 +13,13 @@ constexpr uint32_t kOpaqueBlack = 0xff000000u;
 constexpr int kFullCollection = 7;
 constexpr const char* kDefaultUrl = "DEFAULT_HOME_URL";
 
-std::string NameOrAddress(const std::string& name, const void* self) {
-    if (!name.empty()) {
-        return name;
-    }
-    char address[32];
-    snprintf(address, sizeof(address), "%p", self);
-    return address;
-}
-
 }  // namespace
 
-ZPNShell::ZPNShell(DFBAppMgr* manager, const std::string& name, const std::string& url, bool flag)
+ZPNShell::ZPNShell(DFBAppMgr* manager, const std::string&, const std::string& url, bool flag)
     : DFBApp(manager),
       VTIMEManager(this, true, false),
       m_flag(flag),
-      m_url(url.empty() ? kDefaultUrl : url),
-      m_name(NameOrAddress(name, this)) {}
+      m_url(url.empty() ? kDefaultUrl : url) {}
 
 ZPNShell::~ZPNShell() {
     m_imeView.reset();

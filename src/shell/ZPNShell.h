@@ -64,7 +64,6 @@ private:
     bool m_webIme = true;
     std::string m_url;
     std::string m_userAgent;
-    std::string m_name;
     VTSitePatch* m_sitePatch = nullptr;
     std::unique_ptr<VTAppView> m_appview;
     std::unique_ptr<VTIMEBase> m_imeView;

@@ -21,7 +21,6 @@ public:
     virtual void HandleNetworkInfoActive(bool active);
     void OnMouseOverflowX(int32_t direction, int32_t count, VTEvent& event) override;
     void OnMouseOverflowY(int32_t direction, int32_t count, VTEvent& event) override;
-    const std::string& GetNavigationMode() const { return m_navMode; }
 
 protected:
     const char* ClassName() const override { return "ZPNWebApp"; }

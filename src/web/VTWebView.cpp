@@ -35,7 +35,6 @@ VTWebView::~VTWebView() {
 }
 
 void VTWebView::SetSitePatch(VTSitePatch* patch) {
-    m_sitePatch = patch;
     if (m_page) {
         m_page->SetSitePatch(patch);
     }

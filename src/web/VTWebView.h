@@ -21,7 +21,6 @@ public:
     VTPage* GetPage() const { return m_page.get(); }
     void SetPageEventsEnabled(bool enabled) { m_pageEvents = enabled; }
     void SetWebIMEEnabled(bool enabled) { m_webIme = enabled; }
-    bool ArePageEventsEnabled() const { return m_pageEvents; }
     /// How those who keep a view without owning it hold it.
     WeakPtr<VTWebView> GetWebViewWeakPtr() { return m_weakFactory.GetWeakPtr(); }
 
@@ -80,7 +79,6 @@ private:
     bool m_closeRequested = false;  // "window.close()" goes out once
     bool m_pageEvents = false;
     bool m_webIme = false;
-    VTSitePatch* m_sitePatch = nullptr;
     std::unique_ptr<VTPage> m_page;
     WeakPtrFactory<VTWebView> m_weakFactory{this};
 };
