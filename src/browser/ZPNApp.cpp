@@ -209,12 +209,9 @@ bool ZPNApp::OnScreenEvent(const VTEvent& event) {
 
 VTIMEBase* ZPNApp::CreateIME() {
     if (m_imeEnabled && !m_imeView) {
-        m_imeView =
-            std::make_unique<VTIMEBase>(GetMainTask(), GetScreen(), kIMERect,
-                                        GetSurfaceProvider()->CreateMemorySurface(kIMERect.w, kIMERect.h));
-        m_imeView->RegisterIMECommands();
-        m_imeView->LoadIME(ResourceFileURL("ime.html"));
-        m_imeView->SetIMEClient(this);
+        m_imeView = VTIMEBase::Create(GetMainTask(), GetScreen(), kIMERect,
+                                      GetSurfaceProvider()->CreateMemorySurface(kIMERect.w, kIMERect.h),
+                                      ResourceFileURL("ime.html"), this);
     }
     return m_imeEnabled ? m_imeView.get() : nullptr;
 }

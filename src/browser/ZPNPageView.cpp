@@ -14,8 +14,6 @@ VELTO_LOG_MODULE("zpnview");
 namespace {
 
 constexpr ZPNView::Style kPageStyle{0xFFFFFFFF, false, true, true};
-constexpr int kFullCollection = 7;
-constexpr int32_t kMaxScrollStep = 2;
 constexpr const char* kFailedText = "Loading failed";
 
 double ParseDecimal(const std::string& text) {
@@ -149,29 +147,6 @@ void ZPNPageView::OnScriptCloseWindow() {
 void ZPNPageView::SetMouseRange() {
     const VTRect& r = GetRect();
     GetInput()->SetMouseRange(MouseRange{r.x - 5, r.y, r.x + r.w - 10, r.y + r.h - 10}, this);
-}
-
-void ZPNPageView::OnMouseOverflowX(int32_t direction, int32_t count, VTEvent&) {
-    VLOG_DBG("OnMouseOverflowX(%d,%d)\n", direction, count);
-}
-
-void ZPNPageView::OnMouseOverflowY(int32_t direction, int32_t count, VTEvent& event) {
-    VLOG_DBG("OnMouseOverflowY(%d,%d)\n", direction, count);
-    event.action = static_cast<int32_t>(VTAction::Wheel);
-    event.vscroll = -(std::min(count, kMaxScrollStep) * direction);
-}
-
-void ZPNPageView::OnPageOOM(VTPage* page) {
-    webview_network_set_enabled(0);
-    page->Stop(false);
-    webkit_request_gc(kFullCollection);
-}
-
-bool ZPNPageView::OnPageOOMChangeURL(VTPage* page) {
-    page->Clear();
-    webkit_request_gc(kFullCollection);
-    webview_network_set_enabled(1);
-    return false;
 }
 
 void ZPNPageView::ClearTitleAndIcon() {

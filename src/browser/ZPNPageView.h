@@ -11,13 +11,13 @@
 #include "browser/PageCtxList.h"
 #include "browser/ZPNPluginDelegate.h"
 #include "browser/ZPNView.h"
-#include "display/MouseRangeObserver.h"
-#include "web/VTPageOOMHandler.h"
+#include "web/VTEdgeScroller.h"
+#include "web/VTPageOOMHandlerImpl.h"
 
 class ZPNPageView : public ZPNView,
                     public ZPNPluginDelegate,
-                    public VTPageOOMHandler,
-                    public MouseRangeObserver {
+                    public VTPageOOMHandlerImpl,
+                    public VTEdgeScroller {
 public:
     /// `raise`: the page view takes the keys after each navigation request.
     ZPNPageView(ZPNAppBase* app, VTMainTask* mainTask, VTScreen* screen, DFBInputHandler* input,
@@ -42,10 +42,6 @@ public:
     bool ShowDialog(ZPNDialogClient* client, int type, std::string title, std::string message) override;
 
     void OnScriptCloseWindow() override;
-    void OnMouseOverflowX(int32_t direction, int32_t count, VTEvent& event) override;
-    void OnMouseOverflowY(int32_t direction, int32_t count, VTEvent& event) override;
-    void OnPageOOM(VTPage* page) override;
-    bool OnPageOOMChangeURL(VTPage* page) override;
 
     const std::string& GetCurrentURL() const { return m_currentUrl; }
     const std::string& GetHomeURL() const { return m_homeUrl; }

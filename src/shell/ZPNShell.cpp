@@ -10,7 +10,6 @@ VELTO_LOG_MODULE("webapp");
 namespace {
 
 constexpr uint32_t kOpaqueBlack = 0xff000000u;
-constexpr int kFullCollection = 7;
 constexpr const char* kDefaultUrl = "DEFAULT_HOME_URL";
 
 }  // namespace
@@ -105,28 +104,11 @@ void ZPNShell::SetWebIME(bool enabled) {
 VTIMEBase* ZPNShell::CreateIME() {
     if (m_webIme && !m_imeView) {
         const VTRect& area = DeviceConfig::Instance()->GetImeArea();
-        m_imeView = std::make_unique<VTIMEBase>(GetMainTask(), GetScreen(), area,
-                                                GetSurfaceProvider()->CreateMemorySurface(area.w, area.h));
-        m_imeView->RegisterIMECommands();
-        m_imeView->LoadIME(ResourceFileURL("ime.html"));
-        m_imeView->SetIMEClient(this);
+        m_imeView = VTIMEBase::Create(GetMainTask(), GetScreen(), area,
+                                      GetSurfaceProvider()->CreateMemorySurface(area.w, area.h),
+                                      ResourceFileURL("ime.html"), this);
     }
     return m_webIme ? m_imeView.get() : nullptr;
-}
-
-void ZPNShell::OnPageOOM(VTPage* page) {
-    VLOG_OUT("SurfDeck::OnPageOOM(%p)\n", static_cast<void*>(page));
-    webview_network_set_enabled(false);
-    page->Stop(false);
-    webkit_request_gc(kFullCollection);
-}
-
-bool ZPNShell::OnPageOOMChangeURL(VTPage* page) {
-    VLOG_OUT("SurfDeck::OnPageOOMChangeURL(%p)\n", static_cast<void*>(page));
-    page->Clear();
-    webkit_request_gc(kFullCollection);
-    webview_network_set_enabled(true);
-    return false;
 }
 
 void ZPNShell::RequestQuitApp(bool& handled) {

@@ -12,9 +12,9 @@
 #include "web/VTAppView.h"
 #include "web/VTIMEBase.h"
 #include "web/VTIMEManager.h"
-#include "web/VTPageOOMHandler.h"
+#include "web/VTPageOOMHandlerImpl.h"
 
-class ZPNShell : public DFBApp, public VTIMEFactory, public VTIMEManager, public VTPageOOMHandler {
+class ZPNShell : public DFBApp, public VTIMEFactory, public VTIMEManager, public VTPageOOMHandlerImpl {
 public:
     ZPNShell(DFBAppMgr* manager, const std::string& name, const std::string& url, bool flag);
     ~ZPNShell() override;
@@ -25,8 +25,6 @@ public:
     VTAppView* GetAppView() const { return m_appview.get(); }
 
     VTIMEBase* CreateIME() override;
-    void OnPageOOM(VTPage* page) override;
-    bool OnPageOOMChangeURL(VTPage* page) override;
 
 protected:
     bool OnPreKeyEvent(VTEvent& event) override;

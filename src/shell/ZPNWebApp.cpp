@@ -1,6 +1,5 @@
 #include "shell/ZPNWebApp.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "base/Log.h"
@@ -13,7 +12,6 @@ VELTO_LOG_MODULE("webapp");
 namespace {
 
 constexpr VTRect kLoadingRect(1000, 600, 180, 60);
-constexpr int kMaxScrollStep = 2;
 
 struct HotKey {
     int key;
@@ -134,16 +132,6 @@ void ZPNWebApp::OnSetMouseRange() {
     VLOG_DBG("OnSetMouseRange[%d %d %d %d]\n", bounds.x, bounds.y, bounds.w, bounds.h);
     GetInput()->SetMouseRange(
         MouseRange{bounds.x - 5, bounds.y, bounds.x + bounds.w - 10, bounds.y + bounds.h - 10}, this);
-}
-
-void ZPNWebApp::OnMouseOverflowX(int32_t direction, int32_t count, VTEvent&) {
-    VLOG_DBG("OnMouseOverflowX(%d,%d)\n", direction, count);
-}
-
-void ZPNWebApp::OnMouseOverflowY(int32_t direction, int32_t count, VTEvent& event) {
-    VLOG_DBG("OnMouseOverflowY(%d,%d)\n", direction, count);
-    event.action = static_cast<int32_t>(VTAction::Wheel);
-    event.vscroll = -(std::min(count, kMaxScrollStep) * direction);
 }
 
 void ZPNWebApp::OnCursorChanged(std::string& name) {

@@ -4,11 +4,11 @@
 /// keys, the two navigation modes (the pointer moved by the cursor keys, or spatial navigation), the loading
 /// indicator, network information for the page and scrolling by pushing the pointer against an edge.
 
-#include "display/MouseRangeObserver.h"
 #include "shell/ZPNShell.h"
+#include "web/VTEdgeScroller.h"
 #include "web/VTLoadingStatus.h"
 
-class ZPNWebApp : public ZPNShell, public MouseRangeObserver {
+class ZPNWebApp : public ZPNShell, public VTEdgeScroller {
 public:
     ZPNWebApp(DFBAppMgr* manager, const std::string& name, const std::string& url, bool flag);
     ~ZPNWebApp() override;
@@ -19,8 +19,6 @@ public:
     void OnIMEShown() override;
     void OnIMEHidden() override;
     virtual void HandleNetworkInfoActive(bool active);
-    void OnMouseOverflowX(int32_t direction, int32_t count, VTEvent& event) override;
-    void OnMouseOverflowY(int32_t direction, int32_t count, VTEvent& event) override;
 
 protected:
     const char* ClassName() const override { return "ZPNWebApp"; }

@@ -22,6 +22,16 @@ VTIMEBase::VTIMEBase(VTMainTask* mainTask, VTScreen* screen, const VTRect& rect,
                      std::unique_ptr<VTSurface> surface)
     : VTAppView("webime", mainTask, screen, rect, std::move(surface), kBackground) {}
 
+std::unique_ptr<VTIMEBase> VTIMEBase::Create(VTMainTask* mainTask, VTScreen* screen, const VTRect& rect,
+                                             std::unique_ptr<VTSurface> surface, const std::string& url,
+                                             VTIMEClient* client) {
+    auto keyboard = std::make_unique<VTIMEBase>(mainTask, screen, rect, std::move(surface));
+    keyboard->RegisterIMECommands();
+    keyboard->LoadIME(url);
+    keyboard->SetIMEClient(client);
+    return keyboard;
+}
+
 void VTIMEBase::SendIMEKey(int key) {
     if (m_client != nullptr) {
         m_client->SendIMEKey(key);

@@ -8,6 +8,12 @@ class VTIMEBase : public VTAppView {
 public:
     VTIMEBase(VTMainTask* mainTask, VTScreen* screen, const VTRect& rect, std::unique_ptr<VTSurface> surface);
 
+    /// An application's keyboard: its commands registered, its page `url` loaded, and what it types handed
+    /// to `client`, which outlives it.
+    static std::unique_ptr<VTIMEBase> Create(VTMainTask* mainTask, VTScreen* screen, const VTRect& rect,
+                                             std::unique_ptr<VTSurface> surface, const std::string& url,
+                                             VTIMEClient* client);
+
     void SendIMEKey(int key) override;
     void SendIMEText(const std::string& text) override;
     /// Borrowed; null drops the keyboard's commands.

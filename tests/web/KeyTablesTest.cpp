@@ -3,6 +3,7 @@
 #include <string>
 
 #include "web/KeyNameTable.h"
+#include "web/VTEdgeScroller.h"
 #include "web/VTPageKeyMapper.h"
 
 namespace {
@@ -86,6 +87,36 @@ TEST(PageKeyMapperTest, InputMethodCodesPassAndOtherKeysArePresses) {
     MapIMEText("héllo", &record);
     EXPECT_EQ(record.key_code, WEBVIEW_IME_INSERT);
     EXPECT_STREQ(record.text, "héllo");
+}
+
+TEST(EdgeScrollerTest, APushAgainstTheTopOrBottomBecomesAWheelStepAndOneAgainstASideStaysAMove) {
+    const struct {
+        bool vertical;
+        int32_t direction;
+        int32_t count;
+        int32_t action;  // what the event is dispatched as
+        int32_t vscroll;
+    } kCases[] = {
+        {true, -1, 1, static_cast<int32_t>(VTAction::Wheel), 1},
+        {true, -1, 2, static_cast<int32_t>(VTAction::Wheel), 2},
+        {true, -1, 3, static_cast<int32_t>(VTAction::Wheel), 2},
+        {true, 1, 1, static_cast<int32_t>(VTAction::Wheel), -1},
+        {true, 1, 5, static_cast<int32_t>(VTAction::Wheel), -2},
+        {false, 1, 4, static_cast<int32_t>(VTAction::Move), 0},
+    };
+    VTEdgeScroller scroller;
+    for (const auto& c : kCases) {
+        VTEvent event{};
+        event.type = static_cast<int32_t>(VTEventType::Pointer);
+        event.action = static_cast<int32_t>(VTAction::Move);
+        if (c.vertical) {
+            scroller.OnMouseOverflowY(c.direction, c.count, event);
+        } else {
+            scroller.OnMouseOverflowX(c.direction, c.count, event);
+        }
+        EXPECT_EQ(event.action, c.action) << c.direction << " x" << c.count;
+        EXPECT_EQ(event.vscroll, c.vscroll) << c.direction << " x" << c.count;
+    }
 }
 
 }  // namespace
