@@ -145,8 +145,7 @@ void ZPNPageView::OnScriptCloseWindow() {
 }
 
 void ZPNPageView::SetMouseRange() {
-    const VTRect& r = GetRect();
-    GetInput()->SetMouseRange(MouseRange{r.x - 5, r.y, r.x + r.w - 10, r.y + r.h - 10}, this);
+    ScrollWithin(GetInput(), GetRect());
 }
 
 void ZPNPageView::ClearTitleAndIcon() {

@@ -130,8 +130,7 @@ void ZPNWebApp::EnableCursor(bool enable) {
 void ZPNWebApp::OnSetMouseRange() {
     const VTRect bounds(0, 0, GetScreen()->GetSurface()->GetWidth(), GetScreen()->GetSurface()->GetHeight());
     VLOG_DBG("OnSetMouseRange[%d %d %d %d]\n", bounds.x, bounds.y, bounds.w, bounds.h);
-    GetInput()->SetMouseRange(
-        MouseRange{bounds.x - 5, bounds.y, bounds.x + bounds.w - 10, bounds.y + bounds.h - 10}, this);
+    ScrollWithin(GetInput(), bounds);
 }
 
 void ZPNWebApp::OnCursorChanged(std::string& name) {

@@ -12,6 +12,10 @@ constexpr int32_t kMaxScrollStep = 2;
 
 }  // namespace
 
+void VTEdgeScroller::ScrollWithin(DFBInputHandler* input, const VTRect& area) {
+    input->SetMouseRange(MouseRange{area.x - 5, area.y, area.x + area.w - 10, area.y + area.h - 10}, this);
+}
+
 void VTEdgeScroller::OnMouseOverflowX(int32_t direction, int32_t count, VTEvent&) {
     VLOG_DBG("OnMouseOverflowX(%d,%d)\n", direction, count);
 }
