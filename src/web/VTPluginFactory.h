@@ -14,12 +14,3 @@ public:
 private:
     std::string m_name;
 };
-
-/// Answers no object at all.
-class VTDummyPluginFactory : public VTPluginFactory {
-public:
-    VTDummyPluginFactory() : VTPluginFactory("dummy") {}
-    VJSObject* ResolveObject(webview_t* view, const char* type) override;
-
-    static VTDummyPluginFactory* Instance();
-};

@@ -1,4 +1,4 @@
-#include "web/VTPluginFactory.h"
+#include "web/VTDummyPluginFactory.h"
 
 #include "base/Log.h"
 
