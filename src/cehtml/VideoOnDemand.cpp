@@ -218,6 +218,7 @@ bool VideoOnDemand::DoLoad() {
     m_dataChanged = false;
     if (!m_data.empty() && GetPlayerFactory() != nullptr) {
         m_player.reset(GetPlayerFactory()->CreatePlayer(this));
+        ++m_generation;
         VLOG_DBG("VideoOnDemand[%p]::create new player(%p)\n", static_cast<void*>(this),
                  static_cast<void*>(m_player.get()));
         if (m_player) {
@@ -248,6 +249,12 @@ bool VideoOnDemand::DoPlay() {
     }
     SetState(Playing);
     return true;
+}
+
+void VideoOnDemand::AutoPlay(uint32_t generation) {
+    if (generation == m_generation.load()) {
+        DoPlay();
+    }
 }
 
 bool VideoOnDemand::DoPause() {
@@ -323,7 +330,10 @@ void VideoOnDemand::NotifyPlaySpeedChanged(double speed) {
 void VideoOnDemand::notifyMetaReady(int, int, double duration, bool, bool) {
     m_duration.store(duration);
     if (m_autoPlay.load()) {
-        DoPlay();
+        // Taking the decoder may stop another player: that happens on the main loop, where players are also
+        // destroyed, never beside the destruction of the player it would stop.
+        m_events.PostMsg(new VeltoTask("AutoPlay", &VideoOnDemand::AutoPlay, m_weakFactory.GetWeakPtr(),
+                                       m_generation.load()));
     }
 }
 

@@ -4,7 +4,8 @@
 /// process's player factory, whose notifications become OIPF play states, error codes and events.
 ///
 /// Properties, methods, painting and geometry on the main loop; notifications on the player's thread,
-/// which touch only atomic fields and post the events to the main loop.
+/// which touch only atomic fields and post the events, and the start once the clip is known, to the main
+/// loop.
 
 #include <atomic>
 #include <memory>
@@ -57,6 +58,8 @@ private:
     bool Play(double speed);
     bool DoLoad();
     bool DoPlay();
+    /// The automatic start for the player of that generation, unless another has replaced it since.
+    void AutoPlay(uint32_t generation);
     bool DoPause();
     bool Stop();
     bool Seek(double seconds);
@@ -72,6 +75,7 @@ private:
     int32_t m_currentTrackIndex = 0;
     std::atomic<bool> m_playRequested{false};
     std::atomic<bool> m_autoPlay{false};
+    std::atomic<uint32_t> m_generation{0};  // counts the players made
     bool m_fullScreen = false;
     bool m_persist = false;
     bool m_dataChanged = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -114,17 +115,18 @@ TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
         })) << std::hex
             << (picture.width > 0 ? picture.At(640, 360) : 0);
         // Pause, seek while paused, resume: the states follow, and the object stays paused through the seek.
-        auto states = [&] { return States(); };
-        const size_t before = states().size();
+        // Reports of playing from the start may still be on their way, so the states count from the pause.
+        auto fromPause = [&] {
+            const std::vector<std::string> seen = States();
+            return std::vector<std::string>(std::find(seen.begin(), seen.end(), "2"), seen.end());
+        };
         view.ExecuteScript("velto.sendPlatformMessage('pause', String(v.play(0)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return states().size() == before + 1; }));
+        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 1; }));
         view.ExecuteScript("velto.sendPlatformMessage('seek', String(v.seek(500)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return states().size() == before + 2; }));
+        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 2; }));
         view.ExecuteScript("velto.sendPlatformMessage('resume', String(v.play(1)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return states().size() == before + 3; }));
-        const std::vector<std::string> seen = states();
-        EXPECT_EQ(std::vector<std::string>(seen.begin() + before, seen.end()),
-                  (std::vector<std::string>{"2", "2", "1"}))
+        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 3; }));
+        EXPECT_EQ(fromPause(), (std::vector<std::string>{"2", "2", "1"}))
             << ::testing::PrintToString(view.messages);
         EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true"))
             << ::testing::PrintToString(view.messages);
