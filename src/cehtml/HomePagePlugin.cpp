@@ -82,7 +82,9 @@ bool HomePagePlugin::CallMethod(const char* name, std::vector<VJSValue>& args, V
 void HomePagePlugin::CleanCache() {
     VLOG_OUT("Warn!! Clear Cache!!\n");
     VLOG_OUT("remove local begin\n");
-    RmDirRecursive(HomeFilePath("local"));
+    // The engine keeps the local storage open and in memory: it empties it itself, and forgets the cookies
+    // and storage it holds. Removing the folder beneath it would leave that storage stuck for the process.
+    webview_clear_website_data();
     VLOG_OUT("remove local down\n");
     // The HTTP cache is live: its storage forgets its entries and goes on caching into its root.
     VLOG_OUT("remove disk begin\n");
@@ -93,8 +95,6 @@ void HomePagePlugin::CleanCache() {
     VLOG_OUT("remove AppCache down\n");
     VLOG_OUT("remove cookies begin\n");
     RemovePath(HomeFilePath("cookies.dat"));
-    // The engine holds cookies and storage in memory too.
-    webview_clear_website_data();
     VLOG_OUT("remove cookies done\n");
     VLOG_OUT("Clear Cache finish!!\n");
 }
