@@ -9,7 +9,9 @@
 // starts or, with --stamp, the process that wrote FILE and all it starts. Figures go to standard output as
 // name=value lines. "key" runs only on the board: it presses a key there and watches the panel. "switches"
 // drives a supervisor through 300 application switches, "media" an application through 300 cycles of a
-// clip; both report what their processes hold after the first thirty and at the end.
+// clip; both report what their processes hold after the first thirty and at the end. "av-offset" plays
+// the flashing and beeping clip given by --clip in a page on the board and reports how far its sound lay
+// from its picture at the start, after a pause and after a seek.
 
 #include <dirent.h>
 #include <httplib.h>
@@ -32,6 +34,7 @@
 #include <thread>
 #include <vector>
 
+#include "AvOffset.h"
 #include "BoardLink.h"
 
 namespace {
@@ -139,6 +142,9 @@ public:
         m_server.Get("/media", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(kMediaCyclePage, "text/html");
         });
+        m_server.Get("/avsync", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(avoffset::kPage, "text/html");
+        });
         m_server.Get("/switch", [this](const httplib::Request&, httplib::Response& r) {
             std::unique_lock<std::mutex> hold(m_lock);
             ++m_switches;
@@ -154,7 +160,7 @@ public:
             r.set_content("", "text/plain");
             HoldWhile(hold, m_cycles);
         });
-        m_server.Get(R"(/(done|ready|frames))",
+        m_server.Get(R"(/(done|ready|frames|resumed|seeking|finished))",
                      [this](const httplib::Request& request, httplib::Response& r) {
                          std::lock_guard<std::mutex> hold(m_lock);
                          m_times.emplace(request.path, NowNs());
@@ -462,6 +468,32 @@ int CycleMedia(Server& server, pid_t root) {
     return 0;
 }
 
+// The offsets of sound from picture at each step of the page, measured on the board.
+int MeasureAvOffset(Server& server, int64_t spawned) {
+    board::BoardLink* link = server.WaitFor("/ready", 60) ? board::BoardLink::Get() : nullptr;
+    if (link == nullptr) {
+        fprintf(stderr, "page_bench: no page on a board\n");
+        return 1;
+    }
+    const auto moments = avoffset::Watch(
+        *link, [&] { return server.WaitFor("/finished", 0).has_value(); }, std::chrono::seconds(60));
+    const int64_t toMonotonic = board::MonotonicNs() - NowNs();
+    int status = 0;
+    for (const auto& [name, path] : {std::pair<const char*, const char*>{"start", nullptr},
+                                     {"pause", "/resumed"},
+                                     {"seek", "/seeking"}}) {
+        const auto after = path == nullptr ? std::optional<int64_t>(spawned) : server.WaitFor(path, 0);
+        const auto offset = after ? avoffset::OffsetMs(moments, *after + toMonotonic) : std::nullopt;
+        if (offset) {
+            printf("offset_%s_ms=%.0f\n", name, *offset);
+        } else {
+            fprintf(stderr, "page_bench: no flash and beep after the %s\n", name);
+            status = 1;
+        }
+    }
+    return status;
+}
+
 // Presses a key on the board and counts the panel's refreshes until its centre changes, or -1.
 int RefreshesUntilChange(board::BoardLink& link) {
     const auto before = PanelCentre(link);
@@ -556,6 +588,9 @@ std::string PagePath(const std::string& mode, const std::string& clip) {
     if (mode == "media") {
         return "/media?clip=" + clip.substr(clip.rfind('/') + 1);
     }
+    if (mode == "av-offset") {
+        return "/avsync?clip=" + clip.substr(clip.rfind('/') + 1);
+    }
     return "/page";
 }
 
@@ -600,6 +635,8 @@ int Measure(const std::string& mode, const std::string& stamp, const std::string
         status = SwitchApplications(server, root);
     } else if (mode == "media") {
         status = CycleMedia(server, root);
+    } else if (mode == "av-offset") {
+        status = MeasureAvOffset(server, spawned);
     } else if (mode == "key") {
         board::BoardLink* link = server.WaitFor("/ready", 60) ? board::BoardLink::Get() : nullptr;
         if (link == nullptr) {
@@ -663,7 +700,8 @@ int main(int argc, char** argv) {
             clip = argv[++at];
         }
     }
-    const std::set<std::string> modes = {"start", "idle", "animation", "key", "switches", "media"};
+    const std::set<std::string> modes = {"start",    "idle",  "animation", "key",
+                                         "switches", "media", "av-offset"};
     if (modes.count(mode) == 0 || at + 1 >= argc) {
         fprintf(stderr,
                 "usage: page_bench stamp FILE PROGRAM ARGS...\n"

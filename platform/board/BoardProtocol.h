@@ -40,6 +40,9 @@ inline constexpr uint64_t kSoundRingSamples = kSoundRingSize / sizeof(int16_t);
 inline constexpr int32_t kMinVolumeDb = -60;
 inline constexpr int32_t kMaxVolumeDb = 30;
 
+/// Monotonic time (CLOCK_MONOTONIC) in nanoseconds, the clock of every time stamp the board records.
+int64_t MonotonicNs();
+
 /// The sound output. Its opener (SoundStart) writes interleaved 16-bit samples into the ring at `written`
 /// modulo kSoundRingSamples, never more than kSoundRingSamples ahead of `played`, and then advances
 /// `written`; the board plays them at the sample rate and advances `played`. Both count samples of all
@@ -47,7 +50,21 @@ inline constexpr int32_t kMaxVolumeDb = 30;
 struct SoundState {
     std::atomic<uint64_t> written;
     std::atomic<uint64_t> played;
-    std::atomic<int32_t> volumeDb;  // kMinVolumeDb to kMaxVolumeDb
+    std::atomic<int32_t> volumeDb;   // kMinVolumeDb to kMaxVolumeDb
+    std::atomic<uint32_t> rate;      // of the open output, in Hz
+    std::atomic<uint32_t> channels;  // of the open output
+    std::atomic<int64_t> playedNs;   // MonotonicNs when the sample before `played` was played
+    std::atomic<uint32_t> sequence;  // odd while the board changes `played` and `playedNs` together
+
+    /// The board's side: `played` samples were played by `ns`.
+    void Advance(uint64_t count, int64_t ns);
+    /// A reader's: the two together, for tests and benchmarks that time what is heard.
+    void PlayedAt(uint64_t* count, int64_t* ns) const;
+};
+
+/// What reached the video plane last, for tests and benchmarks that time what is seen.
+struct VideoState {
+    std::atomic<int64_t> shownNs;  // MonotonicNs when the picture was on the plane, before VideoFrames moved
 };
 
 /// The display device of MI DISP and the panel of MI PANEL. Any process changes it under the lock.
@@ -76,6 +93,7 @@ struct Shared {
     pthread_mutex_t lock;  // robust and process-shared; guards display
     DisplayState display;
     SoundState sound;
+    VideoState video;
 };
 static_assert(sizeof(Shared) <= kHeaderSize);
 static_assert(std::atomic<uint64_t>::is_always_lock_free);

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,6 +53,32 @@ bool ReceiveWithFd(int fd, Reply* reply, int* received) {
 }
 
 }  // namespace
+
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t{now.tv_sec} * 1000000000 + now.tv_nsec;
+}
+
+// A sequence lock: every access is sequentially consistent, so that a reader who finds the same even
+// sequence before and after read both values of one change.
+void SoundState::Advance(uint64_t count, int64_t ns) {
+    sequence.fetch_add(1);
+    playedNs.store(ns);
+    played.store(count);
+    sequence.fetch_add(1);
+}
+
+void SoundState::PlayedAt(uint64_t* count, int64_t* ns) const {
+    for (;;) {
+        const uint32_t before = sequence.load();
+        *count = played.load();
+        *ns = playedNs.load();
+        if ((before & 1) == 0 && sequence.load() == before) {
+            return;
+        }
+    }
+}
 
 bool PanelSize(const MI_DISP_PubAttr_t& attr, uint32_t* width, uint32_t* height) {
     switch (attr.eIntfSync) {

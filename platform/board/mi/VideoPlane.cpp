@@ -42,6 +42,7 @@ bool VideoPlane::Show(const Picture& picture) {
     uint8_t* const destination[] = {plane};
     const int destinationStride[] = {int(kMaxPanelWidth * 4)};
     sws_scale(m_scaler.get(), source, sourceStride, 0, picture.height, destination, destinationStride);
+    link->shared().video.shownNs.store(MonotonicNs(), std::memory_order_release);
     link->Bump(Counter::VideoFrames);
     return true;
 }

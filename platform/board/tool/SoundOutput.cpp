@@ -26,7 +26,9 @@ bool SoundOutput::Start(uint32_t rate, uint32_t channels) {
         return false;
     }
     m_shared.sound.written = 0;
-    m_shared.sound.played = 0;
+    m_shared.sound.Advance(0, MonotonicNs());
+    m_shared.sound.rate = rate;
+    m_shared.sound.channels = channels;
     m_channels = channels;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -55,7 +57,7 @@ void SoundOutput::Stop() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_card = 0;
     }
-    m_shared.sound.played = m_shared.sound.written.load();
+    m_shared.sound.Advance(m_shared.sound.written.load(), MonotonicNs());
 }
 
 bool SoundOutput::OpenCard(uint32_t rate, uint32_t channels) {
@@ -112,7 +114,7 @@ uint64_t SoundOutput::Take(uint64_t samples, int16_t* out) {
             out[i] = int16_t(float(m_ring[(played + i) % kSoundRingSamples]) * gain);
         }
     }
-    m_shared.sound.played.store(played + taken, std::memory_order_release);
+    m_shared.sound.Advance(played + taken, MonotonicNs());
     m_shared.counters[size_t(Counter::AudioSamples)].fetch_add(taken / m_channels, std::memory_order_relaxed);
     return taken;
 }
