@@ -23,6 +23,8 @@ bool MMFrameRender::Start(int64_t startPoint, FrameDurations* durations, FrameSy
     m_sync = sync;
     m_queue = queue;
     m_sink = sink;
+    m_preroll = true;
+    VT_AutoLock lock(m_taskLock);
     m_task = std::make_unique<MMFrameRunner>(
         m_name, [this] { return RenderSlice(); }, [this] { return NeedMoreFrames(); });
     m_task->TaskStart();
@@ -48,9 +50,17 @@ bool MMFrameRender::Resume() {
 bool MMFrameRender::Stop() {
     if (m_task) {
         m_task->TaskStop();
+        VT_AutoLock lock(m_taskLock);
         m_task.reset();
     }
     return true;
+}
+
+void MMFrameRender::FramesQueued() {
+    VT_AutoLock lock(m_taskLock);
+    if (m_task && m_preroll && !NeedMoreFrames()) {
+        m_task->Wake();
+    }
 }
 
 bool MMFrameRender::NeedMoreFrames() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Lock.h"
 #include "ssd20x/FrameDurations.h"
 #include "ssd20x/FrameSyncCtx.h"
 #include "ssd20x/MMFrameQue.h"
@@ -29,6 +30,9 @@ public:
     bool Pause();
     bool Resume();
     bool Stop();
+    /// From the decoder's thread, after it queued frames: a display waiting for its pre-roll starts as soon
+    /// as the pre-roll is there, not at the end of its nap.
+    void FramesQueued();
     /// After a flush: the end of the stream is to be reported again, and the display waits for its
     /// pre-roll again, so that the hardware decoder is as far ahead of it as at the start.
     void Flushed() {
@@ -46,7 +50,7 @@ private:
     void HandleEOS();
 
     std::atomic<bool> m_eosHandled{false};
-    std::atomic<bool> m_preroll{false};
+    std::atomic<bool> m_preroll{true};
     int64_t m_startPoint = 0;
     const std::string m_name;
     EosCallback m_eos;
@@ -55,5 +59,6 @@ private:
     FrameDurations* m_durations = nullptr;
     MMFrameSink* m_sink = nullptr;
     MMFrameQue* m_queue = nullptr;
+    VT_Mutex m_taskLock;  // guards m_task against FramesQueued; the display thread itself reads it freely
     std::unique_ptr<MMFrameRunner> m_task;
 };

@@ -87,21 +87,14 @@ bool MMFrameTask::TaskSlice() {
 
 void MMFrameTask::TaskLoop() {
     VLOG_DBG("Task[%s] waiting for start", m_name.c_str());
+    // Asked under the lock, so that a Wake for what it waits for cannot come between the answer and the wait.
     for (;;) {
-        {
-            VT_AutoLock lock(m_lock);
-            if (!m_running) {
-                break;
-            }
-        }
-        if (!WaitForStart()) {
+        VT_AutoLock lock(m_lock);
+        if (!m_running || !WaitForStart()) {
             break;
         }
         const timespec deadline = MakeDeadline(100);
-        VT_AutoLock lock(m_lock);
-        if (m_running) {
-            m_lock.Wait(&deadline);
-        }
+        m_lock.Wait(&deadline);
     }
     VLOG_DBG("Task[%s] starting", m_name.c_str());
     OnTaskStart();

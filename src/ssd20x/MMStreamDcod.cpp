@@ -182,6 +182,7 @@ void MMStreamDcod::DecodeFrameCB(MMSample* sample, std::list<MMFrame*>& frames) 
         m_frames.Push(frame);
     }
     frames.clear();
+    m_render.FramesQueued();
     m_durations.Set(m_task.EstimatedDuration(), 25);
     VLOG_LOG("Decoder[%s] decode frame[%lld - %lld] OK", m_name.c_str(), pts, duration);
 }
