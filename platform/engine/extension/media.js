@@ -136,6 +136,7 @@
             muted: hasAttribute.call(element, 'muted'), rate: 1, defaultRate: 1, currentSrc: '', width: 0,
             height: 0, hasVideo: false, pending: [], generation: 0, source: null, waitingForSource: false,
             loaded: false, player: 0, reloading: false, autoplaying: true, srcSeen: undefined, lastUpdate: -Infinity, box: '',
+            suspended: null,
         };
     }
 
@@ -146,7 +147,8 @@
         Object.setPrototypeOf(element, video ? VideoProto : AudioProto);
         state = newState(element);
         states.set(element, state);
-        watcher.observe(element, { attributes: true, attributeFilter: ['src', 'width', 'height'], childList: true });
+        watcher.observe(element, { attributes: true, attributeFilter: ['src', 'width', 'height', 'preload'],
+                                   childList: true });
         ensureStyle();
         if (video) for (const name of ['width', 'height']) sizeRule(name, getAttribute.call(element, name));
         // Markup that gives a source starts loading, as it does for a parsed element.
@@ -186,6 +188,7 @@
             }
         }
         rejectPending(state, 'AbortError', 'The load was replaced by another');
+        state.suspended = null;
         state.rate = state.defaultRate;
         state.error = null;
         state.ended = false;
@@ -257,9 +260,29 @@
         return state.id;
     }
 
+    // preload="none" asks that nothing be fetched before the page plays the element; autoplay overrides it.
+    function mayFetch(state) {
+        const element = state.element, preload = getAttribute.call(element, 'preload');
+        return !state.paused || hasAttribute.call(element, 'autoplay') ||
+               preload === null || preload.trim().toLowerCase() !== 'none';
+    }
+    function resumeFetch(state) {
+        const suspended = state.suspended;
+        if (!suspended || !mayFetch(state)) return;
+        state.suspended = null;
+        state.network = Network.LOADING;
+        fetch(state, suspended.url, suspended.source);
+    }
+
     function fetch(state, url, source) {
         state.currentSrc = url;
         state.source = source;
+        if (!mayFetch(state)) {
+            state.suspended = { url, source };
+            state.network = Network.IDLE;
+            fire(state.element, 'suspend');
+            return;
+        }
         const id = ensureId(state);
         const reply = id ? call('load', { id, url, document: documentURLOf.call(document), volume: state.volume,
                                           muted: state.muted }) : null;
@@ -349,6 +372,7 @@
         state.paused = false;
         fire(state.element, 'play');
         if (state.ready <= Ready.CURRENT) fire(state.element, 'waiting'); else notifyPlaying(state);
+        resumeFetch(state);
         if (!state.loaded) reload(state);
         if (state.loaded) call('play', { id: state.id });
         if (state.hasVideo && state.loaded) hole(state, true);
@@ -594,6 +618,8 @@
         const value = getAttribute.call(state.element, name);
         if (name === 'src') {
             if (value !== null && value !== state.srcSeen) loadAlgorithm(state);
+        } else if (name === 'preload') {
+            resumeFetch(state);
         } else if ((name === 'width' || name === 'height') && localNameOf.call(state.element) === 'video') {
             sizeRule(name, value);
         }
