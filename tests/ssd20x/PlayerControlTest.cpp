@@ -2,6 +2,7 @@
 // each other, and input that cannot play.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -197,6 +198,40 @@ TEST_F(PlayerControlTest, StopsPromptlyWhileTheServerStalls) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(m_client.Events().networkErrors, 0);  // a stop reports nothing
 }
+
+// The server sends the head and half the rest of a clip and then nothing, holding the connection open: with
+// the reader of either kind waiting on the network, stopping the player and then ending it return at once.
+class PlayerStalledReadTest : public PlayerControlTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(PlayerStalledReadTest, StopsAndEndsPromptly) {
+    if (GetParam()) {
+        setenv("VELTO_FFMPEG_CURL", "1", 1);
+    }
+    std::atomic<bool> stalled{false};
+    test::LoopbackServer server([&](const test::HttpRequest& request, int, test::HttpConnection& connection) {
+        std::ifstream in(ClipPath("index-first.mp4"), std::ios::binary | std::ios::ate);
+        player_test::ServeClipPart(request, connection, int64_t(in.tellg()) / 2);
+        stalled = true;
+        connection.Stall();
+    });
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(server.Url("/index-first.mp4"));
+    m_player->play();
+    ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.metaReady > 0; }));
+    ASSERT_TRUE(test::WaitFor([&] { return stalled.load(); }));
+    auto start = std::chrono::steady_clock::now();
+    m_player->stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    start = std::chrono::steady_clock::now();
+    m_player.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(m_client.Events().networkErrors, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, PlayerStalledReadTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Downloader" : "FFmpeg");
+                         });
 
 // The server drops the clip half way and answers no more: the player says so.
 TEST_F(PlayerControlTest, ReportsALostServer) {

@@ -3,9 +3,12 @@
 // reaches the audio output, and bad input ends in the element's error or end with the page alive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -287,6 +290,99 @@ TEST_F(MediaOnBoard, BadInputEndsInTheElementsErrorOrEndWithThePageAlive) {
         done = true;
     }
     released.notify_all();
+    Exit(*board);
+}
+
+// A server lost while its clip plays: the element ends in its network error, and the page goes on.
+TEST_F(MediaOnBoard, ALostServerEndsInTheElementsNetworkErrorWithThePageAlive) {
+    std::ifstream in(std::string(VELTO_RESOURCES) + "/apps/clips/demo.mp4", std::ios::binary);
+    const std::string clip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(clip.size(), 0u);
+    const size_t sent = clip.size() * 6 / 10;  // enough for the element to play
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool lost = false;
+    server.Http().Get("/lost.mp4", [&](const httplib::Request&, httplib::Response& response) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (lost) {
+            response.status = 503;
+            return;
+        }
+        response.set_content_provider(
+            clip.size(), "video/mp4", [&](size_t offset, size_t, httplib::DataSink& sink) {
+                if (offset < sent) {
+                    return sink.write(clip.data() + offset, std::min<size_t>(sent - offset, 65536));
+                }
+                std::unique_lock<std::mutex> hold(mutex);
+                changed.wait_for(hold, std::chrono::seconds(60), [&] { return lost; });
+                return false;  // the connection drops short of the length it announced
+            });
+    });
+    auto board = Start(R"(
+        <video id="v" src="/lost.mp4" autoplay style="position:absolute;left:0;top:0;width:640px;height:360px">
+        </video>
+        <script>
+        const v = watch(document.getElementById('v'), 'v');
+        v.addEventListener('error', () => setTimeout(() => say('alive', 'page', v.networkState)));
+        keys[403] = () => say('key', 'page');
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
+    const auto dropped = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lost = true;
+    }
+    changed.notify_all();
+    ASSERT_TRUE(Saw(*board, "error|v|2")) << board->out();
+    EXPECT_LT(std::chrono::steady_clock::now() - dropped, std::chrono::seconds(15));
+    EXPECT_TRUE(Saw(*board, "alive|page|1")) << board->out();
+    EXPECT_EQ(board->out().find("ended|v|"), std::string::npos) << board->out();
+    Key("RED");
+    EXPECT_TRUE(Saw(*board, "key|page|")) << board->out();
+    Exit(*board);
+}
+
+// preload="none" opens nothing until the page plays the element; "metadata" opens the clip at once.
+TEST_F(MediaOnBoard, PreloadNoneFetchesNothingUntilTheElementPlays) {
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    server.Http().set_pre_routing_handler([&](const httplib::Request& request, httplib::Response&) {
+        std::lock_guard<std::mutex> lock(mutex);
+        asked.push_back(request.path);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    auto asks = [&](const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::count(asked.begin(), asked.end(), path);
+    };
+    auto board = Start(R"(
+        <video id="n" preload="none" src="/clips/index-first.mp4"
+               style="position:absolute;left:0;top:0;width:1280px;height:720px"></video>
+        <video id="m" preload="metadata" src="/clips/clip.ts" style="width:64px;height:36px"></video>
+        <script>
+        const n = watch(document.getElementById('n'), 'n'), m = document.getElementById('m');
+        n.addEventListener('suspend', () => say('suspend', 'n', n.networkState + ',' + n.readyState));
+        n.addEventListener('loadedmetadata', () => say('loadedmetadata', 'n'));
+        m.addEventListener('loadedmetadata', () => say('loadedmetadata', 'm', n.networkState));
+        keys[403] = () => n.load();
+        keys[404] = () => n.play();
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "suspend|n|1,0")) << board->out();
+    ASSERT_TRUE(Saw(*board, "loadedmetadata|m|1")) << board->out();
+    EXPECT_EQ(asks("/clips/index-first.mp4"), 0);
+    // Loaded anew, it waits again.
+    Key("RED");
+    ASSERT_TRUE(test::WaitFor([&] {
+        const std::string& out = board->out();
+        board->WaitForOutput("\x01", std::chrono::milliseconds(100));
+        return out.find("suspend|n|") != out.rfind("suspend|n|");
+    })) << board->out();
+    EXPECT_EQ(asks("/clips/index-first.mp4"), 0);
+    Key("GREEN");
+    ASSERT_TRUE(Saw(*board, "playing|n|")) << board->out();
+    EXPECT_GT(asks("/clips/index-first.mp4"), 0);
+    EXPECT_NE(board->out().find("loadedmetadata|n|"), std::string::npos) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kRed, kBlue}}}));
     Exit(*board);
 }
 
