@@ -3,16 +3,14 @@
 // Usage (on the board): media_bench CLIP
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
-#include <string>
 #include <thread>
 
+#include "BoardLink.h"
 #include "VeltoPlayer.h"
 #include "media/DemuxerRegistry.h"
 #include "media/VeltoPlayerFactoryImpl.h"
@@ -51,22 +49,9 @@ public:
     std::atomic<bool> failed{false};
 };
 
-// The board's count of pictures shown, from its own verb beside this program.
-long VideoFrames(const std::string& board) {
-    std::unique_ptr<FILE, int (*)(FILE*)> stats(popen((board + " stats").c_str(), "r"), pclose);
-    char text[512] = {};
-    if (!stats || fread(text, 1, sizeof(text) - 1, stats.get()) == 0) {
-        return -1;
-    }
-    const char* field = strstr(text, "\"video_frames\"");
-    return field != nullptr ? strtol(strchr(field, ':') + 1, nullptr, 10) : -1;
-}
-
-std::string BoardTool() {
-    char self[4096] = {};
-    ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    std::string path(self, length > 0 ? static_cast<size_t>(length) : 0);
-    return path.substr(0, path.rfind('/') + 1) + "velto-board";
+// The board's count of pictures shown, read from its memory: asking costs the player nothing.
+uint64_t VideoFrames(const board::BoardLink& link) {
+    return link.shared().counters[size_t(board::Counter::VideoFrames)].load();
 }
 
 }  // namespace
@@ -76,12 +61,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s CLIP\n", argv[0]);
         return 2;
     }
-    const std::string board = BoardTool();
-    const long before = VideoFrames(board);
-    if (MI_SYS_Init() != MI_SUCCESS || before < 0) {
+    board::BoardLink* link = board::BoardLink::Get();
+    if (link == nullptr || MI_SYS_Init() != MI_SUCCESS) {
         fprintf(stderr, "no board\n");
         return 1;
     }
+    const uint64_t before = VideoFrames(*link);
     InitDemuxerRegistry();
     InitVideoPlayback();
     Mark("set up");
@@ -91,8 +76,11 @@ int main(int argc, char** argv) {
     player->play();
     double firstFrame = -1;
     while (!client.ended && !client.failed) {
-        if (firstFrame < 0 && VideoFrames(board) > before) {
-            firstFrame = MillisecondsSince(kStart);
+        if (firstFrame < 0 && VideoFrames(*link) > before) {
+            // When the board put the picture on the plane, not when this loop saw it.
+            const std::chrono::steady_clock::time_point shown{
+                std::chrono::nanoseconds(link->shared().video.shownNs.load())};
+            firstFrame = std::chrono::duration<double, std::milli>(shown - kStart).count();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(firstFrame < 0 ? 2 : 20));
     }
