@@ -88,9 +88,10 @@ bool MMDecodTask::HandleSample(MMSample* sample) {
         MMFrame* frame = nullptr;
         result = m_work(sample, frame);
         if (result && frame != nullptr) {
+            // The display clock restarts at the time of the frame that follows, as its decoder stamped it.
             if (decoderBreak || streamBreak) {
                 frames.push_back(
-                    CreateDummyFrame(sample->GetStreamType(), dts, 0, decoderBreak, streamBreak));
+                    CreateDummyFrame(sample->GetStreamType(), frame->GetPTS(), 0, decoderBreak, streamBreak));
             }
             frames.push_back(frame);
             m_decoded(sample, frames);

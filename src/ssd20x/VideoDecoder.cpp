@@ -1,5 +1,7 @@
 #include "ssd20x/VideoDecoder.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/codec_id.h>
 }
@@ -47,16 +49,19 @@ bool VideoDecoder::DecodeSample(MMSample* sample, MMFrame*& frame) {
     const int64_t pts = ToMs(sample->GetPTS());
     const int64_t dts = ToMs(sample->GetDTS());
     const int64_t duration = ToMs(sample->GetDuration());
+    if (m_reorderDelay < 0) {
+        m_reorderDelay = std::max<int64_t>(0, pts - dts);
+    }
     VLOG_INF("Decode %s sample: PTS(%lld), DTS(%lld), DUR(%lld)", "video", (long long)pts, (long long)dts,
              (long long)duration);
     MI_VDEC_VideoStream_t stream{const_cast<uint8_t*>(sample->GetData()), MI_U32(sample->GetSize()),
                                  MI_U64(pts), true, false};
     if (!m_decodable || MI_VDEC_SendStream(kVdecChn, &stream, kSendTimeoutMs) != MI_SUCCESS) {
         VLOG_ERR("[%s %d]MI_VDEC_SendStream failed!", "DecodeSample", __LINE__);
-        frame = CreateDummyFrame(StreamType::Video, dts, duration, true, false);
+        frame = CreateDummyFrame(StreamType::Video, dts + m_reorderDelay, duration, true, false);
         return false;
     }
-    frame = CreateMediaFrame(StreamType::Video, dts, duration);
+    frame = CreateMediaFrame(StreamType::Video, dts + m_reorderDelay, duration);
     // A token dropped or flushed on its way takes its picture with it.
     frame->SetOnPictureLost([] { VdecOutput::Get().Discard(); });
     return true;

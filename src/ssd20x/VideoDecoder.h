@@ -15,4 +15,8 @@ public:
 private:
     const std::string m_name;
     const bool m_decodable;
+    // How much later the stream shows a picture than it decodes it (B-frames), from its first sample: the
+    // decoder hands out pictures in display order, one for each token, so that a token stamped with its
+    // sample's decoding time plus this delay bears the time of the picture it stands for.
+    int64_t m_reorderDelay = -1;
 };

@@ -11,10 +11,13 @@
 #include "../platform/board/BoardHarness.h"
 #include "PlayerFixture.h"
 #include "media/DemuxerRegistry.h"
+#include "media/FFDemuxer.h"
 #include "media/MMPlayer.h"
 #include "media/VeltoPlayerFactoryImpl.h"
 #include "mi_ao.h"
 #include "mi_sys.h"
+#include "ssd20x/MMFrame.h"
+#include "ssd20x/MMFrameDcod.h"
 #include "support/Wait.h"
 #include "support/media/RecordingClient.h"
 
@@ -149,6 +152,29 @@ TEST_F(PlayerControlTest, PlacesTheVideoInItsWindowAndSetsTheVolume) {
         MI_BOOL muted = false;
         return MI_AO_GetMute(0, &muted) == MI_SUCCESS && muted;
     }));
+}
+
+// A clip with B-frames decodes its first picture before the time it shows it: the token that stands for
+// that picture bears its time to show, so that the display does not take it for one before the start.
+TEST_F(PlayerControlTest, TheFirstPictureOfAReorderingClipBearsTheTimeItShows) {
+    FFDemuxer demuxer(nullptr);
+    ASSERT_EQ(demuxer.Open(ClipPath("index-first.mp4").c_str()), kDemuxOk);
+    MMAudioCodec audio;
+    MMVideoCodec video;
+    ASSERT_EQ(demuxer.GetCodec(&audio, &video), kDemuxOk);
+    const std::unique_ptr<MMFrameDcod> decoder(CreateFrameDecoder("h264", 0, &video));
+    ASSERT_NE(decoder, nullptr);
+    std::unique_ptr<MMSample> sample;
+    do {
+        MMSample* read = nullptr;
+        ASSERT_EQ(demuxer.Read(&read), kDemuxOk);
+        sample.reset(read);
+    } while (sample->GetStreamType() != StreamType::Video);
+    ASSERT_LT(sample->GetDTS(), sample->GetPTS());  // the clip reorders
+    MMFrame* frame = nullptr;
+    ASSERT_TRUE(decoder->DecodeSample(sample.get(), frame));
+    const std::unique_ptr<MMFrame> token(frame);
+    EXPECT_EQ(token->GetPTS(), ToMs(sample->GetPTS()));
 }
 
 struct BadInput {
