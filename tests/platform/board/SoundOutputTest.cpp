@@ -108,6 +108,17 @@ TEST_F(SoundOutputTest, PlaysAtTheRealRateAndReportsAFullBuffer) {
     EXPECT_EQ(SendFrame(chunk, 0), AoErr(E_MI_ERR_BUF_FULL));
     ASSERT_TRUE(test::WaitFor([] { return Stat("audio_samples") == 48000; }));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // The board recorded when it played the last of them, on the clock every process reads.
+    const board::SoundState& sound = board::BoardLink::Get()->shared().sound;
+    uint64_t played = 0;
+    int64_t playedNs = 0;
+    sound.PlayedAt(&played, &playedNs);
+    EXPECT_EQ(played, 48000u);
+    EXPECT_EQ(sound.rate.load(), 48000u);
+    EXPECT_EQ(sound.channels.load(), 1u);
+    const auto playedAt = std::chrono::steady_clock::time_point(std::chrono::nanoseconds(playedNs));
+    EXPECT_GE(playedAt - start, std::chrono::milliseconds(990));
+    EXPECT_LE(playedAt, std::chrono::steady_clock::now());
 
     ASSERT_EQ(MI_AO_DisableChn(0, 0), MI_SUCCESS);
     ASSERT_EQ(MI_AO_Disable(0), MI_SUCCESS);

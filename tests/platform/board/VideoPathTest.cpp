@@ -6,11 +6,13 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "BoardHarness.h"
+#include "mi/BoardLink.h"
 #include "mi_disp.h"
 #include "mi_divp.h"
 #include "mi_sys.h"
@@ -139,6 +141,7 @@ TEST_F(VideoPathTest, ShowsEveryFrameInPresentationOrderWithBFrames) {
 
     std::vector<uint64_t> shown;
     bool reordered = false;
+    const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < packets.size(); ++i) {
         reordered = reordered || (i > 0 && packets[i].pts < packets[i - 1].pts);
         ASSERT_EQ(Send(packets[i]), MI_SUCCESS) << i;
@@ -163,6 +166,11 @@ TEST_F(VideoPathTest, ShowsEveryFrameInPresentationOrderWithBFrames) {
         EXPECT_GT(shown[i], shown[i - 1]) << i;
     }
     EXPECT_EQ(Stat("video_frames"), 50);
+    // The board recorded when the last picture reached the plane, on the clock every process reads.
+    const auto shownAt = std::chrono::steady_clock::time_point(
+        std::chrono::nanoseconds(board::BoardLink::Get()->shared().video.shownNs.load()));
+    EXPECT_GT(shownAt, start);
+    EXPECT_LE(shownAt, std::chrono::steady_clock::now());
     const Picture blue = Screenshot();
     ASSERT_FALSE(blue.pixels.empty());
     EXPECT_TRUE(Near(blue.At(420, 290), 0x0000FF)) << std::hex << blue.At(420, 290);
