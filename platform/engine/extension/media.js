@@ -260,11 +260,15 @@
         return state.id;
     }
 
+    // The preload attribute's keyword: a missing, empty or unknown value means "auto".
+    function preloadOf(element) {
+        const value = getAttribute.call(element, 'preload');
+        const keyword = value === null ? '' : value.toLowerCase();
+        return keyword === 'none' || keyword === 'metadata' ? keyword : 'auto';
+    }
     // preload="none" asks that nothing be fetched before the page plays the element; autoplay overrides it.
     function mayFetch(state) {
-        const element = state.element, preload = getAttribute.call(element, 'preload');
-        return !state.paused || hasAttribute.call(element, 'autoplay') ||
-               preload === null || preload.trim().toLowerCase() !== 'none';
+        return !state.paused || hasAttribute.call(state.element, 'autoplay') || preloadOf(state.element) !== 'none';
     }
     function resumeFetch(state) {
         const suspended = state.suspended;
@@ -741,7 +745,10 @@
         src: reflectUrl('src'),
         currentSrc: read('currentSrc'),
         crossOrigin: reflectString('crossorigin', null),
-        preload: reflectString('preload', 'auto'),
+        preload: {
+            get() { stateOf(this); return preloadOf(this); },
+            set(value) { this.setAttribute('preload', String(value)); },
+        },
         autoplay: reflectBoolean('autoplay'),
         loop: reflectBoolean('loop'),
         controls: reflectBoolean('controls'),

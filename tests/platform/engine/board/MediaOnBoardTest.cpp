@@ -366,8 +366,14 @@ TEST_F(MediaOnBoard, PreloadNoneFetchesNothingUntilTheElementPlays) {
         m.addEventListener('loadedmetadata', () => say('loadedmetadata', 'm', n.networkState));
         keys[403] = () => n.load();
         keys[404] = () => n.play();
+        const probe = document.createElement('video');
+        say('reflected', 'page', ['NONE', 'metadata', 'bogus', '', null].map((value) => {
+            if (value === null) probe.removeAttribute('preload'); else probe.preload = value;
+            return probe.preload;
+        }).join(','));
         </script>)");
     ASSERT_TRUE(Saw(*board, "suspend|n|1,0")) << board->out();
+    EXPECT_TRUE(Saw(*board, "reflected|page|none,metadata,auto,auto,auto")) << board->out();
     ASSERT_TRUE(Saw(*board, "loadedmetadata|m|1")) << board->out();
     EXPECT_EQ(asks("/clips/index-first.mp4"), 0);
     // Loaded anew, it waits again.
