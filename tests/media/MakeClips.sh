@@ -15,6 +15,8 @@ ff -filter_complex "$video" -f lavfi -i "$tone" -map '[v]' -map 0:a $enc -c:a aa
 ff -filter_complex "$video" -f lavfi -i "$tone" -map '[v]' -map 0:a $enc -c:a libvorbis clip.mkv
 ff -filter_complex "$video" -f lavfi -i "$tone" -map '[v]' -map 0:a $enc -c:a aac clip.ts
 ff -filter_complex "$video" -map '[v]' $enc silent.mp4
+ff -filter_complex "$video" -f lavfi -i "$tone" -map '[v]' -map 0:a -c:v libx265 -preset ultrafast -x265-params log-level=error \
+    -g 25 -pix_fmt yuv420p -tag:v hvc1 -c:a aac -movflags +faststart hevc.mp4
 ff -f lavfi -i "$tone" -c:a libmp3lame -b:a 64k tone.mp3
 ff -f lavfi -i "$tone" -c:a libvorbis tone.ogg
 

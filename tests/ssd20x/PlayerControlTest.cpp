@@ -1,7 +1,9 @@
 // Driving a player on the board: pause, seek, replay after the end, two players taking the decoder from
-// each other, and input that cannot play.
+// each other, HEVC through FFmpeg's decoder, a server that drops its connections, and input that cannot
+// play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -223,6 +225,48 @@ TEST_F(PlayerControlTest, StopsPromptlyWhileTheServerStalls) {
     m_player.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_EQ(m_client.Events().networkErrors, 0);  // a stop reports nothing
+}
+
+// The chip's channel decodes H.264 only; with USE_FFMPEG_DECODER an HEVC clip plays through FFmpeg's
+// decoder, its pictures on the plane as the hardware's would be.
+TEST_F(PlayerControlTest, PlaysHevcThroughFFmpegsDecoder) {
+    setenv("USE_FFMPEG_DECODER", "1", 1);
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    ASSERT_TRUE(m_player->load(ClipPath("hevc.mp4")));
+    ASSERT_TRUE(m_player->play());
+    ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 5; }));
+    EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
+    ASSERT_TRUE(m_client.WaitFor(Ended()));
+    unsetenv("USE_FFMPEG_DECODER");
+    EXPECT_EQ(m_client.Events().eos, 1);
+    EXPECT_EQ(m_client.Events().decoderErrors, 0);
+    EXPECT_GE(Stat("video_frames"), 40);
+    EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre();
+}
+
+// Through the download engine, a server that drops every connection a third of the way into what it was
+// asked for: the reader takes up where the last one stopped, and the clip plays to its end, every picture
+// shown.
+TEST_F(PlayerControlTest, PlaysToTheEndOverDroppedConnections) {
+    setenv("VELTO_FFMPEG_CURL", "1", 1);
+    std::atomic<int> requests{0};
+    test::LoopbackServer server([&](const test::HttpRequest& request, int, test::HttpConnection& connection) {
+        ++requests;
+        std::ifstream in(ClipPath("clip.ts"), std::ios::binary | std::ios::ate);
+        const int64_t size = int64_t(in.tellg());
+        const int64_t from = request.rangeStart >= 0 ? request.rangeStart : 0;
+        player_test::ServeClipPart(request, connection, std::max<int64_t>((size - from) / 3, 4096));
+    });
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    ASSERT_TRUE(m_player->load(server.Url("/clip.ts")));
+    ASSERT_TRUE(m_player->play());
+    ASSERT_TRUE(m_client.WaitFor(Ended(), std::chrono::seconds(60)));
+    unsetenv("VELTO_FFMPEG_CURL");
+    EXPECT_EQ(m_client.Events().eos, 1);
+    EXPECT_EQ(m_client.Events().networkErrors, 0);
+    EXPECT_EQ(m_client.Events().decoderErrors, 0);
+    EXPECT_GE(Stat("video_frames"), 48) << "of the clip's 50";
+    EXPECT_GT(requests.load(), 2);
 }
 
 // The server sends the head and half the rest of a clip and then nothing, holding the connection open: with
