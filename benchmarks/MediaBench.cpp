@@ -1,5 +1,6 @@
 // Plays one clip through the player factory on the board and prints how long the first picture took to
-// reach the video plane from the program's start, and the process's CPU time for the whole clip.
+// reach the video plane from the program's start, the process's CPU time for the whole clip, and how many of
+// its pictures the plane showed.
 // Usage (on the board): media_bench CLIP
 
 #include <sys/resource.h>
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(firstFrame < 0 ? 2 : 20));
     }
+    const uint64_t shown = VideoFrames(*link) - before;
     player->stop();
     player.reset();
     TermVideoPlayback();
@@ -97,6 +99,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "the clip did not play\n");
         return 1;
     }
-    printf("first_frame_ms=%.0f\ncpu_ms=%.0f\n", firstFrame, cpu);
+    printf("first_frame_ms=%.0f\ncpu_ms=%.0f\nframes=%llu\n", firstFrame, cpu,
+           static_cast<unsigned long long>(shown));
     return 0;
 }
