@@ -91,11 +91,13 @@ class MediaOnBoard : public ::testing::Test {
 protected:
     void SetUp() override { server.Mount("/clips", MEDIA_CLIPS); }
 
-    std::unique_ptr<BoardProcess> Start(const std::string& page) {
+    std::unique_ptr<BoardProcess> Start(const std::string& page, const std::vector<std::string>& more = {}) {
         server.Page("/page.html", Page(page));
+        std::vector<std::string> environment = kEnvironment;
+        environment.insert(environment.end(), more.begin(), more.end());
         auto board = std::make_unique<BoardProcess>(
             std::vector<std::string>{TestProgram("media_board_client"), server.Url("/page.html")},
-            kEnvironment);
+            environment);
         EXPECT_TRUE(board->WaitForOutput("page.loading.finished|\n")) << board->err();
         return board;
     }
@@ -166,6 +168,34 @@ TEST_F(MediaOnBoard, PlaysEachKindOfClipThroughThePageAtTheElementsPlace) {
         EXPECT_EQ(Stat("audio_samples") > samples, clip.sound);
     }
     Exit(*board);
+}
+
+// The other roads a page's clip may take: an index at the end, the download engine's reader, and HEVC
+// through FFmpeg's decoder; each shows its red, then its blue, and ends.
+TEST_F(MediaOnBoard, PlaysThroughEachReaderAndDecoder) {
+    struct Road {
+        const char* clip;
+        const char* setting;
+    };
+    constexpr Road kRoads[] = {
+        {"index-last.mp4", "VELTO_TEST_ROAD=plain"},
+        {"clip.ts", "VELTO_FFMPEG_CURL=1"},
+        {"hevc.mp4", "USE_FFMPEG_DECODER=1"},
+    };
+    for (const Road& road : kRoads) {
+        SCOPED_TRACE(road.setting);
+        auto board = Start(std::string(R"(
+            <video id="v" autoplay style="position:absolute;left:0;top:0;width:1280px;height:720px"></video>
+            <script>watch(document.getElementById('v'), 'v').src = '/clips/)") +
+                               road.clip + "';</script>",
+                           {road.setting});
+        ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
+        EXPECT_TRUE(Shows({{640, 360, {kRed, kBlue}}}));
+        EXPECT_TRUE(Shows({{640, 360, {kBlue}}})) << "the second second";
+        ASSERT_TRUE(Saw(*board, "ended|v|")) << board->out();
+        EXPECT_EQ(board->out().find("error|v|"), std::string::npos) << board->out();
+        Exit(*board);
+    }
 }
 
 // The remote's colour keys drive the page: pause, seek while paused, play on, and play again after the end.
