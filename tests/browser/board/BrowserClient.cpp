@@ -1,60 +1,30 @@
-// A process manager of the tests' own that runs the built-in browser on the board with the toolbar page it
-// is given and the browser's site settings. It prints "started" or "failed", then "ended" when the browser
-// goes.
+// Runs the built-in browser on the board with the toolbar page it is given and the browser's site settings.
 #include <cstdio>
 #include <memory>
 #include <string>
 
-#include "app/DFBContextedAppMgr.h"
-#include "base/GMainTask.h"
 #include "browser/ZPNApp.h"
+#include "support/app/SingleAppManager.h"
 #include "web/VTSitePatchImpl.h"
 
 namespace {
 
-class BrowserManager : public DFBContextedAppMgr {
+class BrowserManager : public SingleAppManager {
 public:
-    explicit BrowserManager(std::string url)
-        : DFBContextedAppMgr(&GMainTask::Instance()), m_url(std::move(url)) {}
-    ~BrowserManager() override { SetCurrentApp(nullptr); }
+    explicit BrowserManager(std::string url) : m_url(std::move(url)) {}
+    ~BrowserManager() override { SetCurrentApp(nullptr); }  // before the site patch it borrows
 
 protected:
-    void RunLoop() override { MainTask()->Run(); }
-    void DoStartDefaultApp() override { DoStartNextApp(); }
-    void DoStartNextApp() override {
-        if (m_started) {
-            printf("ended\n");
-            fflush(stdout);
-            Shutdown();
-            return;
-        }
-        m_started = true;
-        if (!InitAppCtx(nullptr)) {
-            fprintf(stderr, "no application context\n");
-            Shutdown();
-            return;
-        }
+    std::unique_ptr<DFBApp> MakeApp() override {
         m_patch = LoadSitePatch("zpn.json");
         auto app = std::make_unique<ZPNApp>(this, m_url, true);
         app->SetSitePatch(m_patch.get());
-        DFBApp* browser = app.get();
-        SetCurrentApp(std::move(app));
-        const bool started = browser->Start();
-        printf(started ? "started\n" : "failed\n");
-        fflush(stdout);
-        if (!started) {
-            Shutdown();
-        }
-    }
-    void DoSendCommand(const std::string& command, const std::string& argument) override {
-        printf("command %s|%s\n", command.c_str(), argument.c_str());
-        fflush(stdout);
+        return app;
     }
 
 private:
     std::string m_url;
     std::unique_ptr<VTSitePatchImpl> m_patch;
-    bool m_started = false;
 };
 
 }  // namespace
