@@ -131,18 +131,18 @@ gboolean ScriptBridge::OnReadable(gint fd, GIOCondition condition, gpointer data
 
 bool ScriptBridge::Process(Connection& connection, const std::string& message, bool pageMayBeLate) {
     const int fd = connection.fd.get();
-    if (pageMayBeLate && message[0] == bridge::kRequest) {
-        JsonPtr json = JsonParse(message.substr(1));
+    JsonPtr json = JsonParse(message.substr(1));
+    if (pageMayBeLate && message[0] == bridge::kRequest && cJSON_IsObject(json.get()) &&
+        JsonString(json.get(), "op") == "init" && JsonBool(json.get(), "main")) {
         auto pageId = static_cast<uint64_t>(JsonInt(json.get(), "page", 0, INT64_MAX, 0));
-        if (cJSON_IsObject(json.get()) && JsonString(json.get(), "op") == "init" &&
-            JsonBool(json.get(), "main") && m_engine.FindView(pageId) == nullptr) {
+        if (m_engine.FindView(pageId) == nullptr) {
             connection.waiting.push_front(message);
             connection.waitingFor = pageId;
             connection.waitTimeout = g_timeout_add_seconds(kPageWaitSeconds, OnWaitedTooLong, this);
             return false;
         }
     }
-    std::string reply = Handle(fd, message.substr(1));
+    std::string reply = Handle(fd, json.get());
     if (message[0] == bridge::kRequest && !bridge::SendMessage(fd, reply)) {
         Drop(fd);
         return false;
@@ -150,25 +150,19 @@ bool ScriptBridge::Process(Connection& connection, const std::string& message, b
     return true;
 }
 
-bool ScriptBridge::Flush(Connection& connection) {
+void ScriptBridge::Flush(Connection& connection) {
     const int fd = connection.fd.get();
     bool first = true;
     while (!connection.waiting.empty()) {
         std::string message = std::move(connection.waiting.front());
         connection.waiting.pop_front();
-        // The call that waited is answered now, known page or not; those behind it may wait in their turn.
-        if (!Process(connection, message, !first)) {
-            if (Find(fd) == nullptr) {
-                return false;
-            }
-            if (connection.waitTimeout != 0) {
-                // It waits in its turn: put back what follows it in order.
-                return true;
-            }
+        // The call that waited is answered now, known page or not; those behind it may wait in their turn,
+        // and the rest stay queued behind that one.
+        if (!Process(connection, message, !first) && (Find(fd) == nullptr || connection.waitTimeout != 0)) {
+            return;
         }
         first = false;
     }
-    return true;
 }
 
 void ScriptBridge::OnPageKnown(uint64_t pageId) {
@@ -202,12 +196,11 @@ gboolean ScriptBridge::OnWaitedTooLong(gpointer data) {
 }
 
 // A web process speaks only for the pages it spoke for first: one process can't drive another's view.
-std::string ScriptBridge::Handle(int fd, const std::string& message) {
-    JsonPtr json = JsonParse(message);
-    if (!cJSON_IsObject(json.get())) {
+std::string ScriptBridge::Handle(int fd, const cJSON* json) {
+    if (!cJSON_IsObject(json)) {
         return "null";
     }
-    auto pageId = static_cast<uint64_t>(JsonInt(json.get(), "page", 0, INT64_MAX, 0));
+    auto pageId = static_cast<uint64_t>(JsonInt(json, "page", 0, INT64_MAX, 0));
     WebView* view = m_engine.FindView(pageId);
     if (view == nullptr) {
         return "null";
@@ -218,5 +211,5 @@ std::string ScriptBridge::Handle(int fd, const std::string& message) {
             "ScriptBridge: refused a call for page %" G_GUINT64_FORMAT " from another web process", pageId);
         return "null";
     }
-    return view->HandleBridgeCall(json.get());
+    return view->HandleBridgeCall(json);
 }

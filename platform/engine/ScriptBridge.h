@@ -12,6 +12,7 @@
 #include "UniqueFd.h"
 
 class Engine;
+struct cJSON;
 
 /// The engine's end of the calls that pages make into native code. Each web process connects once to a
 /// SOCK_SEQPACKET socket, and blocks on each request until it is answered here, on the main loop. Peers
@@ -47,11 +48,12 @@ private:
     static gboolean OnWaitedTooLong(gpointer data);
     Connection* Find(int fd) const;
     void Drop(int fd);
-    /// Handles the waiting calls of `connection` in order, until one waits again; false when it was dropped.
-    bool Flush(Connection& connection);
+    /// Handles the waiting calls of `connection` in order, until one waits again or the connection drops.
+    void Flush(Connection& connection);
     /// False when the connection's call has to wait for its page, or the connection was dropped.
     bool Process(Connection& connection, const std::string& message, bool pageMayBeLate);
-    std::string Handle(int fd, const std::string& message);
+    /// The reply to one call, already parsed.
+    std::string Handle(int fd, const cJSON* json);
 
     Engine& m_engine;
     std::string m_path;
