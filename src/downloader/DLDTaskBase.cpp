@@ -67,8 +67,11 @@ void DLDTaskBase::Detach() {
 
 bool DLDTaskBase::Start() {
     DoStart();
-    ChangePendState("Start", DLDTaskState::Running, true);
+    // The session comes first: a loop that served the request before the task had heard of its session
+    // would end a one-shot session and leave the task a second one that nothing ends.
     m_scheduler->AppendTask(this);
+    ChangePendState("Start", DLDTaskState::Running, true);
+    m_scheduler->UpdateTask(this);
     return true;
 }
 
