@@ -123,10 +123,11 @@ DFBResult FlipRegion(CoreLayer*, void*, void*, void*, CoreSurface* surface, DFBS
     return DFB_OK;
 }
 
+// A front-only layer is scanned out as it is drawn: an update shows at the next refresh without waiting
+// for it, and the drawing thread goes on.
 DFBResult UpdateRegion(CoreLayer*, void*, void*, void*, CoreSurface* surface, const DFBRegion*,
                        CoreSurfaceBufferLock* lock, const DFBRegion*, CoreSurfaceBufferLock*) {
     Show(*lock, surface, true);
-    WaitForRefresh();
     return DFB_OK;
 }
 
