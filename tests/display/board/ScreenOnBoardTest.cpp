@@ -109,7 +109,7 @@ TEST_P(ScreenOnBoard, StacksBlendsPunchesHolesAndRepaintsOnlyWhatChanged) {
     EXPECT_TRUE(Near(clicked.At(800, 200), kGlass, 3)) << mode;
 
     ASSERT_EQ(Verb({"key", "EXIT"}).status, 0);
-    EXPECT_EQ(board.Wait(), 0) << board.err();
+    EXPECT_EQ(board.Wait(), 0) << board.Ending();
 }
 
 // Releasing DirectFB's event buffer joins the thread that feeds its descriptor; with the socket full that
@@ -127,7 +127,7 @@ TEST(ScreenInput, EndsPromptlyWithHundredsOfEventsUnread) {
     }
     ASSERT_EQ(Verb(verb).status, 0);  // and more than DirectFB's socket holds
     board.Signal(SIGTERM);
-    EXPECT_EQ(board.Wait(), 0) << board.err();
+    EXPECT_EQ(board.Wait(), 0) << board.Ending();
 }
 
 INSTANTIATE_TEST_SUITE_P(

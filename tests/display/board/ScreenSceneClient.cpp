@@ -3,10 +3,13 @@
 // EXIT, whichever view has the focus, or on SIGTERM. The key 's' stops reading input: once a few hundred
 // events wait it says "backlog", so that a test can end it with them unread. Every render after the
 // first is announced with "rendered N".
+#include <execinfo.h>
 #include <glib-unix.h>
 #include <glib.h>
 #include <sys/ioctl.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -120,6 +123,16 @@ gboolean ReportBacklog(gpointer fd) {
     return G_SOURCE_REMOVE;
 }
 
+// A crash says where it happened before it ends the program as it would have.
+void ReportCrash(int signo) {
+    static const char kHeader[] = "display_scene_client: crashed, backtrace:\n";
+    (void)!write(STDERR_FILENO, kHeader, sizeof(kHeader) - 1);
+    void* frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+    signal(signo, SIG_DFL);
+    raise(signo);
+}
+
 gboolean Quit(gpointer loop) {
     g_main_loop_quit(static_cast<GMainLoop*>(loop));
     return G_SOURCE_REMOVE;
@@ -128,6 +141,9 @@ gboolean Quit(gpointer loop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int signo : {SIGSEGV, SIGBUS, SIGABRT, SIGILL}) {
+        signal(signo, &ReportCrash);
+    }
     std::unique_ptr<DFBSurfaceProvider> provider = CreateSurfaceProvider(argc, argv);
     if (!provider) {
         fprintf(stderr, "no DirectFB\n");

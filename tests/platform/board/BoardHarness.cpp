@@ -204,6 +204,14 @@ int BoardProcess::Wait(std::chrono::milliseconds deadline) {
     return m_status;
 }
 
+std::string BoardProcess::Ending() const {
+    constexpr size_t kTail = 3000;
+    const auto tail = [](const std::string& text) {
+        return text.size() <= kTail ? text : "[...]" + text.substr(text.size() - kTail);
+    };
+    return "\n--- its output ends:\n" + tail(m_out) + "\n--- its errors end:\n" + tail(m_err);
+}
+
 void BoardProcess::Signal(int signal) {
     kill(m_pid, signal);
 }

@@ -47,6 +47,8 @@ public:
 
     const std::string& out() const { return m_out; }
     const std::string& err() const { return m_err; }
+    /// The last lines of both, for a failure's message: where a crash says what it was.
+    std::string Ending() const;
 
 private:
     void Drain(int timeoutMs);
