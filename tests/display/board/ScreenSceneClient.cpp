@@ -129,7 +129,6 @@ void ReportCrash(int signo) {
     (void)!write(STDERR_FILENO, kHeader, sizeof(kHeader) - 1);
     void* frames[64];
     backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
-    signal(signo, SIG_DFL);
     raise(signo);
 }
 
@@ -141,8 +140,17 @@ gboolean Quit(gpointer loop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // On a stack of its own, so that an overflowed stack is reported too.
+    static char crashStack[64 * 1024];
+    stack_t alternate{};
+    alternate.ss_sp = crashStack;
+    alternate.ss_size = sizeof(crashStack);
+    sigaltstack(&alternate, nullptr);
+    struct sigaction crash {};
+    crash.sa_handler = &ReportCrash;
+    crash.sa_flags = SA_ONSTACK | SA_RESETHAND;
     for (int signo : {SIGSEGV, SIGBUS, SIGABRT, SIGILL}) {
-        signal(signo, &ReportCrash);
+        sigaction(signo, &crash, nullptr);
     }
     std::unique_ptr<DFBSurfaceProvider> provider = CreateSurfaceProvider(argc, argv);
     if (!provider) {
