@@ -1,5 +1,6 @@
 #include "media/FFDemuxer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,11 @@ std::string DescriptorName(AVCodecID id) {
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(id);
     return descriptor != nullptr ? descriptor->name : "";
 }
+
+// A seek that lands past its key frame moves back by this much at first, in microseconds, twice as far
+// each further time; a key frame within the reach after the target counts as reached.
+constexpr int64_t kSeekStepBack = 500000;
+constexpr int64_t kKeyFrameReach = 1000000;
 
 }  // namespace
 
@@ -235,6 +241,14 @@ int FFDemuxer::ReadPacket(MMSample** out) {
         *out = new MMSampleCorrupt;
         return kDemuxOk;
     }
+    if (packet->stream_index != m_selection.video && m_soundFrom != AV_NOPTS_VALUE) {
+        if (av_rescale_q(packet->pts, stream->time_base, AV_TIME_BASE_Q) < m_soundFrom) {
+            // Read only because the seek moved back for the video's key frame.
+            *out = new MMSampleCorrupt;
+            return kDemuxOk;
+        }
+        m_soundFrom = AV_NOPTS_VALUE;
+    }
     if (packet->stream_index == m_selection.video && m_awaitKey) {
         if ((packet->flags & AV_PKT_FLAG_KEY) == 0) {
             // A seek can land between key frames: what follows refers to pictures the decoder never had.
@@ -273,17 +287,36 @@ int FFDemuxer::Seek(double target) {
     }
     VLOG_DBG("Seek(%f)", target);
     ClearCancelledIO();
-    int64_t ts = int64_t(target);
-    if (m_context->start_time != AV_NOPTS_VALUE) {
-        ts += m_context->start_time;
+    const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
+    const int64_t wanted = int64_t(target) + start;
+    int64_t ts = wanted;
+    const auto seekTo = [&] {
+        return PerformIO("av_seek_frame",
+                         [&] { return av_seek_frame(m_context, -1, ts, AVSEEK_FLAG_BACKWARD); });
+    };
+    int result = seekTo();
+    // A container without an index is searched by time stamps, and the landing can be past the key frame
+    // that the target's pictures need: then the video would start at a later key frame, or never when
+    // none follows. Such a landing moves back, further each time, until a key frame comes close enough
+    // after it, or the landing is the start. Looking reads on, so the landing kept is sought once more.
+    // The sound before the target that such a landing brings is not handed out.
+    for (int64_t back = kSeekStepBack; result >= 0 && m_selection.video >= 0 && ts > start; back *= 2) {
+        const bool reached = ReachesKeyFrame(wanted + kKeyFrameReach);
+        if (!reached) {
+            ts = std::max(start, wanted - back);
+            VLOG_DBG("Seek(%f) lands past its key frame: from %f", target, double(ts - start));
+        }
+        result = seekTo();
+        if (reached) {
+            break;
+        }
     }
-    const int result =
-        PerformIO("av_seek_frame", [&] { return av_seek_frame(m_context, -1, ts, AVSEEK_FLAG_BACKWARD); });
     if (result >= 0) {
         if (m_filter) {
             av_bsf_flush(m_filter.get());
         }
         m_awaitKey = m_selection.video >= 0;
+        m_soundFrom = ts != wanted ? wanted : AV_NOPTS_VALUE;
         VLOG_DBG("Seek(%f) OK", target);
         return kDemuxOk;
     }
@@ -293,6 +326,28 @@ int FFDemuxer::Seek(double target) {
     }
     VLOG_ERR("Failed seek to: %f", target);
     return kDemuxNoStream;
+}
+
+bool FFDemuxer::ReachesKeyFrame(int64_t limit) {
+    AvPacketPtr packet(av_packet_alloc());
+    for (;;) {
+        if (PerformIO("av_read_frame", [&] { return av_read_frame(m_context, packet.get()); }) < 0) {
+            return false;
+        }
+        if (packet->stream_index == m_selection.video) {
+            const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (time != AV_NOPTS_VALUE) {
+                const AVStream* stream = m_context->streams[packet->stream_index];
+                if (av_rescale_q(time, stream->time_base, AV_TIME_BASE_Q) > limit) {
+                    return false;
+                }
+                if ((packet->flags & AV_PKT_FLAG_KEY) != 0) {
+                    return true;
+                }
+            }
+        }
+        av_packet_unref(packet.get());
+    }
 }
 
 int FFDemuxer::GetMeta(int32_t* width, int32_t* height, double* duration, bool* hasVideo, bool* hasAudio,

@@ -50,6 +50,9 @@ private:
     void SelectHLSStream();
     bool IsCancelledExit(int result) const;
     int ReadPacket(MMSample** out);
+    /// Reads on from a seek's landing: whether a video key frame comes before any video time past
+    /// `limit` (microseconds on the context's clock), the end or an error.
+    bool ReachesKeyFrame(int64_t limit);
     void ClearCancelledIO();
     MMSample* MakeSample(AVStream* stream, AvPacketPtr packet);
     void FilterPacket(AVStream* stream, AVPacket* packet);
@@ -59,6 +62,7 @@ private:
     std::atomic<bool> m_closed{true};
     bool m_firstRead = false;
     bool m_awaitKey = false;               // after a seek, video before its next key frame is dropped
+    int64_t m_soundFrom = AV_NOPTS_VALUE;  // after a seek moved back, sound before this time is dropped
     AVFormatContext* m_context = nullptr;  // owned, released by DestroyContext
     AvBsfPtr m_filter;                     // for the video stream, when it needs one
     FFStreamSelection m_selection;

@@ -479,6 +479,11 @@ void MMPlayer::DoSeek(double microseconds) {
     if (DemuxerPipelineSeek(microseconds)) {
         m_seekPos = microseconds / 1000000.0;
         m_posReported = false;
+        if (!m_decoder) {
+            // The decoder that playback makes reads 0 until it shows its first frame: till then the tick
+            // reports the target, as after a flush, not a position fallen to 0.
+            m_position = 0;
+        }
     } else {
         SetPndState("seek", STATE_NULL);
     }

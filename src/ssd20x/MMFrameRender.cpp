@@ -133,7 +133,17 @@ void MMFrameRender::HandleFrame(MMFrame* frame) {
         delete frame;
     } else if (frame->IsNormal()) {
         const bool late = m_sync->Elapsed() - m_sync->NextDisplay() > m_durations->twice;
-        OutputFrame(frame, late);
+        if (late && m_queue->IsEmpty()) {
+            // Dropping catches up only with frames already queued. With none behind it, the frames that
+            // follow at the decoder's pace would each be as late, and none would be shown until the
+            // decoder saw a break of its own: the display clock starts afresh at this one instead.
+            VLOG_DBG("%s late frame [%lld] with none behind it: restart the clock", m_name.c_str(),
+                     (long long)frame->GetPTS());
+            m_sync->Rebase(frame->GetPTS(), false, false);
+            OutputFrame(frame, false);
+        } else {
+            OutputFrame(frame, late);
+        }
     } else {
         m_sync->Rebase(frame->GetPTS(), frame->IsDecoderBreak(), frame->IsStreamBreak());
         delete frame;

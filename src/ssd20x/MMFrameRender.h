@@ -2,7 +2,9 @@
 
 /// The display side of one stream: its thread waits for a pre-roll of frames, then takes each frame when
 /// it falls due on the display clock, drops those too late or before the start point, hands the others to
-/// the sink, restarts the clock at every placeholder and reports the end of the stream once.
+/// the sink, restarts the clock at every placeholder and reports the end of the stream once. A late frame
+/// with no other queued behind it is shown, and restarts the clock, since dropping it would catch up
+/// with nothing.
 
 #include <atomic>
 #include <functional>

@@ -1,9 +1,11 @@
 // The FFmpeg demuxer over generated clips: what it hands out, and when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "media/FFDemuxer.h"
 #include "media/FFSample.h"
@@ -116,6 +118,36 @@ INSTANTIATE_TEST_SUITE_P(Clips, FFDemuxerClips,
                              }
                              return name;
                          });
+
+// Near the clip's last key frame (at 1 s): a transport stream has no index, and its search by time stamps
+// lands past that key frame; the video must still start with a key frame by the target (a frame's
+// rounding aside), not be lost to the end, and the sound not long before it.
+TEST(FFDemuxer, ASeekStartsTheVideoWithAKeyFrameByTheTarget) {
+    for (const char* name : {"clip.ts", "index-first.mp4", "clip.mkv"}) {
+        for (const double target : {0.998, 1.0, 1.5}) {
+            SCOPED_TRACE(testing::Message() << name << " at " << target);
+            PlayAll client;
+            FFDemuxer demuxer(&client);
+            ASSERT_EQ(demuxer.Open(Clip(name).c_str()), kDemuxOk);
+            ASSERT_EQ(demuxer.Seek(target * 1e6), kDemuxOk);
+            int last = kDemuxOk;
+            const auto samples = ReadAll(demuxer, &last);
+            ASSERT_EQ(last, kDemuxEnd);
+            const auto video = std::find_if(samples.begin(), samples.end(), [](const auto& sample) {
+                return sample->GetStreamType() == StreamType::Video;
+            });
+            ASSERT_NE(video, samples.end());
+            EXPECT_TRUE((*video)->IsKeyFrame());
+            EXPECT_LE((*video)->GetPTS(), target + 0.04);
+            // Nor does the sound start well before the picture (Vorbis's configuration, with no time, aside).
+            const auto sound = std::find_if(samples.begin(), samples.end(), [](const auto& sample) {
+                return sample->GetStreamType() == StreamType::Audio && sample->GetPTS() > 0;
+            });
+            ASSERT_NE(sound, samples.end());
+            EXPECT_GE((*sound)->GetPTS(), (*video)->GetPTS() - 0.1);
+        }
+    }
+}
 
 TEST(FFDemuxer, GivesVorbisItsConfigurationFirst) {
     PlayAll client;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "../platform/board/BoardHarness.h"
 #include "PlayerFixture.h"
@@ -116,7 +117,9 @@ TEST_F(PlayerControlTest, TwoPlayersHandTheDecoderBackAndForth) {
     EXPECT_TRUE(Near(Centre(), kGreen)) << std::hex << Centre();
 
     // The first takes it back and goes on from where it was.
-    const double kept = m_client.Events().positions.back();
+    const std::vector<double> before = m_client.Events().positions;
+    const double kept = before.back();
+    const size_t reportedBefore = before.size();
     ASSERT_TRUE(first->play());
     ASSERT_TRUE(otherClient.WaitFor([](const PlayerEvents& e) { return e.revoked == 1; }));
     ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0; }));
@@ -124,6 +127,10 @@ TEST_F(PlayerControlTest, TwoPlayersHandTheDecoderBackAndForth) {
     EXPECT_EQ(events.decoderErrors, 0);
     EXPECT_EQ(events.seekedOk, 1);
     EXPECT_GE(events.positions.back(), kept);
+    // Nor does it fall back on the way, to 0 before its first frame or to sound long before the target.
+    ASSERT_GT(events.positions.size(), reportedBefore);
+    EXPECT_GE(*std::min_element(events.positions.begin() + reportedBefore, events.positions.end()),
+              kept - 0.5);
     EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre() << " " << std::dec << Stat("video_frames");
     first.reset();
     second.reset();

@@ -1,13 +1,20 @@
-// The parts of a stream's path that hold no hardware: its queues and the choice of frame decoder.
+// The parts of a stream's path that hold no hardware: its queues, its display and the choice of frame
+// decoder.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "media/MMSample.h"
+#include "ssd20x/FrameSyncCtx.h"
 #include "ssd20x/MMFrameDcod.h"
 #include "ssd20x/MMFrameQue.h"
+#include "ssd20x/MMFrameRender.h"
 #include "ssd20x/MMSampleQue.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -78,6 +85,46 @@ TEST(MMFrameQue, AFlushedTokenGivesItsPictureBack) {
     delete shown;
     queue.Flush();
     EXPECT_EQ(lost, 1);
+}
+
+class CountingSink : public MMFrameSink {
+public:
+    bool Output(MMFrame* frame) override {
+        ++shown;
+        delete frame;
+        return true;
+    }
+    std::atomic<int> shown{0};
+};
+
+// The display fell behind while its queue ran dry, and the frames then come one by one at the decoder's
+// pace with no placeholder: dropping each as late would catch up with nothing and show no picture at all.
+TEST(MMFrameRender, ShowsFramesThatComeInStepAfterItFellBehind) {
+    FrameDurations durations;
+    MMStreamSync client;
+    FrameSyncCtx sync(0, &client);
+    MMFrameQue queue(7);
+    CountingSink sink;
+    std::atomic<int> handled{0};
+    MMFrameRender render(
+        "h264-display", [&](int64_t, bool) { ++handled; }, [] {});
+    queue.Push(CreateDummyFrame(StreamType::Video, 0, 0, true, true));
+    for (int64_t pts = 0; pts < 200; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+    ASSERT_TRUE(test::WaitFor([&] { return handled == 5; }));
+    // The input stalls for ten frames, then goes on in step.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const int shownBefore = sink.shown;
+    for (int64_t pts = 200; pts < 600; pts += 40) {
+        queue.Push(Normal(pts));
+        render.FramesQueued();
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    ASSERT_TRUE(test::WaitFor([&] { return handled == 15; }));
+    render.Stop();
+    EXPECT_GE(sink.shown - shownBefore, 5);
 }
 
 class Sized : public MMSample {
