@@ -226,5 +226,10 @@ int main(int argc, char** argv) {
     g_main_loop_unref(loop);
     provider->CleanDisplaySurfaceContext();
     surface.reset();
-    return 0;
+    // What this program shows has ended. DirectFB's own core shutdown, which would follow, now and then
+    // crashes under load: its dispatch thread destroys a layer context, detaching the window stack from the
+    // input devices, while the core is half shut down. The process's end takes the core instead.
+    fflush(stdout);
+    (void)provider.release();
+    _exit(0);
 }
