@@ -146,11 +146,13 @@ TEST_F(MediaOnBoard, PlaysEachKindOfClipThroughThePageAtTheElementsPlace) {
             current = clip[0];
             const element = clip[1] === 'video' ? video : new Audio();
             element.onplaying = () => say('playing', clip[0]);
-            element.onended = () => { say('ended', clip[0]); setTimeout(next); };
-            element.onerror = () => { say('error', clip[0], element.error.code); setTimeout(next); };
+            element.onended = () => say('ended', clip[0]);
+            element.onerror = () => say('error', clip[0], element.error.code);
             element.src = '/clips/' + clip[0];
             element.play();
         }
+        // The next clip once the test has read the board's counters for this one.
+        addEventListener('keydown', next);
         next();
         </script>)");
     for (const Clip& clip : kClips) {
@@ -166,6 +168,7 @@ TEST_F(MediaOnBoard, PlaysEachKindOfClipThroughThePageAtTheElementsPlace) {
         ASSERT_TRUE(Saw(*board, std::string("ended|") + clip.name + "|")) << board->out();
         EXPECT_EQ(Stat("video_frames") > frames, clip.colour != 0);
         EXPECT_EQ(Stat("audio_samples") > samples, clip.sound);
+        Key("a");
     }
     Exit(*board);
 }
@@ -297,6 +300,8 @@ TEST_F(MediaOnBoard, BadInputEndsInTheElementsErrorOrEndWithThePageAlive) {
             v.src = '/clips/' + clip;
             v.play().catch(() => {});
         }
+        // The next clip once the test has read the board's counters for this one.
+        addEventListener('keydown', next);
         next();
         </script>)");
     for (const char* clip : {"missing.mp4", "truncated.ts", "random.mp4", "oversized.mp4"}) {
