@@ -271,9 +271,8 @@ std::set<pid_t> Tree(pid_t root) {
     return tree;
 }
 
-// Proportional set size of one process, in KiB. The board's memory stands for the chip's video memory,
-// which on the TV lies outside the processes' RAM: it is not counted.
-// The sum of the smaps figures named `fields` ("Pss:") over the mappings of `pid`, the board's memory left
+// The sum of the smaps figures named `fields` ("Pss:") over the mappings of `pid`, in KiB. The board's
+// memory stands for the chip's video memory, which on the TV lies outside the processes' RAM: it is left
 // out.
 long long ProcessKiB(pid_t pid, std::initializer_list<const char*> fields) {
     long long total = 0;
