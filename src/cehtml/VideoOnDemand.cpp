@@ -6,7 +6,6 @@
 
 #include "VeltoGC.h"
 #include "base/Log.h"
-#include "media/VeltoPlayerFactoryImpl.h"
 
 VELTO_LOG_MODULE("vod");
 
@@ -216,8 +215,8 @@ bool VideoOnDemand::DoLoad() {
         m_player.reset();
     }
     m_dataChanged = false;
-    if (!m_data.empty() && GetPlayerFactory() != nullptr) {
-        m_player.reset(GetPlayerFactory()->CreatePlayer(this));
+    if (VeltoPlayerFactory* factory = GetVeltoPlayerFactory(); !m_data.empty() && factory != nullptr) {
+        m_player.reset(factory->CreatePlayer(this));
         ++m_generation;
         VLOG_DBG("VideoOnDemand[%p]::create new player(%p)\n", static_cast<void*>(this),
                  static_cast<void*>(m_player.get()));

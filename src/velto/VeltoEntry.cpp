@@ -9,8 +9,7 @@
 #include "device/APMAgent.h"
 #include "device/TVSourceManager.h"
 #include "device/VeltoNetworkMonitor.h"
-#include "media/DemuxerRegistry.h"
-#include "media/VeltoPlayerFactoryImpl.h"
+#include "velto/PlayerModule.h"
 #include "velto/VeltoApp.h"
 #include "velto/VeltoSVC.h"
 
@@ -62,8 +61,7 @@ int ApplicationMain(int argc, char** argv) {
     bool started = false;
     {
         TVSourceManager sources;
-        InitDemuxerRegistry();
-        InitVideoPlayback();
+        InstallPlayerModule();
         webview_install_plugin_factory(nullptr, GetObjectHandler());
         {
             VeltoApp application;
@@ -73,8 +71,7 @@ int ApplicationMain(int argc, char** argv) {
         }
         // The factories outlive the application and every page that it made.
         webview_install_plugin_factory(nullptr, nullptr);
-        TermVideoPlayback();
-        TermDemuxerRegistry();
+        UninstallPlayerModule();
     }
     APMAgent::Instance().Exit();
     return started ? kExitStopped : kExitStartFailed;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -241,6 +242,38 @@ TEST(Applications, TheVideoApplicationPlaysItsClipOnTheVideoPlane) {
             return Stat("video_frames") > 10;
         },
         kPageDeadline))
+        << board.out();
+    board.Signal(SIGTERM);
+    EXPECT_EQ(board.Wait(), 1) << board.out();
+}
+
+// A program whose player module can't be loaded says why, and its pages run on: a video fails in the
+// element's error, and the page goes on to report after it.
+TEST(Applications, WithoutItsPlayerModuleAPageRunsAndItsVideoFails) {
+    namespace fs = std::filesystem;
+    const fs::path built = fs::path(VeltoApp()).parent_path().parent_path();
+    const fs::path copy = "/tmp/install";
+    fs::create_directories(copy / "bin");
+    fs::create_directories(copy / "lib");
+    fs::copy_file(built / "bin" / "veltoapp", copy / "bin" / "veltoapp");
+    for (const fs::directory_entry& entry : fs::directory_iterator(built / "lib")) {
+        if (entry.path().filename() != "libvelto_player.so") {
+            fs::create_symlink(entry.path(), copy / "lib" / entry.path().filename());
+        }
+    }
+    WritePage("video.html", R"html(<html><body style="margin:0;background:#00ff00">
+<video id="v" src="file://)html" VELTO_RESOURCES R"html(/apps/clips/demo.mp4" autoplay></video><script>
+  const v = document.getElementById("v");
+  v.addEventListener("error", () => {
+    velto.sendPlatformMessage("report", "error " + v.error.code + " types '" + v.canPlayType("video/mp4") + "'");
+    setTimeout(() => velto.sendPlatformMessage("report", "alive"), 100);
+  });
+</script></body></html>)html");
+    const std::string url = std::string("file://") + kPages + "/video.html";
+    BoardProcess board({(copy / "bin" / "veltoapp").string(), "-s", "-u", url}, Environment(true));
+    EXPECT_TRUE(WaitForCount(board, Reported("error 4 types ''"), 1)) << board.out();
+    EXPECT_TRUE(WaitForCount(board, Reported("alive"), 1)) << board.out();
+    EXPECT_NE(board.out().find("No players: /tmp/install/lib/libvelto_player.so"), std::string::npos)
         << board.out();
     board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(), 1) << board.out();

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "MiSys.h"
+#include "MiVideo.h"
 #include "VideoPlane.h"
 #include "mi_divp.h"
 

@@ -2,6 +2,7 @@
 #include "MiSys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct Binding {
 std::mutex g_mutex;
 int g_opened = 0;                 // guarded by g_mutex
 std::vector<Binding> g_bindings;  // guarded by g_mutex
+std::atomic<const board::VideoModules*> g_video{nullptr};
 
 bool Same(const MI_SYS_ChnPort_t& a, const MI_SYS_ChnPort_t& b) {
     return a.eModId == b.eModId && a.u32DevId == b.u32DevId && a.u32ChnId == b.u32ChnId &&
@@ -47,7 +49,45 @@ MI_S32 Ready() {
     return board::MiSysOpen() ? MI_SUCCESS : Err(E_MI_ERR_SYS_NOTREADY);
 }
 
+// VDEC's and DIVP's calls; null while their library isn't loaded, with `result` set to what `module`
+// answers before its device is initialised.
+const board::VideoModules* Video(MI_ModuleId_e module, MI_S32* result) {
+    const board::VideoModules* modules = g_video.load(std::memory_order_acquire);
+    if (modules == nullptr) {
+        *result = MI_DEF_ERR(module, E_MI_ERR_NOT_PERM);
+    }
+    return modules;
+}
+
+MI_S32 VdecTakePicture(MI_U32 channel, MI_SYS_BufInfo_t* info, MI_SYS_BUF_HANDLE* handle) {
+    MI_S32 result = MI_SUCCESS;
+    const board::VideoModules* video = Video(E_MI_MODULE_ID_VDEC, &result);
+    return video != nullptr ? video->vdecTakePicture(channel, info, handle) : result;
+}
+
+MI_S32 VdecSetDepth(MI_U32 channel, MI_U32 userDepth, MI_U32 queueDepth) {
+    MI_S32 result = MI_SUCCESS;
+    const board::VideoModules* video = Video(E_MI_MODULE_ID_VDEC, &result);
+    return video != nullptr ? video->vdecSetDepth(channel, userDepth, queueDepth) : result;
+}
+
+MI_S32 DivpAcceptsInput(MI_U32 channel, uint16_t width, uint16_t height) {
+    MI_S32 result = MI_SUCCESS;
+    const board::VideoModules* video = Video(E_MI_MODULE_ID_DIVP, &result);
+    return video != nullptr ? video->divpAcceptsInput(channel, width, height) : result;
+}
+
+MI_S32 DivpProcess(MI_U32 channel, std::unique_ptr<board::Picture> picture) {
+    MI_S32 result = MI_SUCCESS;
+    const board::VideoModules* video = Video(E_MI_MODULE_ID_DIVP, &result);
+    return video != nullptr ? video->divpProcess(channel, std::move(picture)) : result;
+}
+
 }  // namespace
+
+void board::ProvideVideoModules(const VideoModules* modules) {
+    g_video.store(modules, std::memory_order_release);
+}
 
 bool board::MiSysOpen() {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -134,7 +174,7 @@ extern "C" MI_S32 MI_SYS_SetChnOutputPortDepth(const MI_SYS_ChnPort_t* port, MI_
     if (!Known(*port) || port->eModId != E_MI_MODULE_ID_VDEC || userDepth > queueDepth) {
         return Err(E_MI_ERR_ILLEGAL_PARAM);
     }
-    return board::VdecSetDepth(port->u32ChnId, userDepth, queueDepth);
+    return VdecSetDepth(port->u32ChnId, userDepth, queueDepth);
 }
 
 extern "C" MI_S32 MI_SYS_ChnOutputPortGetBuf(const MI_SYS_ChnPort_t* port, MI_SYS_BufInfo_t* info,
@@ -148,7 +188,7 @@ extern "C" MI_S32 MI_SYS_ChnOutputPortGetBuf(const MI_SYS_ChnPort_t* port, MI_SY
     if (!Known(*port) || port->eModId != E_MI_MODULE_ID_VDEC) {
         return Err(E_MI_ERR_ILLEGAL_PARAM);
     }
-    return board::VdecTakePicture(port->u32ChnId, info, handle);
+    return VdecTakePicture(port->u32ChnId, info, handle);
 }
 
 extern "C" MI_S32 MI_SYS_ChnOutputPortPutBuf(MI_SYS_BUF_HANDLE handle) {
@@ -179,7 +219,7 @@ extern "C" MI_S32 MI_SYS_ChnPortInjectBuf(MI_SYS_BUF_HANDLE handle, const MI_SYS
     if (!picture) {
         return Err(E_MI_ERR_ILLEGAL_PARAM);
     }
-    return board::DivpProcess(port->u32ChnId, std::move(picture));
+    return DivpProcess(port->u32ChnId, std::move(picture));
 }
 
 extern "C" MI_S32 MI_SYS_ChnInputPortGetBuf(const MI_SYS_ChnPort_t* port, const MI_SYS_BufConf_t* conf,
@@ -197,8 +237,7 @@ extern "C" MI_S32 MI_SYS_ChnInputPortGetBuf(const MI_SYS_ChnPort_t* port, const 
     }
     const uint16_t width = conf->stFrameCfg.u16Width;
     const uint16_t height = conf->stFrameCfg.u16Height;
-    if (const MI_S32 accepts = board::DivpAcceptsInput(port->u32ChnId, width, height);
-        accepts != MI_SUCCESS) {
+    if (const MI_S32 accepts = DivpAcceptsInput(port->u32ChnId, width, height); accepts != MI_SUCCESS) {
         return accepts;
     }
     board::PictureStore& store = board::PictureStore::Get();
@@ -230,5 +269,5 @@ extern "C" MI_S32 MI_SYS_ChnInputPortPutBuf(MI_SYS_BUF_HANDLE handle, const MI_S
     }
     picture->pts = info->u64Pts;
     const MI_U32 channel = picture->port.u32ChnId;
-    return board::DivpProcess(channel, std::move(picture));
+    return DivpProcess(channel, std::move(picture));
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "MiSys.h"
+#include "MiVideo.h"
 #include "VdecChannel.h"
 #include "mi_vdec.h"
 
