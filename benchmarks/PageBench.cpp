@@ -9,11 +9,11 @@
 // starts or, with --stamp, the process that wrote FILE and all it starts. Figures go to standard output as
 // name=value lines. "key" runs only on the board: it presses a key there and watches the panel. "switches"
 // drives a supervisor through 300 application switches, "media" an application through 300 cycles of a
-// clip; both report what their processes hold after the first thirty and at the end. "av-offset" plays
+// clip; both count what their processes hold every thirty rounds and report it after the first thirty and
+// at the end, and how their private memory grew along the line through the counts. "av-offset" plays
 // the flashing and beeping clip given by --clip in a page on the board and reports how far its sound lay
 // from its picture at the start, after a pause and after a seek.
 
-#include <dirent.h>
 #include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -24,20 +24,30 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "AvOffset.h"
 #include "BoardLink.h"
+#include "Processes.h"
 
 namespace {
+
+using processes::Census;
+using processes::CpuMs;
+using processes::kCensusStep;
+using processes::kRounds;
+using processes::Name;
+using processes::PrintCensus;
+using processes::PrintTrend;
+using processes::PssKiB;
+using processes::Settled;
+using processes::Tree;
 
 using Clock = std::chrono::system_clock;
 
@@ -232,110 +242,6 @@ private:
     int m_switches = 0, m_cycles = 0, m_errors = 0, m_holdAt = 0;
 };
 
-// The parent of every process, read from /proc.
-std::map<pid_t, pid_t> Parents() {
-    std::map<pid_t, pid_t> parents;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
-        pid_t pid = atoi(entry->d_name);
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-        std::string line;
-        if (pid <= 0 || !std::getline(stat, line)) {
-            continue;
-        }
-        // The name in brackets may hold spaces: the fields after it count from its end.
-        size_t end = line.rfind(')');
-        std::istringstream rest(end == std::string::npos ? "" : line.substr(end + 2));
-        char state = 0;
-        pid_t parent = 0;
-        rest >> state >> parent;
-        parents[pid] = parent;
-    }
-    if (proc != nullptr) {
-        closedir(proc);
-    }
-    return parents;
-}
-
-std::set<pid_t> Tree(pid_t root) {
-    std::map<pid_t, pid_t> parents = Parents();
-    std::set<pid_t> tree{root};
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const auto& [pid, parent] : parents) {
-            if (tree.count(parent) > 0 && tree.insert(pid).second) {
-                grew = true;
-            }
-        }
-    }
-    return tree;
-}
-
-// The sum of the smaps figures named `fields` ("Pss:") over the mappings of `pid`, in KiB. The board's
-// memory stands for the chip's video memory, which on the TV lies outside the processes' RAM: it is left
-// out.
-long long ProcessKiB(pid_t pid, std::initializer_list<const char*> fields) {
-    long long total = 0;
-    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
-    std::string line;
-    bool board = false;
-    while (std::getline(smaps, line)) {
-        // A mapping's head line begins with its address range; the lines of its figures with a name.
-        const std::string range = line.substr(0, line.find(' '));
-        if (range.find('-') != std::string::npos &&
-            range.find_first_not_of("0123456789abcdef-") == std::string::npos) {
-            board = line.find(" /memfd:velto-board") != std::string::npos;
-            continue;
-        }
-        for (const char* field : fields) {
-            long long value = 0;
-            if (!board && line.rfind(field, 0) == 0 &&
-                sscanf(line.c_str() + strlen(field), "%lld", &value) == 1) {
-                total += value;
-            }
-        }
-    }
-    return total;
-}
-
-long long ProcessPssKiB(pid_t pid) {
-    return ProcessKiB(pid, {"Pss:"});
-}
-
-// What the process alone holds: what a leak grows, whatever other processes share with it.
-long long ProcessPrivateKiB(pid_t pid) {
-    return ProcessKiB(pid, {"Private_Clean:", "Private_Dirty:"});
-}
-
-// The same for the whole tree.
-long long PssKiB(pid_t root) {
-    long long total = 0;
-    for (pid_t pid : Tree(root)) {
-        total += ProcessPssKiB(pid);
-    }
-    return total;
-}
-
-// User and system time of the whole tree, in milliseconds.
-double CpuMs(pid_t root) {
-    double ticks = 0;
-    for (pid_t pid : Tree(root)) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string field;
-        for (int index = 3; index <= 15 && rest >> field; ++index) {
-            if (index == 14 || index == 15) {
-                ticks += std::stod(field);
-            }
-        }
-    }
-    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
 std::optional<long long> BoardFlips() {
     FILE* stats = popen("velto-board stats", "r");
     if (stats == nullptr) {
@@ -366,72 +272,18 @@ std::optional<uint32_t> PanelCentre(board::BoardLink& link) {
     return pixel & 0xFFFFFF;
 }
 
-size_t Entries(const std::string& folder) {
-    size_t count = 0;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            count += entry->d_name[0] != '.' ? 1 : 0;
-        }
-        closedir(dir);
-    }
-    return count;
-}
-
-std::string Name(pid_t pid) {
-    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    return name;
-}
-
-// What must end where it began in a long run: the descriptors and threads of `pid`, the processes below
-// it, and the memory of our own processes among them (WebKit's are not ours).
-struct Census {
-    size_t descriptors, threads, children;
-    long long ourKiB;
-};
-
-Census Count(pid_t pid) {
-    Census census{Entries("/proc/" + std::to_string(pid) + "/fd"),
-                  Entries("/proc/" + std::to_string(pid) + "/task"), Tree(pid).size() - 1, 0};
-    for (pid_t member : Tree(pid)) {
-        if (Name(member) == "veltoapp") {
-            census.ourKiB += ProcessPrivateKiB(member);
-        }
-    }
-    return census;
-}
-
-// The census once the processes have finished what the last round left them: their threads and children
-// unchanged over half a second.
-Census Settled(pid_t root) {
-    Census census = Count(root);
-    for (int same = 0, round = 0; same < 5 && round < 100; ++round) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const Census next = Count(root);
-        same = next.threads == census.threads && next.children == census.children ? same + 1 : 0;
-        census = next;
-    }
-    return census;
-}
-
-void PrintCensus(const char* when, const Census& census) {
-    printf("%s_fds=%zu\n%s_threads=%zu\n%s_children=%zu\n%s_private_kib=%lld\n", when, census.descriptors,
-           when, census.threads, when, census.children, when, census.ourKiB);
-}
-
 // 300 application switches through the supervisor `root`; every tenth application is ended by SIGKILL.
 int SwitchApplications(Server& server, pid_t root) {
-    Census first{}, last{};
-    server.HoldAt(30);
-    for (int switches = 1; switches <= 300; ++switches) {
+    std::vector<Census> censuses;
+    server.HoldAt(kCensusStep);
+    for (int switches = 1; switches <= kRounds; ++switches) {
         if (server.WaitForCount(true, switches, 60) < switches) {
             fprintf(stderr, "page_bench: switch %d never came\n", switches);
             return 1;
         }
-        if (switches == 30 || switches == 300) {
-            (switches == 30 ? first : last) = Settled(root);
-            server.HoldAt(switches == 30 ? 300 : 0);
+        if (switches % kCensusStep == 0) {
+            censuses.push_back(Settled(root));
+            server.HoldAt(switches < kRounds ? switches + kCensusStep : 0);
         }
         if (switches % 10 == 0) {
             for (pid_t member : Tree(root)) {
@@ -441,28 +293,27 @@ int SwitchApplications(Server& server, pid_t root) {
             }
         }
     }
-    PrintCensus("at30", first);
-    PrintCensus("at300", last);
+    PrintCensus("at30", censuses.front());
+    PrintCensus("at300", censuses.back());
+    PrintTrend(censuses);
     return 0;
 }
 
 // 300 load, play, seek and stop cycles of the page's video object in the application `root`.
 int CycleMedia(Server& server, pid_t root) {
-    server.HoldAt(30);
-    if (server.WaitForCount(false, 30, 120) < 30) {
-        fprintf(stderr, "page_bench: the media cycles stalled\n");
-        return 1;
+    std::vector<Census> censuses;
+    for (int cycles = kCensusStep; cycles <= kRounds; cycles += kCensusStep) {
+        server.HoldAt(cycles);
+        if (server.WaitForCount(false, cycles, 120) < cycles) {
+            fprintf(stderr, "page_bench: the media cycles stalled\n");
+            return 1;
+        }
+        censuses.push_back(Settled(root));
     }
-    const Census first = Settled(root);
-    server.HoldAt(300);
-    if (server.WaitForCount(false, 300, 900) < 300) {
-        fprintf(stderr, "page_bench: the media cycles stalled\n");
-        return 1;
-    }
-    const Census last = Settled(root);
     server.HoldAt(0);
-    PrintCensus("at30", first);
-    PrintCensus("at300", last);
+    PrintCensus("at30", censuses.front());
+    PrintCensus("at300", censuses.back());
+    PrintTrend(censuses);
     printf("errors=%d\n", server.Errors());
     return 0;
 }

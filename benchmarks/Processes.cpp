@@ -1,0 +1,187 @@
+#include "Processes.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <map>
+#include <sstream>
+#include <thread>
+
+namespace processes {
+
+namespace {
+
+// The parent of every process, read from /proc.
+std::map<pid_t, pid_t> Parents() {
+    std::map<pid_t, pid_t> parents;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
+        pid_t pid = atoi(entry->d_name);
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (pid <= 0 || !std::getline(stat, line)) {
+            continue;
+        }
+        // The name in brackets may hold spaces: the fields after it count from its end.
+        size_t end = line.rfind(')');
+        std::istringstream rest(end == std::string::npos ? "" : line.substr(end + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        parents[pid] = parent;
+    }
+    if (proc != nullptr) {
+        closedir(proc);
+    }
+    return parents;
+}
+
+// The sum of the smaps figures named `fields` ("Pss:") over the mappings of `pid`, in KiB. The board's
+// memory stands for the chip's video memory, which on the TV lies outside the processes' RAM: it is left
+// out.
+long long ProcessKiB(pid_t pid, std::initializer_list<const char*> fields) {
+    long long total = 0;
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    std::string line;
+    bool board = false;
+    while (std::getline(smaps, line)) {
+        // A mapping's head line begins with its address range; the lines of its figures with a name.
+        const std::string range = line.substr(0, line.find(' '));
+        if (range.find('-') != std::string::npos &&
+            range.find_first_not_of("0123456789abcdef-") == std::string::npos) {
+            board = line.find(" /memfd:velto-board") != std::string::npos;
+            continue;
+        }
+        for (const char* field : fields) {
+            long long value = 0;
+            if (!board && line.rfind(field, 0) == 0 &&
+                sscanf(line.c_str() + strlen(field), "%lld", &value) == 1) {
+                total += value;
+            }
+        }
+    }
+    return total;
+}
+
+long long ProcessPssKiB(pid_t pid) {
+    return ProcessKiB(pid, {"Pss:"});
+}
+
+// What the process alone holds: what a leak grows, whatever other processes share with it.
+long long ProcessPrivateKiB(pid_t pid) {
+    return ProcessKiB(pid, {"Private_Clean:", "Private_Dirty:"});
+}
+
+size_t Entries(const std::string& folder) {
+    size_t count = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            count += entry->d_name[0] != '.' ? 1 : 0;
+        }
+        closedir(dir);
+    }
+    return count;
+}
+
+Census Count(pid_t pid) {
+    Census census{Entries("/proc/" + std::to_string(pid) + "/fd"),
+                  Entries("/proc/" + std::to_string(pid) + "/task"), Tree(pid).size() - 1, 0};
+    for (pid_t member : Tree(pid)) {
+        if (Name(member) == "veltoapp") {
+            census.ourKiB += ProcessPrivateKiB(member);
+        }
+    }
+    return census;
+}
+
+}  // namespace
+
+std::set<pid_t> Tree(pid_t root) {
+    std::map<pid_t, pid_t> parents = Parents();
+    std::set<pid_t> tree{root};
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& [pid, parent] : parents) {
+            if (tree.count(parent) > 0 && tree.insert(pid).second) {
+                grew = true;
+            }
+        }
+    }
+    return tree;
+}
+
+long long PssKiB(pid_t root) {
+    long long total = 0;
+    for (pid_t pid : Tree(root)) {
+        total += ProcessPssKiB(pid);
+    }
+    return total;
+}
+
+double CpuMs(pid_t root) {
+    double ticks = 0;
+    for (pid_t pid : Tree(root)) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+            continue;
+        }
+        std::istringstream rest(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int index = 3; index <= 15 && rest >> field; ++index) {
+            if (index == 14 || index == 15) {
+                ticks += std::stod(field);
+            }
+        }
+    }
+    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::string Name(pid_t pid) {
+    std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+Census Settled(pid_t root) {
+    Census census = Count(root);
+    for (int same = 0, round = 0; same < 5 && round < 100; ++round) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Census next = Count(root);
+        same = next.threads == census.threads && next.children == census.children ? same + 1 : 0;
+        census = next;
+    }
+    return census;
+}
+
+void PrintCensus(const char* when, const Census& census) {
+    printf("%s_fds=%zu\n%s_threads=%zu\n%s_children=%zu\n%s_private_kib=%lld\n", when, census.descriptors,
+           when, census.threads, when, census.children, when, census.ourKiB);
+}
+
+void PrintTrend(const std::vector<Census>& censuses) {
+    const double n = static_cast<double>(censuses.size());
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (size_t i = 0; i < censuses.size(); ++i) {
+        const double x = static_cast<double>((i + 1) * kCensusStep);
+        const double y = static_cast<double>(censuses[i].ourKiB);
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    const double first = (sy - slope * sx) / n + slope * kCensusStep;
+    printf("private_trend_pct=%.1f\n", 100.0 * slope * (kRounds - kCensusStep) / first);
+    for (size_t i = 0; i < censuses.size(); ++i) {
+        printf("private_kib_at_%zu=%lld\n", (i + 1) * kCensusStep, censuses[i].ourKiB);
+    }
+}
+
+}  // namespace processes

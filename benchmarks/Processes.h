@@ -1,0 +1,45 @@
+#pragma once
+
+// The processes that page_bench measures, read from /proc: the tree below a process, its memory and CPU
+// time, and the census of what a long run must end with as it began.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace processes {
+
+/// `root` and every process below it.
+std::set<pid_t> Tree(pid_t root);
+/// The command name of `pid`.
+std::string Name(pid_t pid);
+/// The proportional set size of the whole tree, in KiB, the board's memory left out.
+long long PssKiB(pid_t root);
+/// User and system time of the whole tree, in milliseconds.
+double CpuMs(pid_t root);
+
+/// What must end where it began in a long run: the descriptors and threads of a process, the processes
+/// below it, and the memory of our own processes among them (WebKit's are not ours).
+struct Census {
+    size_t descriptors, threads, children;
+    long long ourKiB;
+};
+
+/// The census once the processes have finished what the last round left them: their threads and children
+/// unchanged over half a second.
+Census Settled(pid_t root);
+/// The census as name=value lines, each name starting with `when`.
+void PrintCensus(const char* when, const Census& census);
+
+/// A long run's rounds, and the census every kCensusStep of them from the first step to the last.
+inline constexpr int kCensusStep = 30;
+inline constexpr int kRounds = 300;
+
+/// How much our private memory grew from the first census to the last along the least-squares line through
+/// all of them, in percent of the line's first value, and each census's memory.
+void PrintTrend(const std::vector<Census>& censuses);
+
+}  // namespace processes
