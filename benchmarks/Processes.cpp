@@ -72,9 +72,11 @@ long long ProcessPssKiB(pid_t pid) {
     return ProcessKiB(pid, {"Pss:"});
 }
 
-// What the process alone holds: what a leak grows, whatever other processes share with it.
+// What the process alone has written: what a leak grows, whatever other processes share with it. The pages
+// of a file that it alone maps now but has not written count as its own clean ones, or not, with what else
+// runs on the machine: they are left out.
 long long ProcessPrivateKiB(pid_t pid) {
-    return ProcessKiB(pid, {"Private_Clean:", "Private_Dirty:"});
+    return ProcessKiB(pid, {"Private_Dirty:"});
 }
 
 size_t Entries(const std::string& folder) {
