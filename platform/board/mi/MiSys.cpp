@@ -49,38 +49,12 @@ MI_S32 Ready() {
     return board::MiSysOpen() ? MI_SUCCESS : Err(E_MI_ERR_SYS_NOTREADY);
 }
 
-// VDEC's and DIVP's calls; null while their library isn't loaded, with `result` set to what `module`
-// answers before its device is initialised.
-const board::VideoModules* Video(MI_ModuleId_e module, MI_S32* result) {
-    const board::VideoModules* modules = g_video.load(std::memory_order_acquire);
-    if (modules == nullptr) {
-        *result = MI_DEF_ERR(module, E_MI_ERR_NOT_PERM);
-    }
-    return modules;
-}
-
-MI_S32 VdecTakePicture(MI_U32 channel, MI_SYS_BufInfo_t* info, MI_SYS_BUF_HANDLE* handle) {
-    MI_S32 result = MI_SUCCESS;
-    const board::VideoModules* video = Video(E_MI_MODULE_ID_VDEC, &result);
-    return video != nullptr ? video->vdecTakePicture(channel, info, handle) : result;
-}
-
-MI_S32 VdecSetDepth(MI_U32 channel, MI_U32 userDepth, MI_U32 queueDepth) {
-    MI_S32 result = MI_SUCCESS;
-    const board::VideoModules* video = Video(E_MI_MODULE_ID_VDEC, &result);
-    return video != nullptr ? video->vdecSetDepth(channel, userDepth, queueDepth) : result;
-}
-
-MI_S32 DivpAcceptsInput(MI_U32 channel, uint16_t width, uint16_t height) {
-    MI_S32 result = MI_SUCCESS;
-    const board::VideoModules* video = Video(E_MI_MODULE_ID_DIVP, &result);
-    return video != nullptr ? video->divpAcceptsInput(channel, width, height) : result;
-}
-
-MI_S32 DivpProcess(MI_U32 channel, std::unique_ptr<board::Picture> picture) {
-    MI_S32 result = MI_SUCCESS;
-    const board::VideoModules* video = Video(E_MI_MODULE_ID_DIVP, &result);
-    return video != nullptr ? video->divpProcess(channel, std::move(picture)) : result;
+// Runs `call` on VDEC's and DIVP's calls; while their library isn't loaded, answers what `module` answers
+// before its device is initialised.
+template <typename Call>
+MI_S32 WithVideo(MI_ModuleId_e module, Call call) {
+    const board::VideoModules* video = g_video.load(std::memory_order_acquire);
+    return video != nullptr ? call(*video) : MI_DEF_ERR(module, E_MI_ERR_NOT_PERM);
 }
 
 }  // namespace
@@ -174,7 +148,9 @@ extern "C" MI_S32 MI_SYS_SetChnOutputPortDepth(const MI_SYS_ChnPort_t* port, MI_
     if (!Known(*port) || port->eModId != E_MI_MODULE_ID_VDEC || userDepth > queueDepth) {
         return Err(E_MI_ERR_ILLEGAL_PARAM);
     }
-    return VdecSetDepth(port->u32ChnId, userDepth, queueDepth);
+    return WithVideo(E_MI_MODULE_ID_VDEC, [&](const board::VideoModules& video) {
+        return video.vdecSetDepth(port->u32ChnId, userDepth, queueDepth);
+    });
 }
 
 extern "C" MI_S32 MI_SYS_ChnOutputPortGetBuf(const MI_SYS_ChnPort_t* port, MI_SYS_BufInfo_t* info,
@@ -188,7 +164,9 @@ extern "C" MI_S32 MI_SYS_ChnOutputPortGetBuf(const MI_SYS_ChnPort_t* port, MI_SY
     if (!Known(*port) || port->eModId != E_MI_MODULE_ID_VDEC) {
         return Err(E_MI_ERR_ILLEGAL_PARAM);
     }
-    return VdecTakePicture(port->u32ChnId, info, handle);
+    return WithVideo(E_MI_MODULE_ID_VDEC, [&](const board::VideoModules& video) {
+        return video.vdecTakePicture(port->u32ChnId, info, handle);
+    });
 }
 
 extern "C" MI_S32 MI_SYS_ChnOutputPortPutBuf(MI_SYS_BUF_HANDLE handle) {
@@ -219,7 +197,9 @@ extern "C" MI_S32 MI_SYS_ChnPortInjectBuf(MI_SYS_BUF_HANDLE handle, const MI_SYS
     if (!picture) {
         return Err(E_MI_ERR_ILLEGAL_PARAM);
     }
-    return DivpProcess(port->u32ChnId, std::move(picture));
+    return WithVideo(E_MI_MODULE_ID_DIVP, [&](const board::VideoModules& video) {
+        return video.divpProcess(port->u32ChnId, std::move(picture));
+    });
 }
 
 extern "C" MI_S32 MI_SYS_ChnInputPortGetBuf(const MI_SYS_ChnPort_t* port, const MI_SYS_BufConf_t* conf,
@@ -237,7 +217,11 @@ extern "C" MI_S32 MI_SYS_ChnInputPortGetBuf(const MI_SYS_ChnPort_t* port, const 
     }
     const uint16_t width = conf->stFrameCfg.u16Width;
     const uint16_t height = conf->stFrameCfg.u16Height;
-    if (const MI_S32 accepts = DivpAcceptsInput(port->u32ChnId, width, height); accepts != MI_SUCCESS) {
+    if (const MI_S32 accepts = WithVideo(E_MI_MODULE_ID_DIVP,
+                                         [&](const board::VideoModules& video) {
+                                             return video.divpAcceptsInput(port->u32ChnId, width, height);
+                                         });
+        accepts != MI_SUCCESS) {
         return accepts;
     }
     board::PictureStore& store = board::PictureStore::Get();
@@ -269,5 +253,7 @@ extern "C" MI_S32 MI_SYS_ChnInputPortPutBuf(MI_SYS_BUF_HANDLE handle, const MI_S
     }
     picture->pts = info->u64Pts;
     const MI_U32 channel = picture->port.u32ChnId;
-    return DivpProcess(channel, std::move(picture));
+    return WithVideo(E_MI_MODULE_ID_DIVP, [&](const board::VideoModules& video) {
+        return video.divpProcess(channel, std::move(picture));
+    });
 }
