@@ -43,8 +43,7 @@ using processes::CpuMs;
 using processes::kCensusStep;
 using processes::kRounds;
 using processes::Name;
-using processes::PrintCensus;
-using processes::PrintTrend;
+using processes::PrintCensuses;
 using processes::PssKiB;
 using processes::Settled;
 using processes::Tree;
@@ -293,9 +292,7 @@ int SwitchApplications(Server& server, pid_t root) {
             }
         }
     }
-    PrintCensus("at30", censuses.front());
-    PrintCensus("at300", censuses.back());
-    PrintTrend(censuses);
+    PrintCensuses(censuses);
     return 0;
 }
 
@@ -311,9 +308,7 @@ int CycleMedia(Server& server, pid_t root) {
         censuses.push_back(Settled(root));
     }
     server.HoldAt(0);
-    PrintCensus("at30", censuses.front());
-    PrintCensus("at300", censuses.back());
-    PrintTrend(censuses);
+    PrintCensuses(censuses);
     printf("errors=%d\n", server.Errors());
     return 0;
 }

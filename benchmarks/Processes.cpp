@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace processes {
 
@@ -91,9 +92,10 @@ size_t Entries(const std::string& folder) {
 }
 
 Census Count(pid_t pid) {
+    const std::set<pid_t> tree = Tree(pid);
     Census census{Entries("/proc/" + std::to_string(pid) + "/fd"),
-                  Entries("/proc/" + std::to_string(pid) + "/task"), Tree(pid).size() - 1, 0};
-    for (pid_t member : Tree(pid)) {
+                  Entries("/proc/" + std::to_string(pid) + "/task"), tree.size() - 1, 0};
+    for (pid_t member : tree) {
         if (Name(member) == "veltoapp") {
             census.ourKiB += ProcessPrivateKiB(member);
         }
@@ -162,12 +164,12 @@ Census Settled(pid_t root) {
     return census;
 }
 
-void PrintCensus(const char* when, const Census& census) {
-    printf("%s_fds=%zu\n%s_threads=%zu\n%s_children=%zu\n%s_private_kib=%lld\n", when, census.descriptors,
-           when, census.threads, when, census.children, when, census.ourKiB);
-}
-
-void PrintTrend(const std::vector<Census>& censuses) {
+void PrintCensuses(const std::vector<Census>& censuses) {
+    for (const auto& [when, census] :
+         {std::pair<const char*, const Census&>{"at30", censuses.front()}, {"at300", censuses.back()}}) {
+        printf("%s_fds=%zu\n%s_threads=%zu\n%s_children=%zu\n%s_private_kib=%lld\n", when, census.descriptors,
+               when, census.threads, when, census.children, when, census.ourKiB);
+    }
     const double n = static_cast<double>(censuses.size());
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
     for (size_t i = 0; i < censuses.size(); ++i) {

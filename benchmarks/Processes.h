@@ -31,15 +31,14 @@ struct Census {
 /// The census once the processes have finished what the last round left them: their threads and children
 /// unchanged over half a second.
 Census Settled(pid_t root);
-/// The census as name=value lines, each name starting with `when`.
-void PrintCensus(const char* when, const Census& census);
 
 /// A long run's rounds, and the census every kCensusStep of them from the first step to the last.
 inline constexpr int kCensusStep = 30;
 inline constexpr int kRounds = 300;
 
-/// How much our private memory grew from the first census to the last along the least-squares line through
-/// all of them, in percent of the line's first value, and each census's memory.
-void PrintTrend(const std::vector<Census>& censuses);
+/// A long run's censuses, one every kCensusStep rounds, as name=value lines: the first ("at30_...") and the
+/// last ("at300_..."), how much our private memory grew from the first to the last along the least-squares
+/// line through all of them, in percent of the line's first value, and each census's memory.
+void PrintCensuses(const std::vector<Census>& censuses);
 
 }  // namespace processes
