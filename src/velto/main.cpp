@@ -3,11 +3,13 @@
 
 #include "base/Log.h"
 #include "base/OptionMap.h"
+#include "display/DFBContext.h"
 #include "velto/VeltoEntry.h"
 
 VELTO_LOG_MODULE("vltsvc");
 
 int main(int argc, char** argv) {
+    EndDirectFBWithProcess();
     OptionMap options;
     Parse(options, argc, argv);
     const bool supervisor = GetOption(options, "s");

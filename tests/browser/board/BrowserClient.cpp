@@ -4,6 +4,7 @@
 #include <string>
 
 #include "browser/ZPNApp.h"
+#include "display/DFBContext.h"
 #include "support/app/SingleAppManager.h"
 #include "web/VTSitePatchImpl.h"
 
@@ -30,6 +31,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    EndDirectFBWithProcess();
     if (argc < 2) {
         fprintf(stderr, "usage: browser_client URL\n");
         return 2;

@@ -17,6 +17,7 @@
 #include "base/GIdleSource.h"
 #include "base/GInputHandler.h"
 #include "display/CursorImages.h"
+#include "display/DFBContext.h"
 #include "display/DFBCursorFactory.h"
 #include "display/DFBInputHandler.h"
 #include "display/DeviceConfig.h"
@@ -140,6 +141,7 @@ gboolean Quit(gpointer loop) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    EndDirectFBWithProcess();
     // On a stack of its own, so that an overflowed stack is reported too.
     static char crashStack[64 * 1024];
     stack_t alternate{};
@@ -226,10 +228,5 @@ int main(int argc, char** argv) {
     g_main_loop_unref(loop);
     provider->CleanDisplaySurfaceContext();
     surface.reset();
-    // What this program shows has ended. DirectFB's own core shutdown, which would follow, now and then
-    // crashes under load: its dispatch thread destroys a layer context, detaching the window stack from the
-    // input devices, while the core is half shut down. The process's end takes the core instead.
-    fflush(stdout);
-    (void)provider.release();
-    _exit(0);
+    return 0;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "display/DFBContext.h"
 #include "shell/ZPNPirelApp.h"
 #include "shell/ZPNWebApp.h"
 #include "support/app/SingleAppManager.h"
@@ -30,6 +31,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    EndDirectFBWithProcess();
     if (argc < 3) {
         fprintf(stderr, "usage: shell_client web|pirel URL\n");
         return 2;

@@ -8,6 +8,7 @@
 
 #include "base/GInputHandler.h"
 #include "base/GMainTask.h"
+#include "display/DFBContext.h"
 #include "display/DFBInputHandler.h"
 #include "display/DeviceConfig.h"
 #include "display/VTScreen.h"
@@ -45,6 +46,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    EndDirectFBWithProcess();
     if (argc < 2) {
         fprintf(stderr, "usage: web_board_client URL\n");
         return 2;
