@@ -1,7 +1,6 @@
 #include "Processes.h"
 
 #include <dirent.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -128,22 +127,22 @@ long long PssKiB(pid_t root) {
 }
 
 double CpuMs(pid_t root) {
-    double ticks = 0;
+    double nanoseconds = 0;
     for (pid_t pid : Tree(root)) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
-            continue;
-        }
-        std::istringstream rest(line.substr(line.rfind(')') + 2));
-        std::string field;
-        for (int index = 3; index <= 15 && rest >> field; ++index) {
-            if (index == 14 || index == 15) {
-                ticks += std::stod(field);
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        DIR* folder = opendir(tasks.c_str());
+        while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr) {
+            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+            double onCpu = 0;
+            if (atoi(entry->d_name) > 0 && schedstat >> onCpu) {
+                nanoseconds += onCpu;
             }
         }
+        if (folder != nullptr) {
+            closedir(folder);
+        }
     }
-    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return nanoseconds / 1e6;
 }
 
 std::string Name(pid_t pid) {

@@ -18,7 +18,9 @@ std::set<pid_t> Tree(pid_t root);
 std::string Name(pid_t pid);
 /// The proportional set size of the whole tree, in KiB, the board's memory left out.
 long long PssKiB(pid_t root);
-/// User and system time of the whole tree, in milliseconds.
+/// The time on a CPU of every thread of the whole tree, in milliseconds, as the scheduler counts it to the
+/// nanosecond: the user and system times of /proc/PID/stat come in whole 10 ms ticks a process, too coarse
+/// for twenty idle seconds. A thread that ends between two readings takes its time with it.
 double CpuMs(pid_t root);
 
 /// What must end where it began in a long run: the descriptors and threads of a process, the processes
