@@ -39,7 +39,7 @@
 namespace {
 
 using processes::Census;
-using processes::CpuMs;
+using processes::CpuMeter;
 using processes::kCensusStep;
 using processes::kRounds;
 using processes::Name;
@@ -473,9 +473,9 @@ int Measure(const std::string& mode, const std::string& stamp, const std::string
         }
     } else if (mode == "idle") {
         std::this_thread::sleep_for(std::chrono::seconds(10));
-        const double before = CpuMs(root);
+        CpuMeter meter(root);
         std::this_thread::sleep_for(std::chrono::seconds(20));
-        printf("cpu_ms=%.0f\n", CpuMs(root) - before);
+        printf("cpu_ms=%.0f\n", meter.StopMs());
     } else if (mode == "switches") {
         status = SwitchApplications(server, root);
     } else if (mode == "media") {
@@ -506,10 +506,10 @@ int Measure(const std::string& mode, const std::string& stamp, const std::string
         } else {
             std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(*ready)) +
                                           std::chrono::seconds(1));
-            const double cpu = CpuMs(root);
+            CpuMeter meter(root);
             const auto flips = BoardFlips();
             auto counted = server.WaitFor("/frames", 30);
-            const double used = (CpuMs(root) - cpu) / 1000.0;
+            const double used = meter.StopMs() / 1000.0;
             const auto flipsAfter = BoardFlips();
             long long shown = frames == "board" && flips && flipsAfter ? *flipsAfter - *flips
                               : counted ? atoll(server.Value("/frames").c_str())

@@ -126,23 +126,55 @@ long long PssKiB(pid_t root) {
     return total;
 }
 
-double CpuMs(pid_t root) {
-    double nanoseconds = 0;
-    for (pid_t pid : Tree(root)) {
+CpuMeter::CpuMeter(pid_t root) : m_root(root) {
+    // Threads that are there now count from this reading on; any that start later, from their start.
+    Read();
+    m_used = 0;
+    m_reader = std::thread([this] {
+        std::unique_lock<std::mutex> lock(m_lock);
+        while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stop; })) {
+            lock.unlock();
+            Read();
+            lock.lock();
+        }
+    });
+}
+
+CpuMeter::~CpuMeter() {
+    if (m_reader.joinable()) {
+        StopMs();
+    }
+}
+
+double CpuMeter::StopMs() {
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_reader.join();
+    Read();
+    return m_used / 1e6;
+}
+
+void CpuMeter::Read() {
+    for (pid_t pid : Tree(m_root)) {
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
         DIR* folder = opendir(tasks.c_str());
         while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr) {
+            const pid_t tid = atoi(entry->d_name);
             std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
             double onCpu = 0;
-            if (atoi(entry->d_name) > 0 && schedstat >> onCpu) {
-                nanoseconds += onCpu;
+            if (tid > 0 && schedstat >> onCpu) {
+                auto seen = m_seen.emplace(tid, 0.0).first;
+                m_used += onCpu - seen->second;
+                seen->second = onCpu;
             }
         }
         if (folder != nullptr) {
             closedir(folder);
         }
     }
-    return nanoseconds / 1e6;
 }
 
 std::string Name(pid_t pid) {

@@ -5,9 +5,13 @@
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstddef>
+#include <map>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace processes {
@@ -18,10 +22,31 @@ std::set<pid_t> Tree(pid_t root);
 std::string Name(pid_t pid);
 /// The proportional set size of the whole tree, in KiB, the board's memory left out.
 long long PssKiB(pid_t root);
-/// The time on a CPU of every thread of the whole tree, in milliseconds, as the scheduler counts it to the
-/// nanosecond: the user and system times of /proc/PID/stat come in whole 10 ms ticks a process, too coarse
-/// for twenty idle seconds. A thread that ends between two readings takes its time with it.
-double CpuMs(pid_t root);
+/// The CPU time that a process tree uses from the meter's making to `StopMs`, as the scheduler counts it to
+/// the nanosecond for each thread (the user and system times of /proc/PID/stat come in whole 10 ms ticks a
+/// process, too coarse for twenty idle seconds). It reads every thread of the tree every 100 ms, so that a
+/// thread that ends takes at most what it used since the last reading with it.
+class CpuMeter {
+public:
+    explicit CpuMeter(pid_t root);
+    ~CpuMeter();
+    CpuMeter(const CpuMeter&) = delete;
+    CpuMeter& operator=(const CpuMeter&) = delete;
+
+    /// Reads once more, stops, and gives the time used, in milliseconds.
+    double StopMs();
+
+private:
+    void Read();
+
+    const pid_t m_root;
+    std::map<pid_t, double> m_seen;  // each thread's time at its last reading, in nanoseconds
+    double m_used = 0;
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_stop = false;
+    std::thread m_reader;
+};
 
 /// What must end where it began in a long run: the descriptors and threads of a process, the processes
 /// below it, and the memory of our own processes among them (WebKit's are not ours).
