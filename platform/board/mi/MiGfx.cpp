@@ -31,13 +31,20 @@ uint32_t BytesPerPixel(MI_GFX_ColorFmt_e format) {
     return 0;
 }
 
-// `count` pixels of `value` from `row`, as wide as the CPU stores them. Rows of video memory are aligned to
-// their pixels' size.
+// `count` pixels of `value` from `row`: a few pixels one by one, then copies of what is filled, each twice as
+// long as the last, with the C library's widest stores.
 void FillRow(uint8_t* row, uint32_t count, uint32_t value, uint32_t bpp) {
-    if (bpp == 4) {
-        std::fill_n(reinterpret_cast<uint32_t*>(row), count, value);
-    } else {
-        std::fill_n(reinterpret_cast<uint16_t*>(row), count, static_cast<uint16_t>(value));
+    const uint16_t narrow = static_cast<uint16_t>(value);
+    const void* pixel = bpp == 4 ? static_cast<const void*>(&value) : &narrow;
+    const size_t bytes = size_t{count} * bpp;
+    size_t filled = std::min<size_t>(bytes, 64);
+    for (size_t at = 0; at < filled; at += bpp) {
+        memcpy(row + at, pixel, bpp);
+    }
+    while (filled < bytes) {
+        const size_t more = std::min(filled, bytes - filled);
+        memcpy(row + filled, row, more);
+        filled += more;
     }
 }
 
@@ -169,9 +176,11 @@ MI_S32 MI_GFX_QuickFill(const MI_GFX_Surface_t* dst, const MI_GFX_Rect_t* rect, 
     }
     const uint32_t bpp = BytesPerPixel(dst->eColorFmt);
     const uint32_t value = Convert(color, dst->eColorFmt);
-    for (uint32_t y = 0; y < rect->u32Height; ++y) {
-        uint8_t* row = base + size_t(rect->s32Ypos + y) * dst->u32Stride + size_t(rect->s32Xpos) * bpp;
-        FillRow(row, rect->u32Width, value, bpp);
+    // The first row filled, the others are copies of it.
+    uint8_t* first = base + size_t(rect->s32Ypos) * dst->u32Stride + size_t(rect->s32Xpos) * bpp;
+    FillRow(first, rect->u32Width, value, bpp);
+    for (uint32_t y = 1; y < rect->u32Height; ++y) {
+        memcpy(first + size_t(y) * dst->u32Stride, first, size_t{rect->u32Width} * bpp);
     }
     link->Bump(board::Counter::Fills);
     return MI_SUCCESS;

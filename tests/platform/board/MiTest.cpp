@@ -61,6 +61,16 @@ TEST_F(MiTest, GfxFillsAndBlitsOnlyInsideVideoMemory) {
     ASSERT_EQ(MI_GFX_QuickFill(&dst, &all, 0x80102030, &fence), MI_SUCCESS);
     EXPECT_EQ(MI_GFX_WaitAllDone(false, fence), MI_SUCCESS);
     EXPECT_EQ(Pixel(dst, 63, 31), 0x80102030u);
+    // A rectangle of an odd width inside it: every pixel of it, and none beside it.
+    const MI_GFX_Rect_t inner{5, 3, 37, 4};
+    ASSERT_EQ(MI_GFX_QuickFill(&dst, &inner, 0x11223344, &fence), MI_SUCCESS);
+    for (int y = 2; y <= 7; ++y) {
+        for (int x = 4; x <= 42; ++x) {
+            const bool inside = x >= 5 && x < 42 && y >= 3 && y < 7;
+            ASSERT_EQ(Pixel(dst, x, y), inside ? 0x11223344u : 0x80102030u) << x << "," << y;
+        }
+    }
+    ASSERT_EQ(MI_GFX_QuickFill(&dst, &all, 0x80102030, &fence), MI_SUCCESS);
 
     const MI_GFX_Surface_t src = Surface(64 * 1024);
     const MI_GFX_Rect_t corner{0, 0, 8, 8};
@@ -71,7 +81,7 @@ TEST_F(MiTest, GfxFillsAndBlitsOnlyInsideVideoMemory) {
     ASSERT_EQ(MI_GFX_BitBlit(&src, &corner, &dst, &to, &copy, &fence), MI_SUCCESS);
     EXPECT_EQ(Pixel(dst, 13, 23), 0xFF00FF00u);
     EXPECT_EQ(Pixel(dst, 14, 23), 0x80102030u);
-    EXPECT_EQ(Stat("fills"), 2);
+    EXPECT_EQ(Stat("fills"), 4);
     EXPECT_EQ(Stat("blits"), 1);
 
     struct {
@@ -98,7 +108,7 @@ TEST_F(MiTest, GfxFillsAndBlitsOnlyInsideVideoMemory) {
     rgb565.eColorFmt = E_MI_GFX_FMT_RGB565;
     EXPECT_EQ(MI_GFX_BitBlit(&rgb565, &corner, &dst, &to, &copy, &fence), GfxErr(E_MI_ERR_NOT_SUPPORT));
     EXPECT_EQ(MI_GFX_WaitAllDone(false, MI_U16(fence + 1)), GfxErr(E_MI_ERR_ILLEGAL_PARAM));
-    EXPECT_EQ(Stat("fills"), 2);
+    EXPECT_EQ(Stat("fills"), 4);
     EXPECT_EQ(MI_GFX_Close(), MI_SUCCESS);
     EXPECT_EQ(MI_GFX_Close(), GfxErr(E_MI_ERR_SYS_NOTREADY));
 }
