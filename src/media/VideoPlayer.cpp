@@ -1,5 +1,7 @@
 #include "media/VideoPlayer.h"
 
+#include <malloc.h>
+
 #include <cmath>
 
 #include "base/GMainTask.h"
@@ -32,6 +34,9 @@ VideoPlayer::VideoPlayer(VeltoClient* client)
 VideoPlayer::~VideoPlayer() {
     VLOG_DBG("~VideoPlayer");
     m_player.reset();
+    // glibc keeps what the player's threads freed in their arenas, where the next video's threads don't
+    // always find it: the heap would wander upwards from one video to the next. It goes back to the system.
+    malloc_trim(0);
     if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
         manager->Unregister(this);
     }
