@@ -373,6 +373,7 @@ pid_t Spawn(std::vector<std::string> argv, const std::string& url) {
     if (child == 0) {
         setpgid(0, 0);
         std::vector<char*> pointers;
+        pointers.reserve(argv.size() + 1);
         for (std::string& argument : argv) {
             pointers.push_back(argument.data());
         }
