@@ -1,7 +1,9 @@
 #include "base/Paths.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -58,4 +60,10 @@ bool IsContainedName(const std::string& name) {
         rest.remove_prefix(slash + 1);
     }
     return true;
+}
+
+std::string ProgramPrefixPath(const std::string& name) {
+    std::error_code failed;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+    return failed ? std::string() : (program.parent_path().parent_path() / name).string();
 }

@@ -14,6 +14,10 @@ std::string ResourceFileURL(const char* name);
 std::string HomeFilePath(const std::string& name);
 std::string HomeFilePath(const char* name);
 
+/// `name` under the folder that holds the program's own folder: "<prefix>/lib/x.so" for "lib/x.so" when the
+/// program runs as "<prefix>/bin/veltoapp". Empty when the program's path can't be read.
+std::string ProgramPrefixPath(const std::string& name);
+
 /// True for a relative name that stays inside the directory it is joined to: not empty, not absolute, no
 /// ".." component, no NUL.
 bool IsContainedName(const std::string& name);

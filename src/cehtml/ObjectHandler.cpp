@@ -1,14 +1,12 @@
 #include "cehtml/ObjectHandler.h"
 
-#include <limits.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 
 #include "base/Log.h"
+#include "base/Paths.h"
 #include "cehtml/AirPlayer.h"
 #include "cehtml/CachePlugin.h"
 #include "cehtml/HomePagePlugin.h"
@@ -129,16 +127,9 @@ std::string ObjectHandler::PluginPath() {
     if (const char* path = getenv("VELTO_PLUGIN_PATCH")) {
         return path;
     }
-    char self[PATH_MAX];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) {
-        return kDefaultPlugin;
-    }
-    std::string program(self, static_cast<size_t>(length));
     // <prefix>/bin/veltoapp -> <prefix>/lib/libveltoplugin.so
-    std::string folder = program.substr(0, program.rfind('/'));
-    folder = folder.substr(0, folder.rfind('/'));
-    return folder + "/" + kDefaultPlugin;
+    const std::string path = ProgramPrefixPath(kDefaultPlugin);
+    return path.empty() ? kDefaultPlugin : path;
 }
 
 ObjectHandler::ObjectHandler() {

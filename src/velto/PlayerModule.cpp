@@ -2,21 +2,14 @@
 
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "base/Log.h"
+#include "base/Paths.h"
 
 VELTO_LOG_MODULE("player");
 
 namespace {
-
-// Beside the program's other libraries, and only there; empty when the program can't be found.
-std::string ModulePath() {
-    std::error_code failed;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
-    return failed ? std::string() : (program.parent_path().parent_path() / "lib" / kPlayerModule).string();
-}
 
 // Loads the module once, on the main loop, as the engine and the script objects ask for players there.
 class LoadingFactory : public VeltoPlayerFactory {
@@ -42,8 +35,9 @@ private:
         if (m_started != nullptr || m_failed) {
             return m_started;
         }
-        // Never unloaded: the engine keeps the module's factory, and its threads may outlive the last page.
-        const std::string path = ModulePath();
+        // From beside the program's other libraries, and only there. Never unloaded: the engine keeps the
+        // module's factory, and its threads may outlive the last page.
+        const std::string path = ProgramPrefixPath(std::string("lib/") + kPlayerModule);
         void* module = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         m_entry = module != nullptr ? static_cast<const PlayerModuleEntry*>(dlsym(module, kPlayerModuleEntry))
                                     : nullptr;
