@@ -16,15 +16,27 @@ namespace processes {
 
 namespace {
 
+// The ids that name entries of `folder` (/proc, or a process's task folder).
+std::vector<pid_t> Ids(const std::string& folder) {
+    std::vector<pid_t> ids;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (const pid_t id = atoi(entry->d_name); id > 0) {
+                ids.push_back(id);
+            }
+        }
+        closedir(dir);
+    }
+    return ids;
+}
+
 // The parent of every process, read from /proc.
 std::map<pid_t, pid_t> Parents() {
     std::map<pid_t, pid_t> parents;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = proc != nullptr ? readdir(proc) : nullptr) {
-        pid_t pid = atoi(entry->d_name);
-        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    for (pid_t pid : Ids("/proc")) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
         std::string line;
-        if (pid <= 0 || !std::getline(stat, line)) {
+        if (!std::getline(stat, line)) {
             continue;
         }
         // The name in brackets may hold spaces: the fields after it count from its end.
@@ -34,9 +46,6 @@ std::map<pid_t, pid_t> Parents() {
         pid_t parent = 0;
         rest >> state >> parent;
         parents[pid] = parent;
-    }
-    if (proc != nullptr) {
-        closedir(proc);
     }
     return parents;
 }
@@ -160,19 +169,14 @@ double CpuMeter::StopMs() {
 void CpuMeter::Read() {
     for (pid_t pid : Tree(m_root)) {
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-        DIR* folder = opendir(tasks.c_str());
-        while (dirent* entry = folder != nullptr ? readdir(folder) : nullptr) {
-            const pid_t tid = atoi(entry->d_name);
-            std::ifstream schedstat(tasks + "/" + entry->d_name + "/schedstat");
+        for (pid_t tid : Ids(tasks)) {
+            std::ifstream schedstat(tasks + "/" + std::to_string(tid) + "/schedstat");
             double onCpu = 0;
-            if (tid > 0 && schedstat >> onCpu) {
+            if (schedstat >> onCpu) {
                 auto seen = m_seen.emplace(tid, 0.0).first;
                 m_used += onCpu - seen->second;
                 seen->second = onCpu;
             }
-        }
-        if (folder != nullptr) {
-            closedir(folder);
         }
     }
 }
