@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mman.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -146,22 +147,29 @@ Board::~Board() {
 }
 
 pid_t Board::Start(char* const* argv) {
-    const std::vector<std::string> env = CommandEnvironment();
-    const pid_t pid = fork();
-    if (pid != 0) {
-        return pid;
+    std::vector<std::string> environment = CommandEnvironment();
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& item : environment) {
+        envp.push_back(item.data());
     }
-    // DirectFB's fatal paths signal the whole process group: give the command a session of its own.
-    setsid();
+    envp.push_back(nullptr);
+    // DirectFB's fatal paths signal the whole process group: give the command a session of its own. Spawned,
+    // not forked, as the window's thread runs beside this one.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
     sigset_t none;
     sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const std::string& item : env) {
-        putenv(const_cast<char*>(item.c_str()));
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], nullptr, &attributes, argv, envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        errno = error;
+        return -1;
     }
-    execvp(argv[0], argv);
-    fprintf(stderr, "velto-board: cannot run %s: %s\n", argv[0], strerror(errno));
-    _exit(127);
+    return pid;
 }
 
 int Board::Run(char* const* argv) {
@@ -173,7 +181,7 @@ int Board::Run(char* const* argv) {
     const UniqueFd sigfd(signalfd(-1, &signals, SFD_CLOEXEC));
     m_child = Start(argv);
     if (m_child < 0 || !sigfd.valid()) {
-        fprintf(stderr, "velto-board: cannot start %s: %s\n", argv[0], strerror(errno));
+        fprintf(stderr, "velto-board: cannot run %s: %s\n", argv[0], strerror(errno));
         return 127;
     }
     int status = 0;

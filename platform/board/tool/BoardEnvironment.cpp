@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 namespace board {
@@ -17,7 +18,13 @@ std::vector<std::string> CommandEnvironment() {
         args += ",";
         args += more;
     }
-    return {"DFBARGS=" + args};
+    std::vector<std::string> environment = {"DFBARGS=" + args};
+    for (char** at = environ; *at != nullptr; ++at) {
+        if (strncmp(*at, "DFBARGS=", 8) != 0) {
+            environment.emplace_back(*at);
+        }
+    }
+    return environment;
 }
 
 }  // namespace board

@@ -5,9 +5,9 @@
 
 namespace board {
 
-/// The variables, as NAME=VALUE, that a command on the board needs besides the board's own environment:
-/// DirectFB's options, with the module folder beside this program and our system module. Options already
-/// in DFBARGS follow ours, so that they win.
+/// The environment, as NAME=VALUE items, of a command on the board: the board's own, with DirectFB's
+/// options in DFBARGS: the module folder beside this program and our system module, followed by the
+/// options already in DFBARGS, so that they win.
 std::vector<std::string> CommandEnvironment();
 
 }  // namespace board

@@ -5,11 +5,13 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,28 +28,60 @@ void WriteFile(const char* path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
-// Starts argv with its output on two pipes; the child gets a session of its own.
+// This process's environment, each NAME=value item of `overrides` taking the place of that variable.
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> merged;
+    for (char** at = environ; *at != nullptr; ++at) {
+        const std::string item = *at;
+        const std::string prefix = item.substr(0, item.find('=') + 1);
+        const bool replaced = std::any_of(overrides.begin(), overrides.end(), [&](const std::string& o) {
+            return o.compare(0, prefix.size(), prefix) == 0;
+        });
+        if (!replaced) {
+            merged.push_back(item);
+        }
+    }
+    merged.insert(merged.end(), overrides.begin(), overrides.end());
+    return merged;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& items) {
+    std::vector<char*> pointers;
+    pointers.reserve(items.size() + 1);
+    for (std::string& item : items) {
+        pointers.push_back(item.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts argv with its output on two pipes; the child gets a session of its own. Spawned, not forked: a
+// forked copy of this many-threaded process may hang before its exec on a lock another thread held.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int* out, int* err) {
     int o[2], e[2];
-    if (pipe2(o, O_CLOEXEC) != 0 || pipe2(e, O_CLOEXEC) != 0) {
+    if (pipe2(o, O_CLOEXEC) != 0) {
         return -1;
     }
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setsid();
-        dup2(o[1], 1);
-        dup2(e[1], 2);
-        for (const std::string& item : env) {
-            putenv(const_cast<char*>(item.c_str()));
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv) {
-            args.push_back(const_cast<char*>(a.c_str()));
-        }
-        args.push_back(nullptr);
-        execv(args[0], args.data());
-        _exit(127);
+    if (pipe2(e, O_CLOEXEC) != 0) {
+        close(o[0]);
+        close(o[1]);
+        return -1;
     }
+    std::vector<std::string> args = argv, environment = MergedEnvironment(env);
+    const std::vector<char*> argp = Pointers(args), envp = Pointers(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, o[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, e[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argp[0], &actions, &attributes, argp.data(), envp.data()) != 0) {
+        pid = -1;
+    }
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
     close(o[1]);
     close(e[1]);
     *out = o[0];
