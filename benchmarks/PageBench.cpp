@@ -14,18 +14,15 @@
 // the flashing and beeping clip given by --clip in a page on the board and reports how far its sound lay
 // from its picture at the start, after a pause and after a seek.
 
-#include <httplib.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -34,10 +31,13 @@
 
 #include "AvOffset.h"
 #include "BoardLink.h"
+#include "PageServer.h"
 #include "Processes.h"
 
 namespace {
 
+using pages::NowNs;
+using pages::Server;
 using processes::Census;
 using processes::CpuMeter;
 using processes::kCensusStep;
@@ -47,199 +47,6 @@ using processes::PrintCensuses;
 using processes::PssKiB;
 using processes::Settled;
 using processes::Tree;
-
-using Clock = std::chrono::system_clock;
-
-int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
-}
-
-// Two animation frames after the load: the page is on screen and running.
-constexpr const char kStartPage[] = R"(<!DOCTYPE html><html><body style="background:#123">
-<h1 style="color:#fff">Velto</h1><script>
-requestAnimationFrame(() => requestAnimationFrame(() => fetch("/done")));
-</script></body></html>)";
-
-// A full-screen animation that changes every pixel in every frame; it counts the frames that the engine
-// delivers over ten seconds, starting one second after the load.
-constexpr const char kAnimationPage[] = R"(<!DOCTYPE html><html><head><style>
-html, body { margin: 0; height: 100%; overflow: hidden }
-@keyframes shift { from { background: #102040 } to { background: #f0c020 } }
-body { animation: shift 1s linear infinite alternate }
-</style></head><body><script>
-let frames = 0;
-const count = () => { ++frames; requestAnimationFrame(count); };
-requestAnimationFrame(count);
-fetch("/ready");
-setTimeout(() => {
-    const first = frames;
-    setTimeout(() => fetch("/frames?n=" + (frames - first)), 10000);
-}, 1000);
-</script></body></html>)";
-
-// Each key turns the whole page to the other of two colours.
-constexpr const char kKeyPage[] = R"(<!DOCTYPE html><html><body style="margin:0;height:100vh;background:#000">
-<script>
-let dark = true;
-addEventListener("keydown", () => {
-    dark = !dark;
-    document.body.style.background = dark ? "#000" : "#fff";
-});
-fetch("/ready");
-</script></body></html>)";
-
-// The supervisor's home sends it to the application at once; the application asks the bench whether to
-// close itself or to wait for the SIGKILL that ends every tenth one.
-constexpr const char kHomeCyclePage[] = R"(<!DOCTYPE html><html><body style="background:#400"><script>
-setTimeout(() => velto.sendPlatformMessage("loadappwebui", location.origin + "/app"), 100);
-</script></body></html>)";
-constexpr const char kAppCyclePage[] = R"(<!DOCTYPE html><html><body style="background:#004"><script>
-fetch("/switch").then(r => r.text()).then(how => {
-    if (how == "close") setTimeout(() => velto.sendPlatformMessage("close", ""), 100);
-});
-</script></body></html>)";
-
-// Load, play, seek and stop the clip, over and over, in one page; every cycle is counted.
-constexpr const char kMediaCyclePage[] =
-    R"(<!DOCTYPE html><html><body style="margin:0"><div id="box"></div><script>
-let cycles = 0;
-const cycle = () => {
-    const box = document.getElementById("box");
-    box.innerHTML = '<object type="video/mp4" style="width:320px;height:180px"></object>';
-    const v = box.firstChild;
-    let seeked = false;
-    v.onPlayStateChange = (state) => {
-        if (state == 1 && !seeked) {
-            seeked = true;
-            v.seek(1000);
-            setTimeout(() => {
-                v.stop();
-                v.onPlayStateChange = null;  // the next object takes the decoder: no news of that
-                fetch("/cycle?n=" + (++cycles)).then(() => setTimeout(cycle, 20));
-            }, 200);
-        } else if (state == 6) {
-            v.onPlayStateChange = null;
-            fetch("/cycle?n=" + (++cycles) + "&error=1").then(() => setTimeout(cycle, 20));
-        }
-    };
-    v.data = location.origin + "/clips/" + new URLSearchParams(location.search).get("clip");
-    v.play(1);
-};
-cycle();
-</script></body></html>)";
-
-// The time at which the page first asked for each path, and the last value it gave.
-class Server {
-public:
-    Server() {
-        m_server.set_keep_alive_max_count(1);
-        m_server.Get("/page", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(kStartPage, "text/html");
-        });
-        m_server.Get("/animation", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(kAnimationPage, "text/html");
-        });
-        m_server.Get("/keys", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(kKeyPage, "text/html");
-        });
-        m_server.Get("/home", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(kHomeCyclePage, "text/html");
-        });
-        m_server.Get("/app", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(kAppCyclePage, "text/html");
-        });
-        m_server.Get("/media", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(kMediaCyclePage, "text/html");
-        });
-        m_server.Get("/avsync", [](const httplib::Request&, httplib::Response& r) {
-            r.set_content(avoffset::kPage, "text/html");
-        });
-        m_server.Get("/switch", [this](const httplib::Request&, httplib::Response& r) {
-            std::unique_lock<std::mutex> hold(m_lock);
-            ++m_switches;
-            r.set_content(m_switches % 10 == 0 ? "wait" : "close", "text/plain");
-            m_changed.notify_all();
-            HoldWhile(hold, m_switches);
-        });
-        m_server.Get("/cycle", [this](const httplib::Request& request, httplib::Response& r) {
-            std::unique_lock<std::mutex> hold(m_lock);
-            m_cycles = atoi(request.get_param_value("n").c_str());
-            m_errors += request.has_param("error") ? 1 : 0;
-            m_changed.notify_all();
-            r.set_content("", "text/plain");
-            HoldWhile(hold, m_cycles);
-        });
-        m_server.Get(R"(/(done|ready|frames|resumed|seeking|finished))",
-                     [this](const httplib::Request& request, httplib::Response& r) {
-                         std::lock_guard<std::mutex> hold(m_lock);
-                         m_times.emplace(request.path, NowNs());
-                         if (request.has_param("n")) {
-                             m_values[request.path] = request.get_param_value("n");
-                         }
-                         m_changed.notify_all();
-                         r.set_content("", "text/plain");
-                     });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~Server() {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string Url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(m_port) + path;
-    }
-    // When the page asked for `path`, waiting up to `seconds`.
-    std::optional<int64_t> WaitFor(const std::string& path, int seconds) {
-        std::unique_lock<std::mutex> hold(m_lock);
-        if (!m_changed.wait_for(hold, std::chrono::seconds(seconds),
-                                [&] { return m_times.count(path) > 0; })) {
-            return std::nullopt;
-        }
-        return m_times[path];
-    }
-    // Serves `file` as the clip of the media cycles.
-    void Clip(const std::string& file) { m_server.set_mount_point("/clips", file); }
-    // Waits up to `seconds` until the switches or cycles counted reach `count`; the count then.
-    int WaitForCount(bool switches, int count, int seconds) {
-        std::unique_lock<std::mutex> hold(m_lock);
-        m_changed.wait_for(hold, std::chrono::seconds(seconds),
-                           [&] { return (switches ? m_switches : m_cycles) >= count; });
-        return switches ? m_switches : m_cycles;
-    }
-    // The answer to switch or cycle `count` waits until the next HoldAt, so that the page stands still, at
-    // the same point of its round each time, while its processes are counted.
-    void HoldAt(int count) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        m_holdAt = count;
-        m_changed.notify_all();
-    }
-    int Errors() {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_errors;
-    }
-    std::string Value(const std::string& path) {
-        std::lock_guard<std::mutex> hold(m_lock);
-        return m_values[path];
-    }
-
-private:
-    void HoldWhile(std::unique_lock<std::mutex>& hold, int count) {
-        const int at = m_holdAt;
-        if (count == at) {
-            m_changed.wait_for(hold, std::chrono::seconds(120), [&] { return m_holdAt != at; });
-        }
-    }
-
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::map<std::string, int64_t> m_times;
-    std::map<std::string, std::string> m_values;
-    int m_switches = 0, m_cycles = 0, m_errors = 0, m_holdAt = 0;
-};
 
 std::optional<long long> BoardFlips() {
     FILE* stats = popen("velto-board stats", "r");
@@ -362,25 +169,28 @@ int RefreshesUntilChange(board::BoardLink& link) {
     return -1;
 }
 
-// Starts `argv` in a process group of its own, with "{url}" replaced.
+// Starts `argv` in a process group of its own, with "{url}" replaced; -1 when it can't.
 pid_t Spawn(std::vector<std::string> argv, const std::string& url) {
+    std::vector<char*> pointers;
+    pointers.reserve(argv.size() + 1);
     for (std::string& argument : argv) {
         for (size_t at = argument.find("{url}"); at != std::string::npos; at = argument.find("{url}")) {
             argument.replace(at, 5, url);
         }
+        pointers.push_back(argument.data());
     }
-    pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        std::vector<char*> pointers;
-        pointers.reserve(argv.size() + 1);
-        for (std::string& argument : argv) {
-            pointers.push_back(argument.data());
-        }
-        pointers.push_back(nullptr);
-        execvp(pointers[0], pointers.data());
-        _exit(127);
+    pointers.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    pid_t child = -1;
+    if (const int error = posix_spawnp(&child, pointers[0], nullptr, &attributes, pointers.data(), environ);
+        error != 0) {
+        errno = error;
+        child = -1;
     }
+    posix_spawnattr_destroy(&attributes);
     return child;
 }
 
@@ -449,6 +259,10 @@ int Measure(const std::string& mode, const std::string& stamp, const std::string
     const std::string url = server.Url(PagePath(mode, clip));
     const int64_t spawned = NowNs();
     pid_t child = Spawn(command, url);
+    if (child < 0) {
+        fprintf(stderr, "page_bench: cannot run %s: %s\n", command[0].c_str(), strerror(errno));
+        return 1;
+    }
     pid_t root = child;
     int64_t started = spawned;
     if (!stamp.empty()) {
@@ -505,8 +319,9 @@ int Measure(const std::string& mode, const std::string& stamp, const std::string
             fprintf(stderr, "page_bench: the animation never loaded\n");
             status = 1;
         } else {
-            std::this_thread::sleep_until(Clock::time_point(std::chrono::nanoseconds(*ready)) +
-                                          std::chrono::seconds(1));
+            std::this_thread::sleep_until(
+                std::chrono::system_clock::time_point(std::chrono::nanoseconds(*ready)) +
+                std::chrono::seconds(1));
             CpuMeter meter(root);
             const auto flips = BoardFlips();
             auto counted = server.WaitFor("/frames", 30);
