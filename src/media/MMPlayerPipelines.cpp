@@ -1,0 +1,214 @@
+// The player's two pipelines, from the demuxer to the buffer and from the buffer to the decoder: their
+// making, start, seek and end, and the playback steps over them, all on the runner thread.
+#include <cstdlib>
+
+#include "base/Log.h"
+#include "media/DemuxerRegistry.h"
+#include "media/MMPlayer.h"
+
+VELTO_LOG_MODULE("player")
+
+namespace {
+
+bool Enable4K() {
+    static const bool enabled = getenv("VELTO_PLAYER_ENABLE_4K") != nullptr;
+    return enabled;
+}
+
+}  // namespace
+
+bool MMPlayer::EnsureDemuxerPipeline() {
+    if (m_dmxPipeline) {
+        return false;
+    }
+    m_dmxSource = std::make_unique<MMDemuxSource>(m_demuxer.get());
+    m_dmxPipeline =
+        std::make_unique<MMPipeline>(this, m_dmxSource.get(), static_cast<ESSink*>(&m_buffer), "buffer");
+    return true;
+}
+
+bool MMPlayer::EnsureDecoderPipeline() {
+    if (m_decPipeline) {
+        return false;
+    }
+    m_decSink = std::make_unique<MMDecoderSink>(m_decoder.get());
+    m_decPipeline =
+        std::make_unique<MMPipeline>(this, static_cast<ESSource*>(&m_buffer), m_decSink.get(), "injector");
+    return true;
+}
+
+void MMPlayer::DemuxerPipelineStart() {
+    VT_ASSERT(m_demuxer.get());
+    if (EnsureDemuxerPipeline()) {
+        m_dmxPipeline->Run();
+    }
+}
+
+void MMPlayer::DemuxerPipelineStop() {
+    if (m_dmxPipeline) {
+        m_dmxPipeline->MarkDestory();
+    }
+    ++m_abortCount;
+    m_dmxPipeline.reset();
+    m_dmxSource.reset();
+    m_buffer.Flush();
+    --m_abortCount;
+}
+
+bool MMPlayer::DemuxerPipelineSeek(double microseconds) {
+    VT_ASSERT(m_demuxer.get());
+    DemuxerPipelineStop();
+    m_seeking = true;
+    if (m_demuxer->Seek(microseconds) != kDemuxOk) {
+        VLOG_ERR("Seek to %f ---> Failed", microseconds);
+        m_seeking = false;
+        m_client->notifyNetworkError();
+        return false;
+    }
+    VLOG_DBG("Seek to %f ---> OK", microseconds);
+    DemuxerPipelineStart();
+    return true;
+}
+
+void MMPlayer::DecoderPipelineStart() {
+    EnsureDecoderPipeline();
+    m_decPipeline->Run();
+}
+
+void MMPlayer::DecoderPipelinePause() {
+    if (m_decPipeline) {
+        m_decPipeline->Pause();
+    }
+}
+
+void MMPlayer::DecoderPipelineResume() {
+    if (EnsureDecoderPipeline()) {
+        m_decPipeline->Run();
+    } else {
+        m_decPipeline->Resume();
+    }
+}
+
+void MMPlayer::DecoderPipelineStop() {
+    m_decPipeline.reset();
+    m_decSink.reset();
+}
+
+bool MMPlayer::DoLoadURL(const std::string& url) {
+    VT_ASSERT(m_curState == STATE_STOP);
+    DemuxerPipelineStop();
+    return DemuxerOpen(url);
+}
+
+bool MMPlayer::DemuxerOpen(const std::string& url) {
+    m_width = m_height = 0;
+    m_duration = 0;
+    m_hasVideo = m_hasAudio = m_seekable = false;
+    ++m_abortCount;
+    m_demuxer.reset();
+    --m_abortCount;
+    m_demuxer.reset(CreateDemuxer(this));
+    if (!m_demuxer) {
+        VLOG_ERR("OOM");
+        return false;
+    }
+    const int opened = m_demuxer->Open(url.c_str());
+    if (opened == kDemuxCancelled) {
+        VLOG_WRN("Cancel opening stream");
+        m_demuxer.reset();
+        return false;
+    }
+    if (opened != kDemuxOk) {
+        VLOG_ERR("Failed(%d) to open stream", opened);
+        m_demuxer.reset();
+        m_client->notifyNetworkError();
+        return false;
+    }
+    m_url = url;
+    int32_t width = 0, height = 0;
+    double duration = 0;
+    const int meta = m_demuxer->GetMeta(&width, &height, &duration, &m_hasVideo, &m_hasAudio, &m_seekable);
+    if (meta != kDemuxOk) {
+        VLOG_ERR("Failed(%d) to get metadata", meta);
+        m_client->notifyDecoderError();
+        return false;
+    }
+    m_width = width;
+    m_height = height;
+    m_duration = duration;
+    if (!Enable4K() && (width > 1920 || height > 1080)) {
+        VLOG_ERR("This device does not support video playback(>1080p) due to memory constraint");
+        m_client->notifyDecoderError();
+        return false;
+    }
+    SetCurState("loading", STATE_LOADING);
+    m_client->notifyMetaReady(width, height, duration, m_hasVideo, m_hasAudio);
+    return true;
+}
+
+bool MMPlayer::DecoderInit() {
+    VT_ASSERT(m_demuxer.get());
+    VT_ASSERT(!m_decoder.get());
+    MMAudioCodec audio;
+    MMVideoCodec video;
+    if (m_demuxer->GetCodec(&audio, &video) != kDemuxOk) {
+        m_client->notifyDecoderError();
+        VLOG_ERR("Failed to init decoder");
+        return false;
+    }
+    m_decoder.reset(CreateMMESDecoder(this));
+    if (!m_decoder) {
+        VLOG_ERR("Failed to create decoder");
+        m_client->notifyDecoderError();
+        return false;
+    }
+    VLOG_DBG("Create decoder[%p]", static_cast<void*>(m_decoder.get()));
+    if (!m_decoder->Init(audio, video)) {
+        // Not set up, it would refuse every call: a later play makes a new one.
+        VLOG_ERR("Failed to init decoder");
+        m_decoder.reset();
+        return false;
+    }
+    m_decoder->SetWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
+    return true;
+}
+
+void MMPlayer::StartPlayback() {
+    if (m_decoder || DecoderInit()) {
+        m_decoder->Play();
+        DecoderPipelineStart();
+        SetCurState("playing", STATE_PLAY);
+    } else {
+        VLOG_ERR("Failed to init decoder");
+    }
+}
+
+void MMPlayer::PausePlayback() {
+    VT_ASSERT(m_curState == STATE_PLAY);
+    m_decoder->Pause();
+    DecoderPipelinePause();
+    DisableReportPosition();
+    SetCurState("pausing", STATE_PAUSE);
+}
+
+void MMPlayer::ResumePlayback() {
+    VT_ASSERT(m_curState == STATE_PAUSE);
+    if (!m_decoder->Resume()) {
+        m_decoder->Play();
+    }
+    DecoderPipelineResume();
+    SetCurState("resuming", STATE_PLAY);
+    m_buffering = false;
+}
+
+void MMPlayer::StopPlayback() {
+    DecoderPipelineStop();
+    DemuxerPipelineStop();
+    if (m_decoder) {
+        m_decoder->Stop();
+        m_decoder->Term();
+        m_decoder.reset();
+    }
+    SetCurState("stopping", STATE_STOP);
+    DisableReportPosition();
+}
