@@ -211,7 +211,12 @@ bool DLDMultiScheduler::WaitForWork() {
 
 bool DLDMultiScheduler::WaitForEnd() {
     VT_AutoLock lock(m_cond);
-    while (m_running && m_paused) {
+    // Transfers held for their readers, and sessions still to get a request, wait to move again rather than
+    // end the run; idle sessions with nothing to send do.
+    const auto waitingToMove = [this] {
+        return !HasWorkLocked() && (!m_active.empty() || !m_waiting.empty());
+    };
+    while (m_running && (m_paused || waitingToMove())) {
         m_sleeping = true;
         m_cond.Wait(nullptr);
         m_sleeping = false;
