@@ -25,7 +25,7 @@ __attribute__((format(printf, 3, 0))) void LogBridge(void* object, int level, co
     int prefix = snprintf(line, sizeof(line), "VD[%s|%s]::", "ffmpeg", name);
     prefix = prefix < 0 ? 0 : prefix;
     vsnprintf(line + prefix, sizeof(line) - size_t(prefix), format, args);
-    VLOG_DBG("%s", line);
+    VLOG_DBG("%s\n", line);
 }
 
 }  // namespace
@@ -35,8 +35,12 @@ FFMpegCtx::FFMpegCtx() {
     av_log_set_level(AV_LOG_DEBUG);
     av_log_set_callback(&LogBridge);
     avformat_network_init();
-    if (getenv("VELTO_FFMPEG_CURL") != nullptr || getenv("FFMPEG_CURL_IO") != nullptr) {
+    // Read once in a process, as the demuxer factory reads its own.
+    static const bool onDownloader =
+        getenv("VELTO_FFMPEG_CURL") != nullptr || getenv("FFMPEG_CURL_IO") != nullptr;
+    if (onDownloader) {
         EnsureDownloader();
+        VT_ASSERT(RemoteFileManager::Downloader());
     }
 }
 
