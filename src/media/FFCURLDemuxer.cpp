@@ -61,7 +61,7 @@ int FFCURLDemuxer::GetMeta(int32_t* width, int32_t* height, double* duration, bo
 bool FFCURLDemuxer::Cancel() {
     const bool cancel = FFDemuxer::Cancel();
     if (cancel) {
-        VLOG_OUT("Interrupt: I/O operation is to be cancelled");
+        VLOG_OUT("Interrupt: I/O operation is to be cancelled\n");
     }
     return cancel;
 }
@@ -71,7 +71,7 @@ AVFormatContext* FFCURLDemuxer::AllocateContext(const char* url) {
     if (url == nullptr || *url == '\0') {
         return nullptr;
     }
-    VLOG_DBG("AllocateContext: %s", url);
+    VLOG_DBG("AllocateContext: %s\n", url);
     AVFormatContext* context = avformat_alloc_context();
     if (context == nullptr) {
         return nullptr;
@@ -94,7 +94,7 @@ AVFormatContext* FFCURLDemuxer::AllocateContext(const char* url) {
 }
 
 void FFCURLDemuxer::DestroyContext(AVFormatContext* context) {
-    VLOG_OUT("DestroyContext: %p", static_cast<void*>(context));
+    VLOG_OUT("DestroyContext: %p\n", static_cast<void*>(context));
     avformat_close_input(&context);
     if (m_io != nullptr) {
         avio_flush(m_io);
@@ -112,7 +112,7 @@ int FFCURLDemuxer::IoRead(void* opaque, uint8_t* buffer, int size) {
     const uint32_t read =
         self->m_file->ReadWithPolicy(buffer, uint32_t(size), &self->m_cancel, &self->m_policy);
     if (read >= 1) {
-        VLOG_DBG("io_read(%d): %u bytes", size, read);
+        VLOG_DBG("io_read(%d): %u bytes\n", size, read);
         return int(read);
     }
     if (self->m_cancel.last) {
@@ -125,7 +125,7 @@ int FFCURLDemuxer::IoRead(void* opaque, uint8_t* buffer, int size) {
 int64_t FFCURLDemuxer::IoSeek(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<FFCURLDemuxer*>(opaque);
     if (!self->m_file) {
-        VLOG_ERR("Seek Failed(%lld, %d) -> %lld", (long long)offset, whence, -1LL);
+        VLOG_ERR("Seek Failed(%lld, %d) -> %lld\n", (long long)offset, whence, -1LL);
         return -1;
     }
     if (whence == AVSEEK_SIZE) {
@@ -133,14 +133,14 @@ int64_t FFCURLDemuxer::IoSeek(void* opaque, int64_t offset, int whence) {
     }
     if (self->m_file->IsSeekable()) {
         const bool pending = self->m_seekPending.load();
-        VLOG_DBG("io_seek(%lld - > %lld, %s) for Seek action[%d]", (long long)self->m_file->GetPosition(),
+        VLOG_DBG("io_seek(%lld - > %lld, %s) for Seek action[%d]\n", (long long)self->m_file->GetPosition(),
                  (long long)offset, WhenceName(whence), pending);
         const int64_t result =
             self->m_file->SeekOptimize(whence, offset, !pending, &self->m_cancel, &self->m_policy);
         self->m_seekPending = false;
-        VLOG_OUT("Seek(%lld, %d) -> %lld", (long long)offset, whence, (long long)result);
+        VLOG_OUT("Seek(%lld, %d) -> %lld\n", (long long)offset, whence, (long long)result);
         return result <= 0 && self->m_cancel.last ? AVERROR_EXIT : result;
     }
-    VLOG_OUT("Check and Seek(%lld, %d)", (long long)offset, whence);
+    VLOG_OUT("Check and Seek(%lld, %d)\n", (long long)offset, whence);
     return self->m_file->SeekInBuffer(whence, offset);
 }

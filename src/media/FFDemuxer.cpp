@@ -31,6 +31,39 @@ std::string DescriptorName(AVCodecID id) {
     return descriptor != nullptr ? descriptor->name : "";
 }
 
+void AVStreamToVideoCodec(const AVStream* s, MMVideoCodec* video) {
+    video->codecId = s->codecpar->codec_id;
+    video->bitRate = int32_t(s->codecpar->bit_rate);
+    video->width = s->codecpar->width;
+    video->height = s->codecpar->height;
+    video->frameDuration = FrameDuration(s);
+    video->codecpar = s->codecpar;
+    video->codecName = DescriptorName(s->codecpar->codec_id);
+    VLOG_DBG("Video Codec[%s|%x]: frame_duration:%d, bitrate:%d width:%d, height:%d\n",
+             video->codecName.c_str(), unsigned(video->codecId), video->frameDuration, video->bitRate,
+             video->width, video->height);
+}
+
+void AVStreamToAudioCodec(const AVStream* s, MMAudioCodec* audio) {
+    audio->codecId = s->codecpar->codec_id;
+    audio->bitRate = int32_t(s->codecpar->bit_rate);
+    audio->sampleRate = s->codecpar->sample_rate;
+    audio->channels = s->codecpar->ch_layout.nb_channels;
+    audio->frameDuration = FrameDuration(s);
+    audio->codecpar = s->codecpar;
+    audio->codecName = DescriptorName(s->codecpar->codec_id);
+    char format[64] = {};
+    const AVSampleFormat sampleFormat = AVSampleFormat(s->codecpar->format);
+    if (sampleFormat != AV_SAMPLE_FMT_NONE) {
+        av_get_sample_fmt_string(format, sizeof(format), sampleFormat);
+    }
+    audio->sampleFormat = format;
+    VLOG_DBG(
+        "Audio Codec[%s|%x]: frame_duration:%d, bitrate:%d, sample_rate:%d, channels:%d, sample_fmt:\"%s\"\n",
+        audio->codecName.c_str(), unsigned(audio->codecId), audio->frameDuration, audio->bitRate,
+        audio->sampleRate, audio->channels, audio->sampleFormat.c_str());
+}
+
 // A seek that lands past its key frame moves back by this much at first, in microseconds, twice as far
 // each further time; a key frame within the reach after the target counts as reached.
 constexpr int64_t kSeekStepBack = 500000;
@@ -47,11 +80,11 @@ MMDemuxer* CreateFFDemuxer(MMDemuxerClient* client) {
 }
 
 FFDemuxer::FFDemuxer(MMDemuxerClient* client) : MMDemuxer(client) {
-    VLOG_DBG("this(%p)", static_cast<void*>(this));
+    VLOG_DBG("this(%p)\n", static_cast<void*>(this));
 }
 
 FFDemuxer::~FFDemuxer() {
-    VLOG_DBG("this(%p)", static_cast<void*>(this));
+    VLOG_DBG("this(%p)\n", static_cast<void*>(this));
     CloseNow();
 }
 
@@ -66,7 +99,7 @@ void FFDemuxer::DestroyContext(AVFormatContext* context) {
 int FFDemuxer::InterruptCallback(void* opaque) {
     auto* self = static_cast<FFDemuxer*>(opaque);
     if (self != nullptr && self->Cancel()) {
-        VLOG_OUT("Interrupt: I/O operation is to be cancelled");
+        VLOG_OUT("Interrupt: I/O operation is to be cancelled\n");
         return 1;
     }
     return 0;
@@ -79,7 +112,7 @@ bool FFDemuxer::Cancel() {
 }
 
 int FFDemuxer::PerformIO(const char* name, const std::function<int()>& action) {
-    VLOG_LOG("Perform IO: %s", name);
+    VLOG_LOG("Perform IO: %s\n", name);
     VT_AutoLock lock(m_action);
     m_pending = true;
     const int result = action();
@@ -95,14 +128,14 @@ bool FFDemuxer::IsCancelledExit(int result) const {
 
 int FFDemuxer::Open(const char* url) {
     VT_ASSERT(m_context == nullptr);
-    VLOG_DBG("Open: %s", url);
+    VLOG_DBG("Open: %s\n", url);
     m_context = AllocateContext(url);
     if (m_context == nullptr) {
         if (Cancel()) {  // an open of the resource that a stop cut short
-            VLOG_WRN("Canceled open url: %s", url);
+            VLOG_WRN("Canceled open url: %s\n", url);
             return kDemuxCancelled;
         }
-        VLOG_ERR("OOM ");
+        VLOG_ERR("OOM \n");
         return kDemuxNoContext;
     }
     m_closed = false;
@@ -112,20 +145,20 @@ int FFDemuxer::Open(const char* url) {
     if (result < 0) {
         m_closed = true;
         if (result == AVERROR_EXIT) {
-            VLOG_WRN("Canceled open url: %s", url);
+            VLOG_WRN("Canceled open url: %s\n", url);
             return kDemuxCancelled;
         }
-        VLOG_ERR("Failed to open url: %s", url);
+        VLOG_ERR("Failed to open url: %s\n", url);
         return kDemuxFailed;
     }
     result =
         PerformIO("avformat_find_stream_info", [&] { return avformat_find_stream_info(m_context, nullptr); });
     if (result < 0) {
         if (IsCancelledExit(result)) {
-            VLOG_WRN("Canceled open url: %s", url);
+            VLOG_WRN("Canceled open url: %s\n", url);
             return kDemuxCancelled;
         }
-        VLOG_ERR("Could not find codec parameters: %s", url);
+        VLOG_ERR("Could not find codec parameters: %s\n", url);
         return kDemuxNoStream;
     }
     m_seenDts.assign(m_context->nb_streams, false);
@@ -164,7 +197,7 @@ MMSample* FFDemuxer::MakeSample(AVStream* stream, AvPacketPtr packet) {
 int FFDemuxer::Read(MMSample** out) {
     VT_ASSERT(*out == nullptr);
     if (m_closed) {
-        VLOG_DBG("Ignore read action in case of stream closed");
+        VLOG_DBG("Ignore read action in case of stream closed\n");
         return kDemuxCancelled;
     }
     if (m_firstRead) {
@@ -173,7 +206,7 @@ int FFDemuxer::Read(MMSample** out) {
             AVStream* audio = m_context->streams[m_selection.audio];
             const AVCodecParameters* par = audio->codecpar;
             if (par->codec_id == AV_CODEC_ID_VORBIS && par->extradata_size > 0) {
-                VLOG_DBG("Pack VORBIS config data as 1st sample");
+                VLOG_DBG("Pack VORBIS config data as 1st sample\n");
                 AvPacketPtr packet(av_packet_alloc());
                 if (packet && av_new_packet(packet.get(), par->extradata_size) == 0) {
                     memcpy(packet->data, par->extradata, size_t(par->extradata_size));
@@ -181,7 +214,7 @@ int FFDemuxer::Read(MMSample** out) {
                     *out = MakeSample(audio, std::move(packet));
                     return kDemuxOk;
                 }
-                VLOG_ERR("OOM:Failed to create new AVPacket with size:%d", par->extradata_size);
+                VLOG_ERR("OOM:Failed to create new AVPacket with size:%d\n", par->extradata_size);
             }
         }
     }
@@ -204,28 +237,31 @@ int FFDemuxer::ReadPacket(MMSample** out) {
     const int result = PerformIO("av_read_frame", [&] { return av_read_frame(m_context, packet.get()); });
     if (result < 0) {
         const AVIOContext* pb = m_context->pb;
-        VLOG_ERR("Read failed with error code: 0x%x, %d ,eof_reached %d, error %d", unsigned(result), result,
-                 pb != nullptr ? pb->eof_reached : 0, pb != nullptr ? pb->error : 0);
+        VLOG_ERR("Read failed with error code: 0x%x, %d ,eof_reached %d\uFF0Cerror %d\n", unsigned(result),
+                 result, pb != nullptr ? pb->eof_reached : 0, pb != nullptr ? pb->error : 0);
+        VLOG_ERR("AVERROR_INVALIDDATA %d\n", AVERROR_INVALIDDATA);
+        VLOG_ERR("AVERROR_EXIT %d\n", AVERROR_EXIT);
+        VLOG_ERR("AVERROR_EOF %d\n", AVERROR_EOF);
         if (result == AVERROR_INVALIDDATA) {
-            VLOG_OUT("IO error!");
+            VLOG_OUT("IO error!\n");
             return pb != nullptr && pb->error == AVERROR_EXIT ? kDemuxCancelled : kDemuxFailed;
         }
         if (result == AVERROR_EOF && (pb == nullptr || pb->error == 0 || pb->error == AVERROR_EOF)) {
-            VLOG_OUT("EOS reached");
+            VLOG_OUT("EOS reached\n");
             *out = new MMSampleEOS;
             return kDemuxEnd;
         }
         if (IsCancelledExit(result)) {
-            VLOG_OUT("IO(C) Canceled");
+            VLOG_OUT("IO(C) Canceled\n");
             return kDemuxCancelled;
         }
         // A failed transfer is an error, never an end.
-        VLOG_OUT("IO error(%d), pb-error(%d)", result, pb != nullptr ? pb->error : 0);
+        VLOG_OUT("IO error(%d), pb-error(%d)\n", result, pb != nullptr ? pb->error : 0);
         return kDemuxFailed;
     }
     AVStream* stream = m_context->streams[packet->stream_index];
     if (stream->discard == AVDISCARD_ALL) {
-        VLOG_LOG("Skip packet from discard stream[%d]", packet->stream_index);
+        VLOG_LOG("Skip packet from discard stream[%d]\n", packet->stream_index);
         *out = new MMSampleCorrupt;
         return kDemuxOk;
     }
@@ -237,7 +273,7 @@ int FFDemuxer::ReadPacket(MMSample** out) {
         packet->dts = packet->pts;
     }
     if (packet->pts == AV_NOPTS_VALUE || packet->dts == AV_NOPTS_VALUE) {
-        VLOG_DBG("Skip packet with invalid PTS/DTS value from stream[%d]", packet->stream_index);
+        VLOG_DBG("Skip packet with invalid PTS/DTS value from stream[%d]\n", packet->stream_index);
         *out = new MMSampleCorrupt;
         return kDemuxOk;
     }
@@ -257,7 +293,7 @@ int FFDemuxer::ReadPacket(MMSample** out) {
         }
         m_awaitKey = false;
     }
-    VLOG_LOG("Got packet from stream[%d]", packet->stream_index);
+    VLOG_LOG("Got packet from stream[%d]\n", packet->stream_index);
     if (m_filter && packet->stream_index == m_selection.video) {
         FilterPacket(stream, packet.get());
     }
@@ -285,7 +321,7 @@ int FFDemuxer::Seek(double target) {
     if (m_closed) {
         return kDemuxCancelled;
     }
-    VLOG_DBG("Seek(%f)", target);
+    VLOG_DBG("Seek(%f)\n", target);
     ClearCancelledIO();
     const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
     const int64_t wanted = int64_t(target) + start;
@@ -304,7 +340,7 @@ int FFDemuxer::Seek(double target) {
         const bool reached = ReachesKeyFrame(wanted + kKeyFrameReach);
         if (!reached) {
             ts = std::max(start, wanted - back);
-            VLOG_DBG("Seek(%f) lands past its key frame: from %f", target, double(ts - start));
+            VLOG_DBG("Seek(%f) lands past its key frame: from %f\n", target, double(ts - start));
         }
         result = seekTo();
         if (reached) {
@@ -317,14 +353,14 @@ int FFDemuxer::Seek(double target) {
         }
         m_awaitKey = m_selection.video >= 0;
         m_soundFrom = ts != wanted ? wanted : AV_NOPTS_VALUE;
-        VLOG_DBG("Seek(%f) OK", target);
+        VLOG_DBG("Seek(%f) OK\n", target);
         return kDemuxOk;
     }
     if (IsCancelledExit(result)) {
-        VLOG_WRN("Canceled seek: %f", target);
+        VLOG_WRN("Canceled seek: %f\n", target);
         return kDemuxCancelled;
     }
-    VLOG_ERR("Failed seek to: %f", target);
+    VLOG_ERR("Failed seek to: %f\n", target);
     return kDemuxNoStream;
 }
 
@@ -365,7 +401,7 @@ int FFDemuxer::GetMeta(int32_t* width, int32_t* height, double* duration, bool* 
     *height = m_selection.height;
     *hasVideo = m_selection.video >= 0;
     *hasAudio = m_selection.audio >= 0;
-    VLOG_OUT("META: w(%d), h(%d), d(%f), v(%d), a(%d), s(%d)", *width, *height, *duration, *hasVideo,
+    VLOG_OUT("META: w(%d), h(%d), d(%f), v(%d), a(%d), s(%d)\n", *width, *height, *duration, *hasVideo,
              *hasAudio, *seekable);
     return kDemuxOk;
 }
@@ -378,34 +414,18 @@ int FFDemuxer::GetCodec(MMAudioCodec* audio, MMVideoCodec* video) {
         return kDemuxNoStream;
     }
     if (m_selection.video >= 0) {
-        const AVStream* s = m_context->streams[m_selection.video];
-        video->codecId = s->codecpar->codec_id;
-        video->bitRate = int32_t(s->codecpar->bit_rate);
-        video->width = s->codecpar->width;
-        video->height = s->codecpar->height;
-        video->frameDuration = FrameDuration(s);
-        video->codecpar = s->codecpar;
-        video->codecName = DescriptorName(s->codecpar->codec_id);
+        AVStreamToVideoCodec(m_context->streams[m_selection.video], video);
     }
     if (m_selection.audio >= 0) {
-        const AVStream* s = m_context->streams[m_selection.audio];
-        audio->codecId = s->codecpar->codec_id;
-        audio->bitRate = int32_t(s->codecpar->bit_rate);
-        audio->sampleRate = s->codecpar->sample_rate;
-        audio->channels = s->codecpar->ch_layout.nb_channels;
-        audio->frameDuration = FrameDuration(s);
-        audio->codecpar = s->codecpar;
-        audio->codecName = DescriptorName(s->codecpar->codec_id);
-        const char* format = av_get_sample_fmt_name(AVSampleFormat(s->codecpar->format));
-        audio->sampleFormat = format != nullptr ? format : "";
+        AVStreamToAudioCodec(m_context->streams[m_selection.audio], audio);
     }
-    VLOG_DBG("GetCodec: Video[%d]:(%s), Audio[%d]:(%s)", m_selection.video, video->codecName.c_str(),
+    VLOG_DBG("GetCodec: Video[%d]:(%s), Audio[%d]:(%s)\n", m_selection.video, video->codecName.c_str(),
              m_selection.audio, audio->codecName.c_str());
     return kDemuxOk;
 }
 
 int FFDemuxer::CancelAction() {
-    VLOG_DBG("Cancel current pending action");
+    VLOG_DBG("Cancel current pending action\n");
     m_cancelRequested = true;
     {
         VT_AutoLock lock(m_action);
@@ -414,12 +434,16 @@ int FFDemuxer::CancelAction() {
         }
     }
     m_cancelRequested = false;
-    VLOG_DBG("Cancelled");
+    VLOG_DBG("Cancelled\n");
     return 0;
 }
 
 void FFDemuxer::CloseNow() {
     CancelAction();
+    ReleaseContext();
+}
+
+void FFDemuxer::ReleaseContext() {
     m_filter.reset();
     if (m_context != nullptr) {
         DestroyContext(m_context);
@@ -429,8 +453,10 @@ void FFDemuxer::CloseNow() {
 }
 
 int FFDemuxer::Close() {
-    VLOG_DBG("Stop[1]: Cancel pending action");
-    CloseNow();
-    VLOG_DBG("Stop[3]: Done");
+    VLOG_DBG("Stop[1]: Cancel pending action\n");
+    CancelAction();
+    VLOG_DBG("Stop[2]: Destory context\n");
+    ReleaseContext();
+    VLOG_DBG("Stop[3]: Done\n");
     return 0;
 }

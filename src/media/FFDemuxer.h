@@ -43,6 +43,8 @@ protected:
     void CloseNow();
 
 private:
+    /// The bitstream filter and the context go, and the demuxer is closed.
+    void ReleaseContext();
     static int InterruptCallback(void* opaque);
     int PerformIO(const char* name, const std::function<int()>& action);
     bool CanPlayCodec(const AVStream* stream);

@@ -9,7 +9,7 @@ FFSample::FFSample(const AVStream* stream, AvPacketPtr packet, int64_t startTick
     : m_stream(stream), m_packet(std::move(packet)), m_startTicks(startTicks) {
     VT_ASSERT(!!m_stream);
     if (m_packet->buf == nullptr) {
-        VLOG_ERR("m_packet.buf == NULL");
+        VLOG_ERR("m_packet.buf == NULL\n");
     }
     ObjectTracer::Instance().TraceNew("FFSample");
 }

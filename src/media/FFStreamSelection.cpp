@@ -41,14 +41,14 @@ int FFDemuxer::SelectStream() {
     m_selection = FFStreamSelection{};
     AVFormatContext* context = m_context;
     if (context == nullptr || context->nb_streams == 0) {
-        VLOG_ERR("Substream is not available");
+        VLOG_ERR("Substream is not available\n");
         return kDemuxNoStream;
     }
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         context->streams[i]->discard = AVDISCARD_ALL;
     }
     if (IsHls(context)) {
-        VLOG_OUT("HLS stream found");
+        VLOG_OUT("HLS stream found\n");
         SelectHLSStream();
     } else {
         SelectDefaultStream();
@@ -65,14 +65,14 @@ int FFDemuxer::SelectStream() {
 
 void FFDemuxer::SelectDefaultStream() {
     AVFormatContext* context = m_context;
-    VLOG_DBG("Select progressive stream:%u", context->nb_streams);
+    VLOG_DBG("Select progressive stream:%u\n", context->nb_streams);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* s = context->streams[i];
         const AVCodecParameters* par = s->codecpar;
         if (DescriptorNameOf(s) == nullptr) {
             continue;
         }
-        VLOG_DBG("Stream[%u]: Codec(%s), Res(%d * %d), BitRate(%d), Group(%d)", i, DescriptorNameOf(s),
+        VLOG_DBG("Stream[%u]: Codec(%s), Res(%d * %d), BitRate(%d), Group(%d)\n", i, DescriptorNameOf(s),
                  par->width, par->height, int(par->bit_rate), s->id);
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && CanPlayCodec(s) && par->width >= m_selection.width &&
             par->height >= m_selection.height) {
@@ -93,12 +93,12 @@ void FFDemuxer::SelectDefaultStream() {
             }
         }
     }
-    VLOG_DBG("Selected Video(%d), Audio(%d)", m_selection.video, m_selection.audio);
+    VLOG_DBG("Selected Video(%d), Audio(%d)\n", m_selection.video, m_selection.audio);
 }
 
 void FFDemuxer::SelectHLSStream() {
     AVFormatContext* context = m_context;
-    VLOG_DBG("Select HLS stream");
+    VLOG_DBG("Select HLS stream\n");
     std::vector<FFStreamSelection> candidates(context->nb_streams);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* s = context->streams[i];
@@ -106,7 +106,7 @@ void FFDemuxer::SelectHLSStream() {
         const AVDictionaryEntry* variant = av_dict_get(s->metadata, "variant_bitrate", nullptr, 0);
         const int32_t bitRate =
             variant != nullptr ? int32_t(strtol(variant->value, nullptr, 10)) : int32_t(par->bit_rate);
-        VLOG_DBG("HLS[%u/%u]: Group(%d) Bitrate(%d), Size(%d * %d)", i, context->nb_streams, s->id, bitRate,
+        VLOG_DBG("HLS[%u/%u]: Group(%d) Bitrate(%d), Size(%d * %d)\n", i, context->nb_streams, s->id, bitRate,
                  par->width, par->height);
         if (!CanPlayCodec(s)) {
             continue;
@@ -166,6 +166,6 @@ void FFDemuxer::SelectHLSStream() {
     }
     if (choice != nullptr) {
         m_selection = *choice;
-        VLOG_DBG("Selected Video(%d), Audio(%d)", m_selection.video, m_selection.audio);
+        VLOG_DBG("Selected Video(%d), Audio(%d)\n", m_selection.video, m_selection.audio);
     }
 }

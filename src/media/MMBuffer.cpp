@@ -5,12 +5,12 @@
 VELTO_LOG_MODULE("buffer")
 
 MMBuffer::MMBuffer(uint32_t max, uint32_t high, uint32_t low) : m_max(max), m_high(high), m_low(low) {
-    VLOG_DBG("this (%p)", static_cast<void*>(this));
+    VLOG_DBG("this (%p)\n", static_cast<void*>(this));
 }
 
 MMBuffer::~MMBuffer() {
     Flush();
-    VLOG_DBG("this (%p)", static_cast<void*>(this));
+    VLOG_DBG("this (%p)\n", static_cast<void*>(this));
 }
 
 uint32_t MMBuffer::Count() {
@@ -26,7 +26,7 @@ bool MMBuffer::Full() {
 bool MMBuffer::Enough() {
     VT_AutoLock lock(m_lock);
     const bool enough = m_eos || m_samples.size() >= m_high;
-    VLOG_DBG("MMBuffer::Enough(%d,%zu)->%d", m_eos, m_samples.size(), enough);
+    VLOG_DBG("MMBuffer::Enough(%d,%zu)->%d\n", m_eos, m_samples.size(), enough);
     return enough;
 }
 
@@ -49,19 +49,19 @@ bool MMBuffer::Push(MMSample* sample) {
     VT_ASSERT(sample != nullptr);
     VT_AutoLock lock(m_lock);
     if (m_eos) {
-        VLOG_ERR("Ignore & delete sample after EOS");
+        VLOG_ERR("Ignore & delete sample after EOS\n");
         delete sample;
         return true;
     }
     if (m_samples.size() >= m_max) {
-        VLOG_ERR("Failed to append sample to buffer: %p", static_cast<void*>(sample));
+        VLOG_ERR("Failed to append sample to buffer: %p\n", static_cast<void*>(sample));
         delete sample;
         return false;
     }
     m_samples.push_back(sample);
     m_bytes += uint64_t(sample->GetSize());
     m_eos = sample->IsEOS();
-    VLOG_DBG("Total cached sample[%zu] data size: %llu", m_samples.size(), (unsigned long long)m_bytes);
+    VLOG_DBG("Total cached sample[%zu] data size: %llu\n", m_samples.size(), (unsigned long long)m_bytes);
     return true;
 }
 
@@ -84,7 +84,7 @@ bool MMBuffer::Read(MMSample** out) {
 
 bool MMBuffer::Flush() {
     VT_AutoLock lock(m_lock);
-    VLOG_DBG("Clear! still remain %zu samples in buffer", m_samples.size());
+    VLOG_DBG("Clear! still remain %zu samples in buffer\n", m_samples.size());
     for (MMSample* sample : m_samples) {
         delete sample;
     }
@@ -96,6 +96,6 @@ bool MMBuffer::Flush() {
 
 void MMBuffer::DumpStatus() {
     VT_AutoLock lock(m_lock);
-    VLOG_OUT("MMBuffer[%p]::Buffer(M:%u,H:%u,L:%u,C:%zu)", static_cast<void*>(this), m_max, m_high, m_low,
+    VLOG_OUT("MMBuffer[%p]::Buffer(M:%u,H:%u,L:%u,C:%zu)\n", static_cast<void*>(this), m_max, m_high, m_low,
              m_samples.size());
 }

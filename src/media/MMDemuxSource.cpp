@@ -14,20 +14,20 @@ constexpr useconds_t kCancelledNap = 10000;
 }  // namespace
 
 bool MMDemuxSource::Read(MMSample** out) {
-    VLOG_DBG("Read.");
+    VLOG_DBG("Read.\n");
     const int result = m_demuxer->Read(out);
     if (result == kDemuxOk || result == kDemuxEnd) {
-        VLOG_DBG("OK");
+        VLOG_DBG("OK\n");
         return true;
     }
     if (result == kDemuxCancelled) {
         VT_ASSERT(*out == nullptr);
-        VLOG_ERR("Cancellled");
+        VLOG_ERR("Cancellled\n");
         usleep(kCancelledNap);
         *out = new MMSampleCorrupt;
         return true;
     }
-    VLOG_ERR("Error:%d", result);
+    VLOG_ERR("Error:%d\n", result);
     return false;
 }
 

@@ -59,7 +59,7 @@ bool MMPipeline::IsRunning() {
 }
 
 void MMPipeline::ThreadTerm() {
-    VLOG_LOG("%s(%p)", m_name.c_str(), static_cast<void*>(this));
+    VLOG_LOG("%s(%p)\n", m_name.c_str(), static_cast<void*>(this));
     {
         VT_AutoLock lock(m_lock);
         m_client = nullptr;
@@ -68,7 +68,7 @@ void MMPipeline::ThreadTerm() {
     }
     m_source->GetSourceSync()->Broadcast();
     m_sink->GetSinkSync()->Broadcast();
-    VLOG_LOG("%s(%p) OK", m_name.c_str(), static_cast<void*>(this));
+    VLOG_LOG("%s(%p) OK\n", m_name.c_str(), static_cast<void*>(this));
 }
 
 bool MMPipeline::Running() {
@@ -88,14 +88,14 @@ bool MMPipeline::Reportable(MMPipelineClient** client) {
 }
 
 void MMPipeline::ThreadProc() {
-    VLOG_LOG("%s(%p) Start...", m_name.c_str(), static_cast<void*>(this));
+    VLOG_LOG("%s(%p) Start...\n", m_name.c_str(), static_cast<void*>(this));
     while (Running()) {
         if (!ContinueWork() || !WaitSrcReady() || !WaitSinkNotFull() || !PerformAction()) {
-            VLOG_DBG("%s(%p) Exit...", m_name.c_str(), static_cast<void*>(this));
+            VLOG_DBG("%s(%p) Exit...\n", m_name.c_str(), static_cast<void*>(this));
             break;
         }
     }
-    VLOG_DBG("%s(%p) Quit...", m_name.c_str(), static_cast<void*>(this));
+    VLOG_DBG("%s(%p) Quit...\n", m_name.c_str(), static_cast<void*>(this));
 }
 
 bool MMPipeline::ContinueWork() {
@@ -188,7 +188,7 @@ bool MMPipeline::PerformAction() {
             usleep(1000);
             return true;
         }
-        VLOG_LOG("%s(%p) EOS, Exit...", m_name.c_str(), static_cast<void*>(this));
+        VLOG_LOG("%s(%p) EOS, Exit...\n", m_name.c_str(), static_cast<void*>(this));
         return false;
     }
     VT_AutoLock lock(m_sink->GetSinkSync()->sync());

@@ -38,18 +38,18 @@ MMPlayer::MMPlayer(VeltoClient* client)
 }
 
 MMPlayer::~MMPlayer() {
-    VLOG_DBG("this(%p)", static_cast<void*>(this));
+    VLOG_DBG("this(%p)\n", static_cast<void*>(this));
     stop();
     PostQuit();
     WaitQuit();
     m_demuxer.reset();
     ObjectTracer::Instance().Dump();
-    VLOG_DBG("this(%p), ok", static_cast<void*>(this));
+    VLOG_DBG("this(%p), ok\n", static_cast<void*>(this));
 }
 
 void MMPlayer::RunTaskOnNeeded() {
     if (!IsRunning()) {
-        VLOG_DBG("Run task...");
+        VLOG_DBG("Run task...\n");
         Run("player");
     }
 }
@@ -60,7 +60,7 @@ void MMPlayer::Post(const char* name, void (MMPlayer::*handler)()) {
 }
 
 bool MMPlayer::load(const std::string& url) {
-    VLOG_DBG("load(%s)", url.c_str());
+    VLOG_DBG("load(%s)\n", url.c_str());
     RunTaskOnNeeded();
     PostTask(new VeltoTask("load", &MMPlayer::DoLoad, this, url));
     return true;
@@ -99,7 +99,7 @@ void MMPlayer::StopAndWait() {
 bool MMPlayer::setPosition(double seconds) {
     // A position that is no number or infinite has nowhere to go.
     if (!std::isfinite(seconds)) {
-        VLOG_ERR("Refused position %f", seconds);
+        VLOG_ERR("Refused position %f\n", seconds);
         return false;
     }
     DisableReportPosition();
@@ -129,14 +129,14 @@ bool MMPlayer::setMute(bool mute) {
 
 void MMPlayer::SetCurState(const char* change, PlayerState state) {
     const int32_t old = m_curState.exchange(state);
-    VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)", static_cast<void*>(this), change,
-             StateName(old), StateName(state), StateName(m_pndState), StateName(m_pndState));
+    VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)\n", static_cast<void*>(this),
+             change, StateName(old), StateName(state), StateName(m_pndState), StateName(m_pndState));
 }
 
 void MMPlayer::SetPndState(const char* change, PlayerState state) {
     const int32_t old = m_pndState.exchange(state);
-    VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)", static_cast<void*>(this), change,
-             StateName(m_curState), StateName(m_curState), StateName(old), StateName(state));
+    VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)\n", static_cast<void*>(this),
+             change, StateName(m_curState), StateName(m_curState), StateName(old), StateName(state));
 }
 
 void MMPlayer::DisableReportPosition() {
@@ -216,10 +216,10 @@ void MMPlayer::DoResume() {
     switch (m_curState.load()) {
         case STATE_PAUSE:
             if (m_seeking) {
-                VLOG_DBG("player is seeking!!!only set state to play,ResumePlayback should after seek");
+                VLOG_DBG("player is seeking!!!only set state to play,ResumePlayback should after seek\n");
                 SetPndState("resume", STATE_PLAY);
             } else if (m_buffering && !m_buffer.SourceBufferEnough()) {
-                VLOG_DBG("Buffering!! do not set decoder resume !!!");
+                VLOG_DBG("Buffering!! do not set decoder resume !!!\n");
                 SetCurState("resuming", STATE_PLAY);
                 DecoderPipelineResume();
                 SetPndState("resume", STATE_NULL);
@@ -247,7 +247,7 @@ void MMPlayer::DoStop() {
 
 void MMPlayer::DoSeek(double microseconds) {
     if (!m_seekable) {
-        VLOG_WRN("Non-seekable content");
+        VLOG_WRN("Non-seekable content\n");
         EnableReportPosition();
         m_client->notfiySeeked(false);
         return;
@@ -291,7 +291,7 @@ void MMPlayer::DoSeek(double microseconds) {
 void MMPlayer::DoOnBufferEnough() {
     bool completedSeek = false;
     if (m_seeking) {
-        VLOG_DBG("DMX Seek OK,notifyPosition : %f", m_seekPos.load());
+        VLOG_DBG("DMX Seek OK,notifyPosition : %f\n", m_seekPos.load());
         m_client->notifyPosition(m_seekPos);
         m_client->notfiySeeked(true);
         m_seeking = false;
@@ -318,7 +318,7 @@ void MMPlayer::DoOnBufferEnough() {
 void MMPlayer::DoOnBufferUnderflow() {
     m_buffering = true;
     if (m_curState == STATE_PLAY && m_decoder) {
-        VLOG_OUT("Pause decoder due to buffer underrun");
+        VLOG_OUT("Pause decoder due to buffer underrun\n");
         m_client->notifyBuffering();
         m_decoder->Pause();
         DisableReportPosition();
@@ -329,7 +329,7 @@ void MMPlayer::DoOnBufferReady() {
     m_buffering = false;
     PostRepaint(0, 0, 0, 0);
     if (m_curState == STATE_PLAY && m_decoder) {
-        VLOG_OUT("Resume decoder due to buffer ready");
+        VLOG_OUT("Resume decoder due to buffer ready\n");
         m_client->notifyBuffered();
         if (!m_decoder->Resume()) {
             m_decoder->Play();

@@ -56,22 +56,22 @@ bool MMPlayer::CanPlayType(const char* codec) {
             }
         }
     }
-    VLOG_WRN("Codec[%s] is not supported", codec != nullptr ? codec : "");
+    VLOG_WRN("Codec[%s] is not supported\n", codec != nullptr ? codec : "");
     return false;
 }
 
 void MMPlayer::OnSinkEnough(ESSink* sink) {
     if (sink == static_cast<ESSink*>(&m_buffer)) {
-        VLOG_DBG("Buffer enough");
+        VLOG_DBG("Buffer enough\n");
         PostTask(new VeltoTask("buffer:enough", &MMPlayer::OnBufferEnough, this));
     }
 }
 
 void MMPlayer::OnSinkFull(ESSink* sink) {
     if (sink == static_cast<ESSink*>(&m_buffer)) {
-        VLOG_DBG("Buffer full");
+        VLOG_DBG("Buffer full\n");
     } else {
-        VLOG_DBG("Decoer overflow");
+        VLOG_DBG("Decoer overflow\n");
     }
 }
 
@@ -100,7 +100,7 @@ void MMPlayer::OnSourceBuffered(ESSource* source) {
 }
 
 void MMPlayer::OnEvent(int code) {
-    VLOG_OUT("OnEvent(%d)", code);
+    VLOG_OUT("OnEvent(%d)\n", code);
     switch (code) {
         case kDecoderFlushed:
         case kDecoderFlushedAll:
@@ -127,10 +127,10 @@ void MMPlayer::OnEvent(int code) {
 
 void MMPlayer::OnBufferEnough() {
     if (m_buffer.Enough()) {
-        VLOG_DBG("Buffer is enough, start playback on needed");
+        VLOG_DBG("Buffer is enough, start playback on needed\n");
         DoOnBufferEnough();
     } else {
-        VLOG_ERR("Buffer has been flushed and skip this event");
+        VLOG_ERR("Buffer has been flushed and skip this event\n");
     }
 }
 
@@ -139,11 +139,13 @@ void MMPlayer::OnFlushed() {
     if (!m_decoder) {
         return;
     }
+    VLOG_DBG("MMPlayer[%p]::Flush bufferred PTS\n", static_cast<void*>(this));
     uint32_t pts = 0, last = 0;
     while (m_decoder->GetCurrentPTS(&pts) && pts != last) {
         last = pts;
         m_position = pts / 1000.0;
     }
+    VLOG_DBG("MMPlayer[%p]::Flush bufferred PTS...OK\n", static_cast<void*>(this));
 }
 
 void MMPlayer::OnDecoderTrickAck() {
@@ -169,7 +171,7 @@ void MMPlayer::OnAudioStateChanged() {
     double volume = 0.5;
     m_decoder->GetVolMute(&mute);
     m_decoder->GetVolume(&volume);
-    VLOG_DBG("OnAudioStateChanged volume : %f  mute: %d", volume, mute);
+    VLOG_DBG("OnAudioStateChanged volume : %f  mute: %d\n", volume, mute);
     m_client->notifyVolumeChange(volume, mute);
 }
 
@@ -182,7 +184,7 @@ void MMPlayer::DoSetWindow(int x, int y, int w, int h) {
     m_window[2] = int32_t(w * rx);
     m_window[3] = int32_t(h * ry);
     if (m_decoder) {
-        VLOG_DBG("this(%p), window(%d,%d,%d*%d)", static_cast<void*>(this), m_window[0], m_window[1],
+        VLOG_DBG("this(%p), window(%d,%d,%d*%d)\n", static_cast<void*>(this), m_window[0], m_window[1],
                  m_window[2], m_window[3]);
         m_decoder->SetWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
     }
@@ -204,6 +206,9 @@ void MMPlayer::OnMsgProcessed() {
     if (m_decSink) {
         m_decSink->Broadcast();
     }
+    if (VeltoLogModule().IsEnabled(LogLevel::Dbg)) {
+        m_buffer.DumpStatus();
+    }
     CheckNetworkConnect();
     if (m_mmdebugShow) {
         PostRepaint(0, 0, 300, 120);
@@ -219,12 +224,12 @@ void MMPlayer::ReportPosition() {
     m_decoder->GetCurrentPTS(&pts);
     const double now = pts / 1000.0;
     if (now != m_position) {  // always so while the position is NaN
-        VLOG_LOG("Normal position: %f -> %f", m_position.load(), now);
+        VLOG_LOG("Normal position: %f -> %f\n", m_position.load(), now);
         m_position = now;
         m_client->notifyPosition(now);
         m_posReported = true;
     } else if (!m_posReported) {
-        VLOG_LOG("Seek position: %f", m_seekPos.load());
+        VLOG_LOG("Seek position: %f\n", m_seekPos.load());
         m_client->notifyPosition(m_seekPos);
     }
 }

@@ -60,12 +60,12 @@ bool MMPlayer::DemuxerPipelineSeek(double microseconds) {
     DemuxerPipelineStop();
     m_seeking = true;
     if (m_demuxer->Seek(microseconds) != kDemuxOk) {
-        VLOG_ERR("Seek to %f ---> Failed", microseconds);
+        VLOG_ERR("Seek to %f ---> Failed\n", microseconds);
         m_seeking = false;
         m_client->notifyNetworkError();
         return false;
     }
-    VLOG_DBG("Seek to %f ---> OK", microseconds);
+    VLOG_DBG("Seek to %f ---> OK\n", microseconds);
     DemuxerPipelineStart();
     return true;
 }
@@ -109,17 +109,17 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     --m_abortCount;
     m_demuxer.reset(CreateDemuxer(this));
     if (!m_demuxer) {
-        VLOG_ERR("OOM");
+        VLOG_ERR("OOM\n");
         return false;
     }
     const int opened = m_demuxer->Open(url.c_str());
     if (opened == kDemuxCancelled) {
-        VLOG_WRN("Cancel opening stream");
+        VLOG_WRN("Cancel opening stream\n");
         m_demuxer.reset();
         return false;
     }
     if (opened != kDemuxOk) {
-        VLOG_ERR("Failed(%d) to open stream", opened);
+        VLOG_ERR("Failed(%d) to open stream\n", opened);
         m_demuxer.reset();
         m_client->notifyNetworkError();
         return false;
@@ -129,7 +129,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     double duration = 0;
     const int meta = m_demuxer->GetMeta(&width, &height, &duration, &m_hasVideo, &m_hasAudio, &m_seekable);
     if (meta != kDemuxOk) {
-        VLOG_ERR("Failed(%d) to get metadata", meta);
+        VLOG_ERR("Failed(%d) to get metadata\n", meta);
         m_client->notifyDecoderError();
         return false;
     }
@@ -137,7 +137,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     m_height = height;
     m_duration = duration;
     if (!Enable4K() && (width > 1920 || height > 1080)) {
-        VLOG_ERR("This device does not support video playback(>1080p) due to memory constraint");
+        VLOG_ERR("This device does not support video playback(>1080p) due to memory constraint\n");
         m_client->notifyDecoderError();
         return false;
     }
@@ -153,19 +153,19 @@ bool MMPlayer::DecoderInit() {
     MMVideoCodec video;
     if (m_demuxer->GetCodec(&audio, &video) != kDemuxOk) {
         m_client->notifyDecoderError();
-        VLOG_ERR("Failed to init decoder");
+        VLOG_ERR("Failed to init decoder\n");
         return false;
     }
     m_decoder.reset(CreateMMESDecoder(this));
     if (!m_decoder) {
-        VLOG_ERR("Failed to create decoder");
+        VLOG_ERR("Failed to create decoder\n");
         m_client->notifyDecoderError();
         return false;
     }
-    VLOG_DBG("Create decoder[%p]", static_cast<void*>(m_decoder.get()));
+    VLOG_DBG("Create decoder[%p]\n", static_cast<void*>(m_decoder.get()));
     if (!m_decoder->Init(audio, video)) {
         // Not set up, it would refuse every call: a later play makes a new one.
-        VLOG_ERR("Failed to init decoder");
+        VLOG_ERR("Failed to init decoder\n");
         m_decoder.reset();
         return false;
     }
@@ -179,7 +179,7 @@ void MMPlayer::StartPlayback() {
         DecoderPipelineStart();
         SetCurState("playing", STATE_PLAY);
     } else {
-        VLOG_ERR("Failed to init decoder");
+        VLOG_ERR("Failed to init decoder\n");
     }
 }
 

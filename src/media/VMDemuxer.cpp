@@ -38,7 +38,7 @@ int VMDemuxer::Open(const char* uri) {
                          : m_file                       ? "!m_file.get()"
                                                         : nullptr;
     if (broken != nullptr) {
-        VT_ERR(s_log, "ASSERTION FAILED!:%s", broken);
+        VT_ERR(s_log, "ASSERTION FAILED!:%s\n", broken);
         return kDemuxFailed;
     }
     if (!ProbeEnabled()) {

@@ -50,7 +50,7 @@ MMDemuxer* VMDemuxerManager::Create(const char* url, MMDemuxerClient* client) {
     for (const auto& [kind, factory] : m_factories) {
         if (kind == type) {
             if (MMDemuxer* demuxer = factory->DemuxerCreate(url, client)) {
-                VLOG_DBG("Find DmxType is %d", type);
+                VLOG_DBG("Find DmxType is %d\n", type);
                 return demuxer;
             }
         }
@@ -89,6 +89,6 @@ MMDemuxer* DefaultDemuxerFactory::DemuxerCreate(const char* url, MMDemuxerClient
 }
 
 MMDemuxer* AdaptiveDemuxerFactory::DemuxerCreate(const char* url, MMDemuxerClient* client) {
-    VT_OUT(s_vmdemux, "Not Support Dash !! please set ENABLE_VELTO_DASH = 1 to build!!!!");
+    VT_OUT(s_vmdemux, "Not Support Dash !! please set ENABLE_VELTO_DASH = 1 to build!!!!\n");
     return nullptr;
 }

@@ -13,6 +13,9 @@
 
 VELTO_LOG_MODULE("vdimp")
 
+// The line every operation and notification logs with its own name.
+#define TRACE_CALL() VLOG_DBG("VideoPlayer[%p]::%s()\n", static_cast<void*>(this), __func__)
+
 namespace {
 
 constexpr int kGcLevel = 7;
@@ -28,11 +31,11 @@ VideoPlayer::VideoPlayer(VeltoClient* client)
     if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
         manager->Register(this);
     }
-    VLOG_DBG("VideoPlayer[%p]::%s(), %d", static_cast<void*>(this), __func__, std::isnan(m_seekPos.load()));
+    VLOG_DBG("VideoPlayer[%p]::%s(), %d\n", static_cast<void*>(this), __func__, std::isnan(m_seekPos.load()));
 }
 
 VideoPlayer::~VideoPlayer() {
-    VLOG_DBG("~VideoPlayer");
+    VLOG_DBG("~VideoPlayer\n");
     m_player.reset();
     // glibc keeps what the player's threads freed in their arenas, where the next video's threads don't
     // always find it: the heap would wander upwards from one video to the next. It goes back to the system.
@@ -44,7 +47,7 @@ VideoPlayer::~VideoPlayer() {
 }
 
 bool VideoPlayer::EnsurePlayerResource(bool acquire) {
-    VLOG_DBG("VideoPlayer[%p]::%s(%d)", static_cast<void*>(this), __func__, acquire);
+    VLOG_DBG("VideoPlayer[%p]::%s(%d)\n", static_cast<void*>(this), __func__, acquire);
     if (!m_player) {
         PostCleanWebkit();
         m_player.reset(CreateMMPlayer(static_cast<VeltoClient*>(this)));
@@ -58,7 +61,7 @@ bool VideoPlayer::EnsurePlayerResource(bool acquire) {
 }
 
 bool VideoPlayer::load(const std::string& url) {
-    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    TRACE_CALL();
     if (!EnsurePlayerResource(false)) {
         return false;
     }
@@ -68,7 +71,7 @@ bool VideoPlayer::load(const std::string& url) {
 }
 
 bool VideoPlayer::play() {
-    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    TRACE_CALL();
     if (!EnsurePlayerResource(true)) {
         return false;
     }
@@ -77,11 +80,12 @@ bool VideoPlayer::play() {
 }
 
 bool VideoPlayer::pause() {
+    TRACE_CALL();
     return m_player ? m_player->pause() : true;
 }
 
 bool VideoPlayer::resume() {
-    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    TRACE_CALL();
     if (!EnsurePlayerResource(true)) {
         return false;
     }
@@ -90,6 +94,7 @@ bool VideoPlayer::resume() {
 }
 
 bool VideoPlayer::stop() {
+    TRACE_CALL();
     if (!m_player) {
         return false;
     }
@@ -98,6 +103,7 @@ bool VideoPlayer::stop() {
 }
 
 bool VideoPlayer::setWindow(int x, int y, int width, int height) {
+    TRACE_CALL();
     m_window[0] = x;
     m_window[1] = y;
     m_window[2] = width;
@@ -106,19 +112,22 @@ bool VideoPlayer::setWindow(int x, int y, int width, int height) {
 }
 
 bool VideoPlayer::setVolume(double volume) {
+    TRACE_CALL();
     return m_player ? m_player->setVolume(volume) : false;
 }
 
 bool VideoPlayer::setMute(bool mute) {
+    TRACE_CALL();
     return m_player ? m_player->setMute(mute) : false;
 }
 
 bool VideoPlayer::setHint(bool hint) {
+    TRACE_CALL();
     return m_player ? m_player->setHint(hint) : false;
 }
 
 bool VideoPlayer::setPosition(double seconds) {
-    VLOG_DBG("VideoPlayer[%p]::%s(%f)", static_cast<void*>(this), __func__, seconds);
+    VLOG_DBG("VideoPlayer[%p]::%s(%f)\n", static_cast<void*>(this), __func__, seconds);
     if (!EnsurePlayerResource(false)) {
         return false;
     }
@@ -127,12 +136,14 @@ bool VideoPlayer::setPosition(double seconds) {
 }
 
 void VideoPlayer::onPaint(VeltoGC* gc, int x, int y, int width, int height) {
+    TRACE_CALL();
     if (m_player) {
         m_player->onPaint(gc, x, y, width, height);
     }
 }
 
 webview_t* VideoPlayer::GetWebView() {
+    TRACE_CALL();
     return m_client->GetWebView();
 }
 
@@ -140,7 +151,7 @@ void VideoPlayer::onResourceRevoked() {
     if (!m_player || !m_playing) {
         return;
     }
-    VLOG_DBG("VideoPlayer[%p]::%s(), force paused", static_cast<void*>(this), __func__);
+    VLOG_DBG("VideoPlayer[%p]::%s(), force paused\n", static_cast<void*>(this), __func__);
     // The decoder is the requester's only once this player has let it go.
     m_player->StopAndWait();
     m_playing = false;
@@ -149,20 +160,20 @@ void VideoPlayer::onResourceRevoked() {
                  : m_lastPos > 0               ? m_lastPos.load()
                                                : std::nan("");
     notifyResourceRevoked();
-    VLOG_DBG("VideoPlayer[%p]::%s(), saved position: %f", static_cast<void*>(this), __func__, m_savedPos);
+    VLOG_DBG("VideoPlayer[%p]::%s(), saved position: %f\n", static_cast<void*>(this), __func__, m_savedPos);
 }
 
 void VideoPlayer::onResourceRequire() {
     if (m_player && m_forcePaused && !m_url.empty()) {
-        VLOG_DBG("VideoPlayer[%p]::%s(), resume from force-pause", static_cast<void*>(this), __func__);
+        VLOG_DBG("VideoPlayer[%p]::%s(), resume from force-pause\n", static_cast<void*>(this), __func__);
         m_player->load(m_url);
         // A window never given stays the player's own, the whole plane, not an empty one.
         if (m_window[2] > 0 && m_window[3] > 0) {
             m_player->setWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
         }
         if (!std::isnan(m_savedPos)) {
-            VLOG_DBG("VideoPlayer[%p]::%s(), resume from force-pause positiion:%f", static_cast<void*>(this),
-                     __func__, m_savedPos);
+            VLOG_DBG("VideoPlayer[%p]::%s(), resume from force-pause positiion:%f\n",
+                     static_cast<void*>(this), __func__, m_savedPos);
             m_player->setPosition(m_savedPos);
         }
     }
@@ -170,37 +181,42 @@ void VideoPlayer::onResourceRequire() {
 }
 
 void VideoPlayer::notifyStartLoad() {
+    TRACE_CALL();
     m_client->notifyStartLoad();
 }
 
 void VideoPlayer::notifyMetaReady(int width, int height, double duration, bool hasVideo, bool hasAudio) {
-    VLOG_DBG("VideoPlayer[%p]::%s(%d,%d,%f,%d,%d)", static_cast<void*>(this), __func__, width, height,
+    VLOG_DBG("VideoPlayer[%p]::%s(%d,%d,%f,%d,%d)\n", static_cast<void*>(this), __func__, width, height,
              duration, hasVideo, hasAudio);
     m_metaReady = true;
     m_client->notifyMetaReady(width, height, duration, hasVideo, hasAudio);
 }
 
 void VideoPlayer::notifyBuffering() {
+    TRACE_CALL();
     m_client->notifyBuffering();
 }
 
 void VideoPlayer::notifyBuffered() {
+    TRACE_CALL();
     if (m_metaReady) {
         m_client->notifyBuffered();
     }
 }
 
 void VideoPlayer::notifyBufferIdle() {
+    TRACE_CALL();
     m_client->notifyBufferIdle();
 }
 
 void VideoPlayer::notfiySeeked(bool ok) {
-    VLOG_DBG("VideoPlayer[%p]::%s(%d)", static_cast<void*>(this), __func__, ok);
+    VLOG_DBG("VideoPlayer[%p]::%s(%d)\n", static_cast<void*>(this), __func__, ok);
     m_client->notfiySeeked(ok);
     m_seekPos = std::nan("");
 }
 
 void VideoPlayer::notifyEOS() {
+    TRACE_CALL();
     m_client->notifyEOS();
 }
 
@@ -208,27 +224,32 @@ void VideoPlayer::notifyPosition(double seconds) {
     if (seconds == m_lastPos) {
         return;
     }
+    VLOG_DBG("VideoPlayer[%p]::%s(%f)\n", static_cast<void*>(this), __func__, seconds);
     m_lastPos = seconds;
     m_client->notifyPosition(seconds);
 }
 
 void VideoPlayer::notifyNetworkError() {
+    TRACE_CALL();
     m_client->notifyNetworkError();
 }
 
 void VideoPlayer::notifyDecoderError() {
+    TRACE_CALL();
     m_client->notifyDecoderError();
 }
 
 void VideoPlayer::notifyResourceRevoked() {
-    VLOG_DBG("VideoPlayer[%p]::%s()", static_cast<void*>(this), __func__);
+    TRACE_CALL();
     m_client->notifyResourceRevoked();
 }
 
 void VideoPlayer::notifyVolumeChange(double volume, bool muted) {
+    TRACE_CALL();
     m_client->notifyVolumeChange(volume, muted);
 }
 
 void VideoPlayer::invalidateRect(int x, int y, int width, int height) {
+    VLOG_DBG("VideoPlayer[%p]::%s(%d,%d,%d,%d)\n", static_cast<void*>(this), __func__, x, y, width, height);
     m_client->invalidateRect(x, y, width, height);
 }

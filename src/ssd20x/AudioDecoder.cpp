@@ -17,13 +17,13 @@ constexpr AVSampleFormat kOutputFormat = AV_SAMPLE_FMT_S16;
 AudioDecoder::AudioDecoder(const MMAudioCodec& codec) : m_name(codec.codecName), m_picture(av_frame_alloc()) {
     const AVCodec* decoder = avcodec_find_decoder(AVCodecID(codec.codecId));
     if (decoder == nullptr || codec.codecpar == nullptr) {
-        VLOG_ERR("find decoder fail!!");
+        VLOG_ERR("find decoder fail!!\n");
         return;
     }
     m_context.reset(avcodec_alloc_context3(decoder));
     if (!m_context || avcodec_parameters_to_context(m_context.get(), codec.codecpar) < 0 ||
         avcodec_open2(m_context.get(), decoder, nullptr) < 0) {
-        VLOG_ERR("find decoder fail!!");
+        VLOG_ERR("find decoder fail!!\n");
         m_context.reset();
     }
 }
@@ -56,17 +56,17 @@ bool AudioDecoder::EnsureResampler() {
 
 bool AudioDecoder::Convert(std::vector<uint8_t>& pcm) {
     if (m_picture->sample_rate <= 0 || m_picture->format < 0) {
-        VLOG_OUT("invalid audio frame layout sample_rate and format!");
+        VLOG_OUT("invalid audio frame layout sample_rate and format!\n");
         return false;
     }
     if (!EnsureResampler()) {
-        VLOG_ERR("swr_convert() failed");
+        VLOG_ERR("swr_convert() failed\n");
         return false;
     }
     const int64_t count = int64_t(m_picture->nb_samples) * kOutputRate / m_picture->sample_rate + 256;
     const int bytes = av_samples_get_buffer_size(nullptr, 1, int(count), kOutputFormat, 0);
     if (bytes < 0) {
-        VLOG_OUT("av_samples_get_buffer_size() failed skip!");
+        VLOG_OUT("av_samples_get_buffer_size() failed skip!\n");
         return false;
     }
     const size_t at = pcm.size();
@@ -76,7 +76,7 @@ bool AudioDecoder::Convert(std::vector<uint8_t>& pcm) {
         swr_convert(m_resampler.get(), &out, int(count),
                     const_cast<const uint8_t**>(m_picture->extended_data), m_picture->nb_samples);
     if (converted < 0) {
-        VLOG_ERR("swr_convert() failed");
+        VLOG_ERR("swr_convert() failed\n");
         pcm.resize(at);
         return false;
     }
@@ -91,19 +91,19 @@ bool AudioDecoder::DecodeSample(MMSample* sample, MMFrame*& frame) {
         return true;
     }
     if (sample->GetStreamType() != StreamType::Audio) {
-        VLOG_ERR("is no audio stream!!!!");
+        VLOG_ERR("is no audio stream!!!!\n");
         return false;
     }
     const int64_t dts = ToMs(sample->GetDTS());
     const int64_t duration = ToMs(sample->GetDuration());
-    VLOG_INF("Decode %s sample: PTS(%lld), DTS(%lld), DUR(%lld)", "audio", (long long)ToMs(sample->GetPTS()),
-             (long long)dts, (long long)duration);
+    VLOG_INF("Decode %s sample: PTS(%lld), DTS(%lld), DUR(%lld)\n", "audio",
+             (long long)ToMs(sample->GetPTS()), (long long)dts, (long long)duration);
     frame = CreateMediaFrame(StreamType::Audio, dts, duration);
     if (!m_context) {
         return true;
     }
     if (avcodec_send_packet(m_context.get(), sample->GetPacket()) < 0) {
-        VLOG_ERR("avcodec_send_packet fail!");
+        VLOG_ERR("avcodec_send_packet fail!\n");
         return true;
     }
     // Every picture of the packet plays: some codecs give several for one packet.
@@ -115,7 +115,7 @@ bool AudioDecoder::DecodeSample(MMSample* sample, MMFrame*& frame) {
     if (!pcm.empty()) {
         auto* buffer = static_cast<uint8_t*>(av_malloc(pcm.size()));
         if (buffer == nullptr) {
-            VLOG_ERR("av_fast_mallocz fail ");
+            VLOG_ERR("av_fast_mallocz fail \n");
             return true;
         }
         memcpy(buffer, pcm.data(), pcm.size());

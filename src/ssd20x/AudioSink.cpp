@@ -27,10 +27,10 @@ AudioSink::~AudioSink() {
 }
 
 bool AudioSink::Output(MMFrame* frame) {
-    VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld", frame->GetName(), int(frame->GetKind()),
+    VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld\n", frame->GetName(), int(frame->GetKind()),
              (long long)frame->GetPTS(), (long long)frame->GetDuration());
     if (frame->GetData() == nullptr) {
-        VLOG_OUT("No data!!");
+        VLOG_OUT("No data!!\n");
         delete frame;
         return true;
     }
@@ -50,7 +50,7 @@ bool AudioSink::Output(MMFrame* frame) {
             break;
         }
         if (result != MI_SUCCESS) {
-            VLOG_ERR("[Warning]: MI_AO_SendFrame fail, error is 0x%x: ", unsigned(result));
+            VLOG_ERR("[Warning]: MI_AO_SendFrame fail, error is 0x%x: \n", unsigned(result));
         }
         done += chunk;
     }
@@ -65,7 +65,7 @@ bool AudioSink::SetVolume(int db) {
     }
     const MI_S32 result = MI_AO_SetVolume(kAoDev, db);
     if (result != MI_SUCCESS) {
-        VLOG_ERR("SetVolume fail!! err is %d", result);
+        VLOG_ERR("SetVolume fail!! err is %d\n", result);
         return false;
     }
     return true;
@@ -75,7 +75,7 @@ bool AudioSink::GetVolume(int* db) {
     MI_S32 value = 0;
     const MI_S32 result = MI_AO_GetVolume(kAoDev, &value);
     if (result != MI_SUCCESS) {
-        VLOG_ERR("GetVolume fail!! err is %d", result);
+        VLOG_ERR("GetVolume fail!! err is %d\n", result);
         return false;
     }
     *db = value;
@@ -85,7 +85,7 @@ bool AudioSink::GetVolume(int* db) {
 bool AudioSink::SetVolMute(bool mute) {
     const MI_S32 result = MI_AO_SetMute(kAoDev, mute);
     if (result != MI_SUCCESS) {
-        VLOG_ERR("SetVolMute fail!! err is %d", result);
+        VLOG_ERR("SetVolMute fail!! err is %d\n", result);
         return false;
     }
     return true;
@@ -95,7 +95,7 @@ bool AudioSink::GetVolMute(bool* mute) {
     MI_BOOL value = false;
     const MI_S32 result = MI_AO_GetMute(kAoDev, &value);
     if (result != MI_SUCCESS) {
-        VLOG_ERR("GetVolMute fail!! err is %d", result);
+        VLOG_ERR("GetVolMute fail!! err is %d\n", result);
         return false;
     }
     *mute = value != 0;

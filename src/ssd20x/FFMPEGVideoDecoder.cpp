@@ -28,7 +28,7 @@ const AVCodec* FindDecoder(int32_t codecId) {
 FFMPEGVideoDecoder::FFMPEGVideoDecoder(const MMVideoCodec& codec) : m_name(codec.codecName) {
     const AVCodec* decoder = FindDecoder(codec.codecId);
     if (decoder == nullptr || codec.codecpar == nullptr) {
-        VLOG_ERR("find decoder fail!!");
+        VLOG_ERR("find decoder fail!!\n");
         return;
     }
     const VideoPlaneMapper& plane = VideoPlaneMapper::Instance();
@@ -41,10 +41,10 @@ FFMPEGVideoDecoder::FFMPEGVideoDecoder(const MMVideoCodec& codec) : m_name(codec
     if (!m_context) {
         return;
     }
-    VLOG_OUT("Init VDEC output w[%d] h[%d]", width, height);
+    VLOG_OUT("Init VDEC output w[%d] h[%d]\n", width, height);
     avcodec_parameters_to_context(m_context.get(), codec.codecpar);
     if (avcodec_open2(m_context.get(), decoder, nullptr) < 0) {
-        VLOG_ERR("find decoder fail!!");
+        VLOG_ERR("find decoder fail!!\n");
         m_context.reset();
     }
 }
@@ -65,25 +65,25 @@ bool FFMPEGVideoDecoder::DecodeSample(MMSample* sample, MMFrame*& frame) {
     const int64_t dts = ToMs(sample->GetDTS());
     const int64_t duration = ToMs(sample->GetDuration());
     frame = CreateMediaFrame(StreamType::Video, dts, duration);
-    VLOG_INF("Decode %s sample: PTS(%lld), DTS(%lld), DUR(%lld)", "video", (long long)pts, (long long)dts,
+    VLOG_INF("Decode %s sample: PTS(%lld), DTS(%lld), DUR(%lld)\n", "video", (long long)pts, (long long)dts,
              (long long)duration);
     avcodec_send_packet(m_context.get(), sample->GetPacket());
     AvFramePtr picture(av_frame_alloc());
     int received = avcodec_receive_frame(m_context.get(), picture.get());
     if (received == AVERROR(EAGAIN)) {
-        VLOG_DBG("cann't fetch a frame, try next again! ");
+        VLOG_DBG("cann't fetch a frame, try next again! \n");
         return true;
     }
     for (int attempt = 0; received < 0 && attempt < 2; ++attempt) {
-        VLOG_DBG("receive fail !! try nex packet");
+        VLOG_DBG("receive fail !! try nex packet\n");
         usleep(useconds_t(std::max<int64_t>(duration, 0) * 1000));
         received = avcodec_receive_frame(m_context.get(), picture.get());
     }
     if (received < 0) {
-        VLOG_OUT("receive error !!!");
+        VLOG_OUT("receive error !!!\n");
         return true;
     }
-    VLOG_INF("Decoder ok !frame is %p,w is %d ,h is %d", static_cast<void*>(picture.get()), picture->width,
+    VLOG_INF("Decoder ok !frame is %p,w is %d ,h is %d\n", static_cast<void*>(picture.get()), picture->width,
              picture->height);
     frame->SetAVFrame(picture.release());
     return true;

@@ -30,13 +30,13 @@ bool MMDecodTask::TaskSlice() {
     m_idle = true;
     TaskSleep(m_estimator.Get() / 2);
     m_idle = false;
-    VLOG_DBG("%s decoder: wait for input frame", name().c_str());
+    VLOG_DBG("%s decoder: wait for input frame\n", name().c_str());
     return true;
 }
 
 bool MMDecodTask::HandleSample(MMSample* sample) {
     if (sample->IsCorrupt()) {
-        VLOG_DBG("%s: reset init state on flush action", name().c_str());
+        VLOG_DBG("%s: reset init state on flush action\n", name().c_str());
         m_initialised = false;
         delete sample;
         return true;
@@ -50,7 +50,7 @@ bool MMDecodTask::HandleSample(MMSample* sample) {
     int64_t elapsed = 0, decoderDelta = 0, streamDelta = 0;
     if (!m_initialised) {
         m_initialised = true;
-        VLOG_DBG("%s: init sync stc", name().c_str());
+        VLOG_DBG("%s: init sync stc\n", name().c_str());
     } else {
         const int64_t e = m_estimator.Get();
         elapsed = m_stc.Elapsed();
@@ -60,7 +60,7 @@ bool MMDecodTask::HandleSample(MMSample* sample) {
         decoderBreak = std::llabs(elapsed - decoderDelta) > 2 * e;
     }
     if (decoderBreak) {
-        VLOG_DBG("Decoder break, rebase STC");
+        VLOG_DBG("Decoder break, rebase STC\n");
         m_stc.Rebase();
         m_anchorDts = dts;
     }
@@ -72,7 +72,7 @@ bool MMDecodTask::HandleSample(MMSample* sample) {
     m_previousDts = dts;
     VLOG_DBG(
         "%s: decode sample: pts(%lld), dts(%lld), dur(%lld), eos(%d) dec_delta(%lld-%lld), stm_delta(%lld), "
-        "dbrk(%d), sbrk(%d)",
+        "dbrk(%d), sbrk(%d)\n",
         name().c_str(), (long long)pts, (long long)dts, (long long)duration, eos, (long long)elapsed,
         (long long)decoderDelta, (long long)streamDelta, decoderBreak, streamBreak);
     bool result = true;
@@ -102,7 +102,7 @@ bool MMDecodTask::HandleSample(MMSample* sample) {
     }
     const int64_t target = dts + duration - m_anchorDts;
     const int64_t now = m_stc.Elapsed();
-    VLOG_DBG("Sleep [%lld-%lld=%lld]", (long long)target, (long long)now, (long long)(target - now));
+    VLOG_DBG("Sleep [%lld-%lld=%lld]\n", (long long)target, (long long)now, (long long)(target - now));
     TaskSleep(target - now);
     return result;
 }

@@ -29,7 +29,7 @@ MMESDecoder::~MMESDecoder() {
 bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
     VT_AutoLock lock(m_mutex);
     if (m_state != DEC_STATE_NONE) {
-        VLOG_ERR("Re-init decoder");
+        VLOG_ERR("Re-init decoder\n");
         return false;
     }
     m_video = std::make_unique<MMStreamDcod>(0, video.codecName, video.frameDuration, kVideoSampleBytes,
@@ -51,7 +51,7 @@ bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
     m_videoEnded = m_audioEnded = false;
     m_state = m_inited ? DEC_STATE_STOPPED : DEC_STATE_NONE;
     if (!m_inited) {
-        VLOG_ERR("No stream to decode: video(%s), audio(%s)", video.codecName.c_str(),
+        VLOG_ERR("No stream to decode: video(%s), audio(%s)\n", video.codecName.c_str(),
                  audio.codecName.c_str());
         m_client->OnEvent(kDecoderError);
     }
@@ -77,7 +77,7 @@ void MMESDecoder::FlushStreams() {
 bool MMESDecoder::Term() {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_DBG("Decoder is not inited");
+        VLOG_DBG("Decoder is not inited\n");
         return false;
     }
     if (m_audioSink) {
@@ -105,10 +105,10 @@ bool MMESDecoder::Play() {
             m_client->OnEvent(kDecoderPlayAck);
             return true;
         case DEC_STATE_PLAYING:
-            VLOG_WRN("Duplicate call of Play");
+            VLOG_WRN("Duplicate call of Play\n");
             return true;
         default:
-            VLOG_ERR("Invalid decoder state");
+            VLOG_ERR("Invalid decoder state\n");
             return false;
     }
 }
@@ -117,10 +117,10 @@ bool MMESDecoder::Pause() {
     VT_AutoLock lock(m_mutex);
     switch (m_state) {
         case DEC_STATE_NONE:
-            VLOG_ERR("Decoder is not inited");
+            VLOG_ERR("Decoder is not inited\n");
             return false;
         case DEC_STATE_STOPPED:
-            VLOG_WRN("Decoder is stopped");
+            VLOG_WRN("Decoder is stopped\n");
             return true;
         case DEC_STATE_PLAYING:
             m_audio->Pause();
@@ -129,7 +129,7 @@ bool MMESDecoder::Pause() {
             m_client->OnEvent(kDecoderPauseAck);
             return true;
         default:
-            VLOG_WRN("Duplicate call of Pause");
+            VLOG_WRN("Duplicate call of Pause\n");
             return true;
     }
 }
@@ -138,13 +138,13 @@ bool MMESDecoder::Resume() {
     VT_AutoLock lock(m_mutex);
     switch (m_state) {
         case DEC_STATE_NONE:
-            VLOG_ERR("Decoder is not inited");
+            VLOG_ERR("Decoder is not inited\n");
             return false;
         case DEC_STATE_STOPPED:
-            VLOG_WRN("Decoder is stopped");
+            VLOG_WRN("Decoder is stopped\n");
             return false;
         case DEC_STATE_PLAYING:
-            VLOG_WRN("Decoder is playing");
+            VLOG_WRN("Decoder is playing\n");
             return true;
         default:
             m_audio->Resume();
@@ -160,10 +160,10 @@ bool MMESDecoder::Stop() {
     VT_AutoLock lock(m_mutex);
     switch (m_state) {
         case DEC_STATE_NONE:
-            VLOG_ERR("Decoder is not inited");
+            VLOG_ERR("Decoder is not inited\n");
             return false;
         case DEC_STATE_STOPPED:
-            VLOG_WRN("Duplicate call of Stop");
+            VLOG_WRN("Duplicate call of Stop\n");
             return true;
         default:
             StopStreams();
@@ -177,13 +177,13 @@ bool MMESDecoder::Flush() {
     VT_AutoLock lock(m_mutex);
     switch (m_state) {
         case DEC_STATE_NONE:
-            VLOG_ERR("Decoder is not inited");
+            VLOG_ERR("Decoder is not inited\n");
             return false;
         case DEC_STATE_STOPPED:
             m_client->OnEvent(kDecoderFlushed);
             return true;
         case DEC_STATE_PLAYING:
-            VLOG_WRN("Flush decoder while it is playing");
+            VLOG_WRN("Flush decoder while it is playing\n");
             [[fallthrough]];
         default:
             FlushStreams();
@@ -197,12 +197,12 @@ bool MMESDecoder::Flush() {
 bool MMESDecoder::Inject(MMSample* sample) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         delete sample;
         return false;
     }
     if (sample->IsEOS()) {
-        VLOG_DBG("EOS sample");
+        VLOG_DBG("EOS sample\n");
         m_video->SetEOS();
         m_audio->SetEOS();
         delete sample;
@@ -213,16 +213,16 @@ bool MMESDecoder::Inject(MMSample* sample) {
             if (!m_videoEnded) {
                 return m_video->PushSample(sample);
             }
-            VLOG_ERR("Unexpected video sample");
+            VLOG_ERR("Unexpected video sample\n");
             break;
         case StreamType::Audio:
             if (!m_audioEnded) {
                 return m_audio->PushSample(sample);
             }
-            VLOG_ERR("Unexpected audio sample");
+            VLOG_ERR("Unexpected audio sample\n");
             break;
         default:
-            VLOG_ERR("Invalid sample type:%d", int(sample->GetStreamType()));
+            VLOG_ERR("Invalid sample type:%d\n", int(sample->GetStreamType()));
             break;
     }
     delete sample;
@@ -232,7 +232,7 @@ bool MMESDecoder::Inject(MMSample* sample) {
 bool MMESDecoder::SetEOS(int32_t type) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         return false;
     }
     if (type == 0) {
@@ -240,7 +240,7 @@ bool MMESDecoder::SetEOS(int32_t type) {
     } else if (type == 1) {
         m_audio->SetEOS();
     } else {
-        VLOG_ERR("Invalid stream type:%d", type);
+        VLOG_ERR("Invalid stream type:%d\n", type);
         return false;
     }
     return true;
@@ -249,10 +249,10 @@ bool MMESDecoder::SetEOS(int32_t type) {
 bool MMESDecoder::SetWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         return false;
     }
-    VLOG_DBG(" window [%d,%d,%d,%d]", x, y, w, h);
+    VLOG_DBG(" window [%d,%d,%d,%d]\n", x, y, w, h);
     return m_videoSink ? m_videoSink->SetWindow(x, y, w, h) : true;
 }
 
@@ -260,7 +260,7 @@ bool MMESDecoder::GetCurrentPTS(uint32_t* out) {
     VT_AutoLock lock(m_mutex);
     int64_t audio = 0, video = 0;
     if (m_audio && !m_audio->GetCurrentPTS(audio)) {
-        VLOG_DBG("Failed to get audio pts");
+        VLOG_DBG("Failed to get audio pts\n");
     }
     if (m_video) {
         m_video->GetCurrentPTS(video);
@@ -279,7 +279,7 @@ bool MMESDecoder::StreamFull(MMStreamDcod* stream) {
 bool MMESDecoder::CheckBufferFull(BufferKind kind) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_DBG("Decoder not inited");
+        VLOG_DBG("Decoder not inited\n");
         return true;
     }
     bool full = false;
@@ -295,7 +295,7 @@ bool MMESDecoder::CheckBufferFull(BufferKind kind) {
 bool MMESDecoder::GetBufferSize(BufferKind kind, int32_t* capacity, int32_t* free) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         return false;
     }
     MMStreamDcod* stream = kind == BufferKind::Video   ? m_video.get()
@@ -314,28 +314,28 @@ bool MMESDecoder::GetBufferSize(BufferKind kind, int32_t* capacity, int32_t* fre
 bool MMESDecoder::SetVolume(double volume) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         return false;
     }
     if (!m_audioSink) {
         return true;
     }
     const int db = int(volume * 100 * 0.9 - 60);
-    VLOG_DBG("Set Volume:%d", db);
+    VLOG_DBG("Set Volume:%d\n", db);
     return m_audioSink->SetVolume(db);
 }
 
 bool MMESDecoder::GetVolume(double* volume) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         return false;
     }
     if (m_audioSink) {
         int db = 0;
         m_audioSink->GetVolume(&db);
         *volume = (db + 60) / 90.0;
-        VLOG_DBG("GetVolume %f", *volume);
+        VLOG_DBG("GetVolume %f\n", *volume);
     }
     return true;
 }
@@ -343,7 +343,7 @@ bool MMESDecoder::GetVolume(double* volume) {
 bool MMESDecoder::SetVolMute(bool mute) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         return false;
     }
     return m_audioSink ? m_audioSink->SetVolMute(mute) : true;
@@ -352,7 +352,7 @@ bool MMESDecoder::SetVolMute(bool mute) {
 bool MMESDecoder::GetVolMute(bool* mute) {
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
-        VLOG_ERR("Decoder not inited");
+        VLOG_ERR("Decoder not inited\n");
         return false;
     }
     return m_audioSink ? m_audioSink->GetVolMute(mute) : true;

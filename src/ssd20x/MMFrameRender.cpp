@@ -102,8 +102,8 @@ MMFrame* MMFrameRender::WaitNxtSync() {
         const int64_t diff = next - stc;
         m_sync->Sync(stc);
         const int64_t sleep = std::max(std::min(diff, m_durations->twice.load()), m_durations->half.load());
-        VLOG_LOG("%s SysSTC Offt[%lld], NextDsp[%lld], Diff[%lld] Sleep %lld", m_name.c_str(), (long long)stc,
-                 (long long)next, (long long)diff, (long long)sleep);
+        VLOG_LOG("%s SysSTC Offt[%lld], NextDsp[%lld], Diff[%lld] Sleep %lld\n", m_name.c_str(),
+                 (long long)stc, (long long)next, (long long)diff, (long long)sleep);
         m_task->TaskSleep(sleep);
     }
     return nullptr;
@@ -117,15 +117,15 @@ MMFrame* MMFrameRender::WaitNxtFrm() {
         const int64_t late = stc - next;
         const int64_t sleep =
             late > m_durations->twice ? m_durations->twice.load() : m_durations->half.load();
-        VLOG_LOG("%s SysSTC Offt[%lld], NextDsp[%lld], Diff[%lld] Sleep %lld", m_name.c_str(), (long long)stc,
-                 (long long)next, (long long)late, (long long)sleep);
+        VLOG_LOG("%s SysSTC Offt[%lld], NextDsp[%lld], Diff[%lld] Sleep %lld\n", m_name.c_str(),
+                 (long long)stc, (long long)next, (long long)late, (long long)sleep);
         m_task->TaskSleep(sleep);
     }
     return m_task->ShouldContinueWork() ? m_queue->Pop() : nullptr;
 }
 
 void MMFrameRender::HandleFrame(MMFrame* frame) {
-    VLOG_LOG("%s handle frame: [%lld -> %lld], eos(%d), dbrk(%d), sbrk(%d)", m_name.c_str(),
+    VLOG_LOG("%s handle frame: [%lld -> %lld], eos(%d), dbrk(%d), sbrk(%d)\n", m_name.c_str(),
              (long long)frame->GetPTS(), (long long)(frame->GetPTS() + frame->GetDuration()), frame->IsEOS(),
              frame->IsDecoderBreak(), frame->IsStreamBreak());
     if (frame->IsEOS()) {
@@ -137,7 +137,7 @@ void MMFrameRender::HandleFrame(MMFrame* frame) {
             // Dropping catches up only with frames already queued. With none behind it, the frames that
             // follow at the decoder's pace would each be as late, and none would be shown until the
             // decoder saw a break of its own: the display clock starts afresh at this one instead.
-            VLOG_DBG("%s late frame [%lld] with none behind it: restart the clock", m_name.c_str(),
+            VLOG_DBG("%s late frame [%lld] with none behind it: restart the clock\n", m_name.c_str(),
                      (long long)frame->GetPTS());
             m_sync->Rebase(frame->GetPTS(), false, false);
             OutputFrame(frame, false);
@@ -156,11 +156,11 @@ void MMFrameRender::OutputFrame(MMFrame* frame, bool late) {
     const int64_t d = frame->GetDuration() > 0 ? frame->GetDuration() : m_durations->duration.load();
     const bool beforeStart = t + d < m_startPoint;
     if (beforeStart) {
-        VLOG_DBG("%s Drop frames [%lld + %lld] before start point %lld", m_name.c_str(), (long long)t,
+        VLOG_DBG("%s Drop frames [%lld + %lld] before start point %lld\n", m_name.c_str(), (long long)t,
                  (long long)d, (long long)m_startPoint);
     }
     const bool dropped = late || beforeStart;
-    VLOG_DBG("%s TimeGap[%lld/%lld] %s frame: [%lld -> %lld]", m_name.c_str(),
+    VLOG_DBG("%s TimeGap[%lld/%lld] %s frame: [%lld -> %lld]\n", m_name.c_str(),
              (long long)m_sync->SinceNext(t), (long long)m_sync->SinceLast(t), dropped ? "drop" : "disp",
              (long long)t, (long long)(t + d));
     if (dropped || !m_sink->Output(frame)) {
@@ -173,7 +173,7 @@ void MMFrameRender::OutputFrame(MMFrame* frame, bool late) {
 
 void MMFrameRender::HandleEOS() {
     if (!m_eosHandled) {
-        VLOG_DBG("Display EOS");
+        VLOG_DBG("Display EOS\n");
         m_eos();
         m_eosHandled = true;
     }

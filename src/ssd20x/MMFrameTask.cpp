@@ -5,16 +5,16 @@
 VELTO_LOG_MODULE("mmtask")
 
 MMFrameTask::MMFrameTask(std::string name) : m_name(std::move(name)) {
-    VLOG_DBG("Task[%s] created", m_name.c_str());
+    VLOG_DBG("Task[%s] created\n", m_name.c_str());
 }
 
 MMFrameTask::~MMFrameTask() {
-    VLOG_DBG("Task[%s] destroy...", m_name.c_str());
+    VLOG_DBG("Task[%s] destroy...\n", m_name.c_str());
     TaskStop();
 }
 
 void MMFrameTask::TaskStart() {
-    VLOG_DBG("Task[%s] start...", m_name.c_str());
+    VLOG_DBG("Task[%s] start...\n", m_name.c_str());
     m_thread.reset();
     {
         VT_AutoLock lock(m_lock);
@@ -25,27 +25,27 @@ void MMFrameTask::TaskStart() {
 }
 
 void MMFrameTask::TaskPause() {
-    VLOG_DBG("Task[%s] pause...", m_name.c_str());
+    VLOG_DBG("Task[%s] pause...\n", m_name.c_str());
     VT_AutoLock lock(m_lock);
     m_paused = true;
     m_lock.Broadcast();
 }
 
 void MMFrameTask::TaskResume() {
-    VLOG_DBG("Task[%s] resume...", m_name.c_str());
+    VLOG_DBG("Task[%s] resume...\n", m_name.c_str());
     VT_AutoLock lock(m_lock);
     m_paused = false;
     m_lock.Broadcast();
 }
 
 void MMFrameTask::TaskStop() {
-    VLOG_DBG("Task[%s] stop...", m_name.c_str());
+    VLOG_DBG("Task[%s] stop...\n", m_name.c_str());
     m_thread.reset();
-    VLOG_DBG("Task[%s] stop ok", m_name.c_str());
+    VLOG_DBG("Task[%s] stop ok\n", m_name.c_str());
 }
 
 void MMFrameTask::ThreadTerm() {
-    VLOG_DBG("Task[%s] signal to term", m_name.c_str());
+    VLOG_DBG("Task[%s] signal to term\n", m_name.c_str());
     VT_AutoLock lock(m_lock);
     m_running = false;
     m_lock.Broadcast();
@@ -72,7 +72,7 @@ bool MMFrameTask::ShouldContinueWork() {
     bool waited = false;
     while (m_running && m_paused) {
         if (!waited) {
-            VLOG_DBG("Task[%s] paused", m_name.c_str());
+            VLOG_DBG("Task[%s] paused\n", m_name.c_str());
         }
         waited = true;
         m_lock.Wait(nullptr);
@@ -86,7 +86,7 @@ bool MMFrameTask::TaskSlice() {
 }
 
 void MMFrameTask::TaskLoop() {
-    VLOG_DBG("Task[%s] waiting for start", m_name.c_str());
+    VLOG_DBG("Task[%s] waiting for start\n", m_name.c_str());
     // Asked under the lock, so that a Wake for what it waits for cannot come between the answer and the wait.
     for (;;) {
         VT_AutoLock lock(m_lock);
@@ -96,12 +96,12 @@ void MMFrameTask::TaskLoop() {
         const timespec deadline = MakeDeadline(100);
         m_lock.Wait(&deadline);
     }
-    VLOG_DBG("Task[%s] starting", m_name.c_str());
+    VLOG_DBG("Task[%s] starting\n", m_name.c_str());
     OnTaskStart();
     uint64_t slices = 0;
     while (ShouldContinueWork() && TaskSlice()) {
-        VLOG_LOG("Task[%s] slice[%llu] done", m_name.c_str(), (unsigned long long)++slices);
+        VLOG_LOG("Task[%s] slice[%llu] done\n", m_name.c_str(), (unsigned long long)++slices);
     }
-    VLOG_DBG("Task[%s] ending", m_name.c_str());
+    VLOG_DBG("Task[%s] ending\n", m_name.c_str());
     OnTaskEnd();
 }

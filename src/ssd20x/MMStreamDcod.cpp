@@ -153,17 +153,17 @@ bool MMStreamDcod::GetCurrentPTS(int64_t& pts) {
 }
 
 void MMStreamDcod::OnSyncPTS(int32_t stream, int64_t time) {
-    VLOG_LOG("Decoder[%s] sync stream[%d] frame[%lld]", m_name.c_str(), stream, (long long)time);
+    VLOG_LOG("Decoder[%s] sync stream[%d] frame[%lld]\n", m_name.c_str(), stream, (long long)time);
 }
 
 void MMStreamDcod::OnRebaseSTC(int32_t stream, int64_t time, bool decoderBreak, bool streamBreak) {
-    VLOG_DBG("Decoder[%s] rebase stream[%d] STC: pts[%lld], dec_brk[%d], stm_brk[%d]", m_name.c_str(), stream,
-             (long long)time, decoderBreak, streamBreak);
+    VLOG_DBG("Decoder[%s] rebase stream[%d] STC: pts[%lld], dec_brk[%d], stm_brk[%d]\n", m_name.c_str(),
+             stream, (long long)time, decoderBreak, streamBreak);
 }
 
 MMSample* MMStreamDcod::SampleSourceCB() {
     if (m_frames.GetCount() > m_frames.GetCapacity()) {
-        VLOG_DBG("Disp queue too late");
+        VLOG_DBG("Disp queue too late\n");
         return nullptr;
     }
     return m_samples.PeekFront();
@@ -184,25 +184,25 @@ void MMStreamDcod::DecodeFrameCB(MMSample* sample, std::list<MMFrame*>& frames) 
     frames.clear();
     m_render.FramesQueued();
     m_durations.Set(m_task.EstimatedDuration(), 25);
-    VLOG_LOG("Decoder[%s] decode frame[%lld - %lld] OK", m_name.c_str(), pts, duration);
+    VLOG_LOG("Decoder[%s] decode frame[%lld - %lld] OK\n", m_name.c_str(), pts, duration);
 }
 
 void MMStreamDcod::DecodeErrorCB(MMSample* sample) {
     const long long pts = (long long)ToMs(sample->GetPTS());
     const long long duration = (long long)ToMs(sample->GetDuration());
     delete sample;
-    VLOG_DBG("Decoder[%s] decode frame[%lld - %lld] Failed", m_name.c_str(), pts, duration);
+    VLOG_DBG("Decoder[%s] decode frame[%lld - %lld] Failed\n", m_name.c_str(), pts, duration);
     m_callback(kStreamDecodeError);
 }
 
 void MMStreamDcod::FrameRenderCB(int64_t time, bool dropped) {
-    VLOG_DBG("Decoder[%s] display frame[%lld], drop[%d]", m_name.c_str(), (long long)time, dropped);
+    VLOG_DBG("Decoder[%s] display frame[%lld], drop[%d]\n", m_name.c_str(), (long long)time, dropped);
     VT_AutoLock lock(m_lock);
     m_currentTime = time;
 }
 
 void MMStreamDcod::FrameEosCB() {
-    VLOG_DBG("Decoder[%s] display EOS", m_name.c_str());
+    VLOG_DBG("Decoder[%s] display EOS\n", m_name.c_str());
     {
         VT_AutoLock lock(m_lock);
         m_eosDisplayed = true;

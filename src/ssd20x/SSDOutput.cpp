@@ -23,10 +23,10 @@ constexpr MI_SYS_ChnPort_t kDispIn{E_MI_MODULE_ID_DISP, 0, 0, 0};
 
 bool Check(MI_S32 result, const char* function, int line) {
     if (result != MI_SUCCESS) {
-        VLOG_OUT("[%s %d]exec function failed", function, line);
+        VLOG_OUT("[%s %d]exec function failed\n", function, line);
         return false;
     }
-    VLOG_OUT("(%s %d)exec function pass", function, line);
+    VLOG_OUT("(%s %d)exec function pass\n", function, line);
     return true;
 }
 
@@ -65,7 +65,7 @@ bool SSD_AOUT_Init() {
     MI_BOOL muted = false;
     MI_AO_GetVolume(kAoDev, &volume);
     MI_AO_GetMute(kAoDev, &muted);
-    VLOG_OUT("MI Init Audio volume is %d, muted is %d", volume, muted);
+    VLOG_OUT("MI Init Audio volume is %d, muted is %d\n", volume, muted);
     if (volume != 0) {
         return true;
     }

@@ -41,7 +41,7 @@ bool VdecOutput::Show() {
     }
     const MI_S32 injected = MI_SYS_ChnPortInjectBuf(handle, &kDivpIn);
     if (injected != MI_SUCCESS) {
-        VLOG_ERR("MI_SYS_ChnPortInjectBuf failed: 0x%x", unsigned(injected));
+        VLOG_ERR("MI_SYS_ChnPortInjectBuf failed: 0x%x\n", unsigned(injected));
         MI_SYS_ChnOutputPortPutBuf(handle);
     }
     return injected == MI_SUCCESS;

@@ -23,7 +23,7 @@ constexpr MI_S32 kSendTimeoutMs = 30;
 VideoDecoder::VideoDecoder(const MMVideoCodec& codec)
     : m_name(codec.codecName), m_decodable(codec.codecId == AV_CODEC_ID_H264) {
     if (!m_decodable) {
-        VLOG_ERR("The video decoder takes no %s", m_name.c_str());
+        VLOG_ERR("The video decoder takes no %s\n", m_name.c_str());
     }
     SSD_VDEC_Init(uint16_t(codec.width), uint16_t(codec.height));
     VdecOutput::Get().Reset();
@@ -52,12 +52,12 @@ bool VideoDecoder::DecodeSample(MMSample* sample, MMFrame*& frame) {
     if (m_reorderDelay < 0) {
         m_reorderDelay = std::max<int64_t>(0, pts - dts);
     }
-    VLOG_INF("Decode %s sample: PTS(%lld), DTS(%lld), DUR(%lld)", "video", (long long)pts, (long long)dts,
+    VLOG_INF("Decode %s sample: PTS(%lld), DTS(%lld), DUR(%lld)\n", "video", (long long)pts, (long long)dts,
              (long long)duration);
     MI_VDEC_VideoStream_t stream{const_cast<uint8_t*>(sample->GetData()), MI_U32(sample->GetSize()),
                                  MI_U64(pts), true, false};
     if (!m_decodable || MI_VDEC_SendStream(kVdecChn, &stream, kSendTimeoutMs) != MI_SUCCESS) {
-        VLOG_ERR("[%s %d]MI_VDEC_SendStream failed!", "DecodeSample", __LINE__);
+        VLOG_ERR("[%s %d]MI_VDEC_SendStream failed!\n", "DecodeSample", __LINE__);
         frame = CreateDummyFrame(StreamType::Video, dts + m_reorderDelay, duration, true, false);
         return false;
     }

@@ -78,7 +78,7 @@ bool VideoSink::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
 }
 
 bool VideoSink::Output(MMFrame* frame) {
-    VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld", frame->GetName(), int(frame->GetKind()),
+    VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld\n", frame->GetName(), int(frame->GetKind()),
              (long long)frame->GetPTS(), (long long)frame->GetDuration());
     if (!frame->IsVideo()) {
         return false;
@@ -96,12 +96,12 @@ bool VideoSink::Output(MMFrame* frame) {
 bool VideoSink::OutputPicture(MMFrame* frame) {
     const AVFrame* picture = frame->GetAVFrame();
     if (picture == nullptr) {
-        VLOG_ERR("avframe error ! drop it!");
+        VLOG_ERR("avframe error ! drop it!\n");
         delete frame;
         return true;
     }
     if (picture->data[0] == nullptr || picture->data[1] == nullptr) {
-        VLOG_ERR("error avframe %p ! drop it", static_cast<const void*>(picture));
+        VLOG_ERR("error avframe %p ! drop it\n", static_cast<const void*>(picture));
         delete frame;
         return true;
     }
