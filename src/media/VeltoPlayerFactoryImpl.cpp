@@ -2,12 +2,8 @@
 
 #include <memory>
 
-#include "base/Log.h"
 #include "media/VideoPlayer.h"
 #include "media/VideoResourceManager.h"
-
-// Registered for the level requests that name the player's bridge, though the factory itself says nothing.
-VELTO_LOG_MODULE("vdimp")
 
 namespace {
 
