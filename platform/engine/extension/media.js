@@ -482,6 +482,9 @@
             if (state.seeking) seeked(state);
         },
         eos(state) {
+            // The player says so for each of its streams: one that comes while a seek runs speaks of the
+            // position before it.
+            if (state.seeking) return;
             if (state.ready >= Ready.METADATA) reachEnough(state);
             ended(state);
         },

@@ -297,9 +297,15 @@ TEST_F(MediaElementTest, PlayPauseSeekAndVolumeReachThePlayerAndRaiseTheirEvents
     ASSERT_TRUE(view.Eval("say('end', [a.ended, a.paused, a.currentTime].join()); a.play()"));
     EXPECT_EQ(view.Message("end"), "true,true,10");
     EXPECT_TRUE(WaitForCall("1:seek:0"));
+    // A player says so once for each of its streams: the second word, late, still speaks of the end
+    // before the seek.
+    factory.Notify(1, [](VeltoClient& c) { c.notifyEOS(); });
     ASSERT_TRUE(view.WaitFor("platform:ev=a:playing"));
-    EXPECT_EQ(Events(view, "a"), (std::vector<std::string>{"seeking", "play", "playing"}));
-    EXPECT_EQ(view.Count("platform:ev=a:ended"), 0u);
+    factory.Notify(1, [](VeltoClient& c) { c.notfiySeeked(true); });
+    ASSERT_TRUE(view.WaitFor("platform:ev=a:seeked"));
+    EXPECT_EQ(Events(view, "a"), (std::vector<std::string>{"seeking", "play", "playing", "seeked"}));
+    ASSERT_TRUE(view.Eval("say('again', [a.ended, a.paused, a.currentTime].join())"));
+    EXPECT_EQ(view.Message("again"), "false,false,0");
 }
 
 TEST_F(MediaElementTest, BadSourcesEndInTheElementsErrorWithThePageAlive) {
