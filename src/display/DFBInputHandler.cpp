@@ -1,9 +1,12 @@
 #include "display/DFBInputHandler.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "base/Env.h"
 #include "base/Log.h"
@@ -41,26 +44,36 @@ DFBInputHandler::DFBInputHandler(DFBHandle<IDirectFBEventBuffer> buffer, EventTa
 DFBInputHandler::~DFBInputHandler() {
     VLOG_DBG("~DFBInputHandler(%p): input:%p, target:%p\n", static_cast<void*>(this),
              static_cast<void*>(m_buffer.get()), static_cast<void*>(m_target));
-    if (m_buffer) {
-        // Releasing the buffer joins the thread that feeds the descriptor; with a few hundred events unread
-        // that thread is blocked on a full pipe. Empty the pipe, drop what is queued, empty it again.
-        Drain();
-        m_buffer->Reset(m_buffer.get());
-        Drain();
-        m_buffer.Reset();
-    }
-}
-
-void DFBInputHandler::Drain() {
-    if (m_fd < 0) {
+    if (!m_buffer) {
         return;
     }
-    const int flags = fcntl(m_fd, F_GETFL);
-    if (flags >= 0 && (flags & O_NONBLOCK) == 0) {
-        fcntl(m_fd, F_SETFL, flags | O_NONBLOCK);
+    // Releasing the buffer joins the thread that feeds the descriptor, which blocks while the pipe is full,
+    // and the input devices may go on filling it until the release detaches them: the pipe is emptied on a
+    // thread of its own until the release is over. It reads a copy of the descriptor, which the release
+    // closes.
+    const int fd = m_fd >= 0 ? dup(m_fd) : -1;
+    std::atomic<bool> released{false};
+    std::thread drainer;
+    if (fd >= 0) {
+        drainer = std::thread([fd, &released] {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+            char scratch[4096];
+            while (!released.load()) {
+                pollfd ready{fd, POLLIN, 0};
+                if (poll(&ready, 1, 10) > 0 && read(fd, scratch, sizeof(scratch)) == 0) {
+                    return;  // the feeding end is closed
+                }
+            }
+        });
     }
-    char scratch[4096];
-    while (read(m_fd, scratch, sizeof(scratch)) > 0) {
+    m_buffer->Reset(m_buffer.get());
+    m_buffer.Reset();
+    released.store(true);
+    if (drainer.joinable()) {
+        drainer.join();
+    }
+    if (fd >= 0) {
+        close(fd);
     }
 }
 

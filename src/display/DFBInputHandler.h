@@ -58,8 +58,6 @@ private:
     void OnMouseXOverflowAndMoveRight(VTEvent& event);
     void OnMouseYUnderflowAndMoveTop(VTEvent& event);
     void OnMouseYOverflowAndMoveBottom(VTEvent& event);
-    // Empties the descriptor, which DirectFB's feeding thread may be blocked on.
-    void Drain();
 
     int m_fd = -1;
     int32_t m_left = 0;  // consecutive pushes against each edge
