@@ -25,7 +25,7 @@ __attribute__((format(printf, 3, 0))) void LogBridge(void* object, int level, co
     int prefix = snprintf(line, sizeof(line), "VD[%s|%s]::", "ffmpeg", name);
     prefix = prefix < 0 ? 0 : prefix;
     vsnprintf(line + prefix, sizeof(line) - size_t(prefix), format, args);
-    VLOG_DBG("%s\n", line);
+    VLOG_DBG("%s", line);  // FFmpeg ends its messages with their line break
 }
 
 }  // namespace
