@@ -255,7 +255,8 @@ int FFDemuxer::ReadPacket(MMSample** out) {
             VLOG_OUT("IO(C) Canceled\n");
             return kDemuxCancelled;
         }
-        // A failed transfer is an error, never an end.
+        // A failed transfer is an error, never an end; so is a failure that FFmpeg gives no meaning to,
+        // which would come back on every read.
         VLOG_OUT("IO error(%d), pb-error(%d)\n", result, pb != nullptr ? pb->error : 0);
         return kDemuxFailed;
     }

@@ -34,6 +34,8 @@ bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
     }
     m_video = std::make_unique<MMStreamDcod>(0, video.codecName, video.frameDuration, kVideoSampleBytes,
                                              kVideoFrames);
+    // An output only for a stream that the content has: one made with no picture size fails its set-up half
+    // way and leaves the scaler channel made, which the next player's set-up could then not make.
     if (!video.codecName.empty()) {
         m_videoSink = std::make_unique<VideoSink>(0, 0, uint16_t(video.width), uint16_t(video.height));
     }

@@ -25,6 +25,8 @@ namespace {
 constexpr int kAttempts = 6;
 constexpr size_t kDigestBlock = 16384;
 constexpr uint32_t kRingSize = 0x20000;
+// Pieces of a fixed size: a buffer of the size that the server declares would let it choose how much memory
+// the set takes.
 constexpr uint32_t kReadSize = 0x20000;
 // The longest wait for a response head: a server that never answers must not hold the caller for ever.
 constexpr int kOpenTimeoutMs = 60000;
