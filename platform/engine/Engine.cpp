@@ -13,6 +13,7 @@
 #include "RequestDiversion.h"
 #include "ScriptBridge.h"
 #include "VeltoJScriptPatcher.h"
+#include "WebView.h"
 #include "webview.h"
 
 namespace {
@@ -125,6 +126,25 @@ void Engine::SendConfigToExtensions() const {
         webkit_user_message_new("config", g_variant_new("(bb)", Kept().networkEnabled, Diverting())));
 }
 
+void Engine::StartWebProcessAhead() {
+    if (m_viewMade) {
+        return;
+    }
+    m_viewAhead = WebView::Create(*this, webview_callbacks{}, nullptr, 1, 1, 0);
+    if (m_viewAhead) {
+        m_viewAhead->LaunchProcess();
+    }
+}
+
+std::unique_ptr<WebView> Engine::TakeViewAhead() {
+    m_viewMade = true;
+    return std::move(m_viewAhead);
+}
+
+void Engine::DropViewAhead() {
+    m_viewAhead.reset();
+}
+
 void Engine::Register(uint64_t pageId, WebView* view) {
     m_views[pageId] = view;
     if (m_bridge) {
@@ -134,6 +154,7 @@ void Engine::Register(uint64_t pageId, WebView* view) {
 
 void Engine::Unregister(uint64_t pageId) {
     m_views.erase(pageId);
+    m_endedPages.insert(pageId);
 }
 
 WebView* Engine::FindView(uint64_t pageId) const {

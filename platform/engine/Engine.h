@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "GObjectPtr.h"
@@ -15,8 +16,9 @@ class VeltoJScriptPatcher;
 class WebView;
 
 /// What every view shares: WebKit's context and its processes, the data under VELTO_HOME, the script
-/// bridge to the web processes. Made by the first view, kept until the process ends. The process-wide
-/// settings of the view API are kept without it, so that setting them starts no WebKit. Main loop only.
+/// bridge to the web processes. Made by the first view, or when the default script-object factory is
+/// installed, and kept until the process ends. The other process-wide settings of the view API are kept
+/// without it, so that setting them starts no WebKit. Main loop only.
 class Engine {
 public:
     /// Starts the engine on first use; null when WebKit could not be set up, logged once.
@@ -25,6 +27,13 @@ public:
     static Engine* Existing();
 
     WebKitWebContext* Context() const { return m_context.get(); }
+    /// Has WebKit start a web process now, for the first view to take, so that it comes up while the
+    /// application still sets up its display. Does nothing once a view exists or one was started.
+    void StartWebProcessAhead();
+    /// The view that holds the web process started ahead, for a new view to share; null once taken or
+    /// when none was started.
+    std::unique_ptr<WebView> TakeViewAhead();
+    void DropViewAhead();
     void ClearWebsiteData();
     ScriptBridge& Bridge() const { return *m_bridge; }
     RequestDiversion& Diversion() const { return *m_diversion; }
@@ -33,6 +42,8 @@ public:
     void Register(uint64_t pageId, WebView* view);
     void Unregister(uint64_t pageId);
     WebView* FindView(uint64_t pageId) const;
+    /// Whether a view answered for the page once and no longer does: its calls need wait for nothing.
+    bool PageEnded(uint64_t pageId) const { return m_endedPages.count(pageId) != 0; }
 
     static VJSObjectFactory* DefaultFactory();
     static void SetDefaultFactory(VJSObjectFactory* factory);
@@ -66,5 +77,8 @@ private:
     std::unique_ptr<ScriptBridge> m_bridge;
     std::unique_ptr<RequestDiversion> m_diversion;
     std::map<uint64_t, WebView*> m_views;
+    std::set<uint64_t> m_endedPages;
     std::string m_extensionDir;
+    std::unique_ptr<WebView> m_viewAhead;
+    bool m_viewMade = false;
 };

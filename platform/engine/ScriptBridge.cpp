@@ -135,7 +135,7 @@ bool ScriptBridge::Process(Connection& connection, const std::string& message, b
     if (pageMayBeLate && message[0] == bridge::kRequest && cJSON_IsObject(json.get()) &&
         JsonString(json.get(), "op") == "init" && JsonBool(json.get(), "main")) {
         auto pageId = static_cast<uint64_t>(JsonInt(json.get(), "page", 0, INT64_MAX, 0));
-        if (m_engine.FindView(pageId) == nullptr) {
+        if (m_engine.FindView(pageId) == nullptr && !m_engine.PageEnded(pageId)) {
             connection.waiting.push_front(message);
             connection.waitingFor = pageId;
             connection.waitTimeout = g_timeout_add_seconds(kPageWaitSeconds, OnWaitedTooLong, this);

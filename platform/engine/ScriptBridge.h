@@ -36,7 +36,8 @@ private:
         pid_t pid = 0;
         guint watch = 0;
         // A document that starts in a web process that WebKit has just moved a view to names the view's
-        // new page before WebKit has told this side of it: its calls wait here, in order, until it has.
+        // new page before WebKit has told this side of it: its calls wait here, in order, until it has. A
+        // page whose view is gone already is answered at once.
         std::deque<std::string> waiting;
         uint64_t waitingFor = 0;
         guint waitTimeout = 0;

@@ -41,9 +41,13 @@ WebView::WebView(Engine& engine, const webview_callbacks& callbacks, void* user,
         "enable-plugins", FALSE, nullptr);
     webkit_settings_set_user_agent(settings, kBaseAgent);
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    // Related to the view that holds the web process started ahead, the view shares that process; the
+    // holder goes once this view has its page there.
+    std::unique_ptr<WebView> ahead = engine.TakeViewAhead();
     m_view.reset(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "backend", m_frames->CreateWebKitBackend(), "web-context",
-                     engine.Context(), "settings", settings, "user-content-manager", content, nullptr)));
+                     engine.Context(), "related-view", ahead ? ahead->View() : nullptr, "settings", settings,
+                     "user-content-manager", content, nullptr)));
     g_object_unref(settings);
     g_object_unref(content);
     if (!m_view) {
@@ -135,6 +139,12 @@ bool WebView::GoForward() {
     }
     webkit_web_view_go_forward(m_view.get());
     return true;
+}
+
+// A script run before any load makes WebKit launch the process without loading a document, so that the
+// first navigation of a view that shares the process stays in it.
+void WebView::LaunchProcess() {
+    webkit_web_view_run_javascript(m_view.get(), "", nullptr, nullptr, nullptr);
 }
 
 bool WebView::Execute(const char* script) {

@@ -34,6 +34,8 @@ public:
     ScriptObjects& Objects() { return *m_objects; }
     const webview_callbacks& Callbacks() const { return m_callbacks; }
 
+    /// Has WebKit launch the view's web process now, before anything is loaded.
+    void LaunchProcess();
     void LoadURL(const char* url);
     void Reload();
     bool GoBack();

@@ -97,6 +97,15 @@ void webview_install_plugin_factory(webview_t* view, VJSObjectFactory* factory) 
         Of(view)->SetFactory(factory);
     } else {
         Engine::SetDefaultFactory(factory);
+        // The application process installs its factory once, before it sets up its display: WebKit starts
+        // then, and its first web process comes up beside the display.
+        if (factory != nullptr) {
+            if (Engine* engine = Engine::Get()) {
+                engine->StartWebProcessAhead();
+            }
+        } else if (Engine* engine = Engine::Existing()) {
+            engine->DropViewAhead();
+        }
     }
 }
 

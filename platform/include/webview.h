@@ -147,7 +147,8 @@ void webview_set_language(webview_t* view, const char* language);
 void webview_set_useragent_suffix(webview_t* view, const char* suffix);
 void webview_set_useragent(webview_t* view, const char* agent);
 /// The factory asked for the view's `<object type=...>` elements. For a null view it becomes the factory
-/// of every view that has none of its own. Not owned; null removes it.
+/// of every view that has none of its own, and the engine starts, with a web process for the first view
+/// to take. Not owned; null removes it.
 void webview_install_plugin_factory(webview_t* view, VJSObjectFactory* factory);
 /// 0xAARRGGBB shown where the page paints nothing; alpha below 255 makes the page see-through.
 void webview_set_background_color(webview_t* view, uint32_t argb);

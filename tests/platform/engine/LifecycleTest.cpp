@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EngineTest.h"
+#include "VJSObject.h"
 
 using namespace enginetest;
 
@@ -82,6 +83,39 @@ TEST(Lifecycle, CreatingAndDestroyingAViewFiftyTimesLeavesNoProcessOrDescriptorB
     EXPECT_TRUE(RunUntil([&] { return OpenDescriptors() <= descriptors; }))
         << OpenDescriptors() << " descriptors, " << descriptors << " before";
     EXPECT_LE(Children("WPENetworkProcess").size(), 1u);
+}
+
+class NoObjects : public VJSObjectFactory {
+public:
+    VJSObject* ResolveObject(webview_t*, const char*) override { return nullptr; }
+};
+
+// The application process installs its factory before it sets up its display; the first view takes the
+// web process that started then. The holder of that process goes before the process has run any of its
+// documents: a call for that page must be answered at once, not held for the page to appear (the ten
+// seconds of a page that WebKit has not named yet), or every page of the process waits behind it.
+TEST(Lifecycle, TheFirstViewTakesTheWebProcessStartedWithTheFactory) {
+    Server server;
+    server.Page("/page", Html("<script>velto.sendPlatformMessage('ready')</script>"));
+    NoObjects factory;
+    webview_install_plugin_factory(nullptr, &factory);
+    ASSERT_TRUE(RunUntil([] { return Children("WPEWebProcess").size() == 1; }));
+    const std::vector<pid_t> ahead = Children("WPEWebProcess");
+    {
+        View view;
+        webview_loadurl(view.get(), server.Url("/page").c_str());
+        EXPECT_TRUE(view.WaitFor("platform:ready=", 8));
+        EXPECT_EQ(Children("WPEWebProcess"), ahead);
+    }
+    webview_install_plugin_factory(nullptr, nullptr);
+}
+
+TEST(Lifecycle, AWebProcessStartedWithTheFactoryEndsWhenTheFactoryGoesUnused) {
+    NoObjects factory;
+    webview_install_plugin_factory(nullptr, &factory);
+    ASSERT_TRUE(RunUntil([] { return Children("WPEWebProcess").size() == 1; }));
+    webview_install_plugin_factory(nullptr, nullptr);
+    EXPECT_TRUE(RunUntil([] { return Children("WPEWebProcess").empty(); }));
 }
 
 TEST(LifecycleDeathTest, TheApplicationEndsAsACrashWouldWhenTheWebProcessDies) {
