@@ -8,6 +8,7 @@
 #include <wpe/wpe.h>
 
 #include <string>
+#include <utility>
 
 #include "EngineLog.h"
 #include "RequestDiversion.h"
@@ -22,6 +23,8 @@ constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
 constexpr char kExtensionModule[] = "libVeltoExtension.so";
 // Software rendering spreads one animation over every core unless told otherwise.
 constexpr char kRenderThreads[] = "2";
+// An application that shows a page makes its first view within a second of its start.
+constexpr guint kViewAheadSeconds = 5;
 
 std::string HomeDirectory() {
     const char* home = getenv("VELTO_HOME");
@@ -131,18 +134,31 @@ void Engine::StartWebProcessAhead() {
         return;
     }
     m_viewAhead = WebView::Create(*this, webview_callbacks{}, nullptr, 1, 1, 0);
-    if (m_viewAhead) {
-        m_viewAhead->LaunchProcess();
+    if (!m_viewAhead) {
+        return;
     }
+    m_viewAhead->LaunchProcess();
+    m_aheadTimeout = g_timeout_add_seconds(
+        kViewAheadSeconds,
+        [](gpointer data) {
+            auto* self = static_cast<Engine*>(data);
+            self->m_aheadTimeout = 0;
+            self->DropViewAhead();
+            return G_SOURCE_REMOVE;
+        },
+        this);
 }
 
 std::unique_ptr<WebView> Engine::TakeViewAhead() {
     m_viewMade = true;
+    if (m_aheadTimeout != 0) {
+        g_source_remove(std::exchange(m_aheadTimeout, 0));
+    }
     return std::move(m_viewAhead);
 }
 
 void Engine::DropViewAhead() {
-    m_viewAhead.reset();
+    TakeViewAhead().reset();
 }
 
 void Engine::Register(uint64_t pageId, WebView* view) {

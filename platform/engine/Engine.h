@@ -28,7 +28,8 @@ public:
 
     WebKitWebContext* Context() const { return m_context.get(); }
     /// Has WebKit start a web process now, for the first view to take, so that it comes up while the
-    /// application still sets up its display. Does nothing once a view exists or one was started.
+    /// application still sets up its display. Does nothing once a view exists or one was started. Let go
+    /// when no view has come for it within a few seconds: the application shows no page (a native one).
     void StartWebProcessAhead();
     /// The view that holds the web process started ahead, for a new view to share; null once taken or
     /// when none was started.
@@ -80,5 +81,6 @@ private:
     std::set<uint64_t> m_endedPages;
     std::string m_extensionDir;
     std::unique_ptr<WebView> m_viewAhead;
+    guint m_aheadTimeout = 0;
     bool m_viewMade = false;
 };

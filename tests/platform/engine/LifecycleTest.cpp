@@ -110,12 +110,22 @@ TEST(Lifecycle, TheFirstViewTakesTheWebProcessStartedWithTheFactory) {
     webview_install_plugin_factory(nullptr, nullptr);
 }
 
-TEST(Lifecycle, AWebProcessStartedWithTheFactoryEndsWhenTheFactoryGoesUnused) {
+// An application that shows no page (a native one) keeps no web process: it ends with the factory, or a
+// few seconds after the start.
+TEST(Lifecycle, AWebProcessStartedWithTheFactoryEndsWithTheFactory) {
     NoObjects factory;
     webview_install_plugin_factory(nullptr, &factory);
     ASSERT_TRUE(RunUntil([] { return Children("WPEWebProcess").size() == 1; }));
     webview_install_plugin_factory(nullptr, nullptr);
     EXPECT_TRUE(RunUntil([] { return Children("WPEWebProcess").empty(); }));
+}
+
+TEST(Lifecycle, AWebProcessStartedWithTheFactoryEndsWhenNoViewComes) {
+    NoObjects factory;
+    webview_install_plugin_factory(nullptr, &factory);
+    ASSERT_TRUE(RunUntil([] { return Children("WPEWebProcess").size() == 1; }));
+    EXPECT_TRUE(RunUntil([] { return Children("WPEWebProcess").empty(); }));
+    webview_install_plugin_factory(nullptr, nullptr);
 }
 
 TEST(LifecycleDeathTest, TheApplicationEndsAsACrashWouldWhenTheWebProcessDies) {
