@@ -55,70 +55,69 @@ bool FileBuffer::SeekBuffer(int64_t offset) {
     return true;
 }
 
-uint32_t FileBuffer::DoCopyData(void* dest, uint32_t length, bool consume) {
-    VT_ASSERT(Validate());
+void FileBuffer::LoadAt(int64_t offset, void* dest, uint32_t length) const {
+    VT_ASSERT(length <= Capacity());
     if (length == 0) {
-        return 0;
+        return;
     }
-    const int64_t end = std::min(m_readIndex + static_cast<int64_t>(length), m_writeIndex);
-    const auto size = static_cast<uint32_t>(end - m_readIndex);
-    if (size > 0) {
-        if (dest == nullptr) {
-            VLOG_WRN("Invalid dest buffer\n");
-        } else {
-            const uint32_t obeg = Position(m_readIndex);
-            const uint32_t oend = Position(end);
-            auto* out = static_cast<char*>(dest);
-            if (obeg < oend) {
-                VT_ASSERT(size == (oend - obeg));
-                memcpy(out, m_storage.data() + obeg, size);
-            } else {
-                VT_ASSERT(size == (m_storage.size() + oend - obeg));
-                const uint32_t first = Capacity() - obeg;
-                memcpy(out, m_storage.data() + obeg, first);
-                memcpy(out + first, m_storage.data(), oend);
-            }
-        }
+    const uint32_t begin = Position(offset);
+    const uint32_t first = std::min(length, Capacity() - begin);
+    auto* out = static_cast<char*>(dest);
+    memcpy(out, m_storage.data() + begin, first);
+    memcpy(out + first, m_storage.data(), length - first);
+}
+
+uint32_t FileBuffer::DoCopyData(void* dest, uint32_t length, bool consume) {
+    const auto size = std::min(length, DataSize());
+    if (dest != nullptr) {
+        LoadAt(m_readIndex, dest, size);
     }
     if (consume) {
-        m_readIndex = end;
+        m_readIndex += size;
     }
     return size;
 }
 
-uint32_t FileBuffer::DoWriteData(const void* source, uint32_t length, bool whole) {
+uint32_t FileBuffer::Reserve(uint32_t length, bool whole) {
     VT_ASSERT(Validate());
-    int64_t end = m_writeIndex + static_cast<int64_t>(length);
-    const int64_t limit = m_readIndex + Size();
-    if (end > limit) {
-        if (whole) {
-            return 0;
-        }
-        end = limit;
-    }
-    const auto size = static_cast<uint32_t>(end - m_writeIndex);
-    if (size == 0) {
+    const int64_t room = m_readIndex + Size() - m_writeIndex;
+    if (static_cast<int64_t>(length) > room && whole) {
         return 0;
+    }
+    const auto size = static_cast<uint32_t>(std::min(static_cast<int64_t>(length), room));
+    // The new bytes take the slots of the oldest held ones, which can no longer be sought back to.
+    m_buffIndex = std::max(m_buffIndex, m_writeIndex + size - Size());
+    return size;
+}
+
+uint32_t FileBuffer::ReserveBlock(uint32_t length) {
+    return Reserve(length, true);
+}
+
+void FileBuffer::StoreAt(int64_t offset, const void* source, uint32_t length) {
+    VT_ASSERT(length <= Capacity());
+    if (length == 0) {
+        return;
     }
     if (source == nullptr) {
         VLOG_WRN("Invalid source buffer\n");
-    } else {
-        const uint32_t obeg = Position(m_writeIndex);
-        const uint32_t oend = Position(end);
-        const auto* in = static_cast<const char*>(source);
-        if (obeg < oend) {
-            VT_ASSERT(size == (oend - obeg));
-            memcpy(m_storage.data() + obeg, in, size);
-        } else {
-            VT_ASSERT(size == (m_storage.size() + oend - obeg));
-            const uint32_t first = Capacity() - obeg;
-            memcpy(m_storage.data() + obeg, in, first);
-            memcpy(m_storage.data(), in + first, oend);
-        }
+        return;
     }
-    m_writeIndex = end;
-    if (m_writeIndex - m_buffIndex > Size()) {
-        m_buffIndex = m_writeIndex - Size();
-    }
+    const uint32_t begin = Position(offset);
+    const uint32_t first = std::min(length, Capacity() - begin);
+    const auto* in = static_cast<const char*>(source);
+    memcpy(m_storage.data() + begin, in, first);
+    memcpy(m_storage.data(), in + first, length - first);
+}
+
+void FileBuffer::CommitWrite(uint32_t length) {
+    m_writeIndex += length;
+    VT_ASSERT(Validate());
+}
+
+uint32_t FileBuffer::DoWriteData(const void* source, uint32_t length, bool whole) {
+    const uint32_t size = Reserve(length, whole);
+    StoreAt(m_writeIndex, source, size);
+    CommitWrite(size);
     return size;
 }

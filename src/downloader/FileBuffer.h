@@ -6,7 +6,8 @@
 /// A fixed ring of bytes that holds a sliding window of a byte stream, addressed by stream offsets.
 ///
 /// Bytes already read stay until newer data overwrites them, so a reader can step back inside the window.
-/// No lock: the owner serialises every call.
+/// No lock: the owner serialises every call. For one writer and one reader that copy without the owner's
+/// lock, reading and writing also come in steps: only the steps that move an index need the lock.
 class FileBuffer {
 public:
     explicit FileBuffer(uint32_t size);
@@ -42,10 +43,22 @@ public:
     /// Writes all of `length` or nothing.
     uint32_t WriteBlock(const void* source, uint32_t length) { return DoWriteData(source, length, true); }
 
+    /// Lets go of the held bytes that all of `length` new ones would overwrite; 0 when they don't fit.
+    /// The writer then stores them at the write index and commits them, and nothing else writes meanwhile.
+    uint32_t ReserveBlock(uint32_t length);
+    /// Copies into the slots of stream offsets from `offset` on; reads and moves no index.
+    void StoreAt(int64_t offset, const void* source, uint32_t length);
+    /// Makes `length` stored bytes readable.
+    void CommitWrite(uint32_t length);
+    /// Copies from the slots of stream offsets from `offset` on, which the caller knows to hold unread
+    /// bytes; moves no index.
+    void LoadAt(int64_t offset, void* dest, uint32_t length) const;
+
 private:
     bool Validate() const;
     uint32_t DoCopyData(void* dest, uint32_t length, bool consume);
     uint32_t DoWriteData(const void* source, uint32_t length, bool whole);
+    uint32_t Reserve(uint32_t length, bool whole);
     uint32_t Position(int64_t offset) const { return static_cast<uint32_t>(offset % Size()); }
     int64_t Size() const { return static_cast<int64_t>(m_storage.size()); }
 

@@ -80,6 +80,7 @@ bool RemoteFile::CreateTask(const char* name, int64_t offset) {
     }
     VT_AutoLock lock(m_lock);
     m_buffer.Reset(offset);
+    ++m_generation;
     m_response.Reset();
     m_openOffset = offset;
     m_last_offt = offset;
@@ -112,14 +113,28 @@ RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int w
         result.closed = true;
         return result;
     }
+    // The bytes are copied out without the lock, so that the transfer goes on meanwhile: the writer
+    // never overwrites bytes beyond the read index, and only this thread moves it.
+    int64_t from = 0;
+    uint64_t generation = 0;
+    uint32_t ready = 0;
+    {
+        VT_AutoLock lock(m_lock);
+        if (m_buffer.DataSize() == 0 && !m_ended && !m_failed && waitMs > 0) {
+            const timespec deadline = MakeDeadline(waitMs);
+            m_lock.Wait(&deadline);
+        }
+        from = m_buffer.ReadIndex();
+        generation = m_generation;
+        ready = std::min(length, m_buffer.DataSize());
+    }
+    m_buffer.LoadAt(from, buffer, ready);
     bool resume = false;
     {
         VT_AutoLock lock(m_lock);
-        result.size = m_buffer.ReadData(buffer, length);
-        if (result.size == 0 && !m_ended && !m_failed && waitMs > 0) {
-            const timespec deadline = MakeDeadline(waitMs);
-            m_lock.Wait(&deadline);
-            result.size = m_buffer.ReadData(buffer, length);
+        // A new body restarts the ring: what was copied meanwhile belongs to the old one.
+        if (generation == m_generation && m_buffer.ReadIndex() == from) {
+            result.size = m_buffer.SkipData(ready);
         }
         result.ended = m_ended;
         result.failed = m_failed;
@@ -143,26 +158,35 @@ bool RemoteFile::OnHeadReceived(const char* line, int length) {
 }
 
 bool RemoteFile::OnBodyReceived(const void* data, unsigned size) {
+    int64_t at = 0;
+    {
+        VT_AutoLock lock(m_lock);
+        if (!m_response.IsHeadComplete()) {
+            m_response.MarkHeadComplete();
+        }
+        if (!m_bodyStarted) {
+            m_bodyStarted = true;
+            // A server that honours the range puts the first byte at the requested offset.
+            m_buffer.Reset(m_response.GetRangeStart());
+            ++m_generation;
+        }
+        bool accepted = false;
+        if (m_buffer.Capacity() < size) {
+            VLOG_ERR("Buffer capacity is too small to save write block\n");
+        } else if (m_buffer.DataSize() <= m_buffer.Capacity() / 2) {
+            accepted = m_buffer.ReserveBlock(size) != 0;
+        }
+        if (!accepted) {
+            m_autoPaused = true;
+            m_refusedSize = size;
+            return false;
+        }
+        at = m_buffer.WriteIndex();
+    }
+    // Copied without the lock, into slots that the reader can neither read nor seek to until committed.
+    m_buffer.StoreAt(at, data, size);
     VT_AutoLock lock(m_lock);
-    if (!m_response.IsHeadComplete()) {
-        m_response.MarkHeadComplete();
-    }
-    if (!m_bodyStarted) {
-        m_bodyStarted = true;
-        // A server that honours the range puts the first byte at the requested offset.
-        m_buffer.Reset(m_response.GetRangeStart());
-    }
-    bool accepted = false;
-    if (m_buffer.Capacity() < size) {
-        VLOG_ERR("Buffer capacity is too small to save write block\n");
-    } else if (m_buffer.DataSize() <= m_buffer.Capacity() / 2) {
-        accepted = m_buffer.WriteBlock(data, size) != 0;
-    }
-    if (!accepted) {
-        m_autoPaused = true;
-        m_refusedSize = size;
-        return false;
-    }
+    m_buffer.CommitWrite(size);
     m_lock.Broadcast();
     m_autoPaused = false;
     m_refusedSize = 0;

@@ -110,8 +110,10 @@ private:
     bool m_bodyStarted = false;  // the first body block of the current task has arrived
     bool m_autoPaused = false;   // the last block was refused and the transfer holds it
     uint32_t m_refusedSize = 0;
-    int64_t m_openOffset = 0;  // where the current task was asked to start
-    int64_t m_last_offt = 0;   // the read position after the last read or data-ready check
+    int64_t m_openOffset = 0;   // where the current task was asked to start
+    int64_t m_last_offt = 0;    // the read position after the last read or data-ready check
+    uint64_t m_generation = 0;  // counts the ring's restarts
+    // Its indices are guarded; its bytes are copied unlocked by the one reader and the one writer.
     FileBuffer m_buffer;
     DLDHttpResponse m_response;
 };

@@ -66,6 +66,31 @@ TEST(FileBuffer, KeepsReadBytesForSeekingBackUntilOverwritten) {
     EXPECT_EQ(ring.DiscardTo(0), 70);
 }
 
+// The steps an unlocked writer takes: the slots it is about to fill leave the window before the copy, and
+// the bytes become readable only when committed.
+TEST(FileBuffer, GivesUpTheSlotsOfAReservedBlockBeforeItIsStored) {
+    FileBuffer ring(100);
+    const std::vector<char> data = Pattern(190, 5);
+    ring.WriteData(data.data(), 90);
+    ring.SkipData(90);
+    ASSERT_EQ(ring.ReserveBlock(60), 60u);
+    EXPECT_EQ(ring.BuffIndex(), 50);
+    EXPECT_FALSE(ring.SeekBuffer(49));
+    EXPECT_EQ(ring.DataSize(), 0u);
+    ring.StoreAt(90, data.data() + 90, 60);
+    EXPECT_EQ(ring.DataSize(), 0u);
+    ring.CommitWrite(60);
+    std::vector<char> out(60);
+    ASSERT_EQ(ring.ReadData(out.data(), 60), 60u);
+    EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + 90));
+    ASSERT_TRUE(ring.SeekBuffer(50));
+    ring.LoadAt(95, out.data(), 10);
+    EXPECT_TRUE(std::equal(out.begin(), out.begin() + 10, data.begin() + 95));
+    EXPECT_EQ(ring.ReadIndex(), 50);
+    EXPECT_EQ(ring.ReserveBlock(91), 0u);
+    EXPECT_EQ(ring.BuffIndex(), 50);
+}
+
 TEST(FileBuffer, AddressesStreamOffsetsBeyondFourGiB) {
     constexpr int64_t kFar = (int64_t{5} << 30) + 3;
     FileBuffer ring(64);
