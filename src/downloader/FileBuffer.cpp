@@ -1,11 +1,45 @@
 #include "downloader/FileBuffer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("filebuf");
+
+namespace {
+
+// The ring's bytes are read once, by another thread, after the writer has moved on: stores that bypass
+// the writer's cache spare it reading in every line it overwrites, which costs a fast transfer as much as
+// the copy itself.
+void CopyPastCache(char* dest, const char* source, uint32_t length) {
+#if defined(__SSE2__)
+    constexpr uint32_t kLine = 64;
+    if (length >= 4 * kLine) {
+        const auto lead = static_cast<uint32_t>(-reinterpret_cast<uintptr_t>(dest) & (kLine - 1));
+        memcpy(dest, source, lead);
+        dest += lead;
+        source += lead;
+        length -= lead;
+        for (; length >= kLine; length -= kLine, dest += kLine, source += kLine) {
+            for (uint32_t part = 0; part < kLine; part += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + part));
+                _mm_stream_si128(reinterpret_cast<__m128i*>(dest + part), bytes);
+            }
+        }
+        // Streaming stores are weakly ordered: they must be visible before the index that publishes them.
+        _mm_sfence();
+    }
+#endif
+    memcpy(dest, source, length);
+}
+
+}  // namespace
 
 FileBuffer::FileBuffer(uint32_t size) {
     VT_ASSERT(size > 0);
@@ -106,8 +140,8 @@ void FileBuffer::StoreAt(int64_t offset, const void* source, uint32_t length) {
     const uint32_t begin = Position(offset);
     const uint32_t first = std::min(length, Capacity() - begin);
     const auto* in = static_cast<const char*>(source);
-    memcpy(m_storage.data() + begin, in, first);
-    memcpy(m_storage.data(), in + first, length - first);
+    CopyPastCache(m_storage.data() + begin, in, first);
+    CopyPastCache(m_storage.data(), in + first, length - first);
 }
 
 void FileBuffer::CommitWrite(uint32_t length) {

@@ -35,6 +35,22 @@ TEST(FileBuffer, ReturnsWhatWasWrittenAtEveryWrapPosition) {
     }
 }
 
+// Blocks of a few cache lines and more take another copy: every alignment, split or not by the wrap.
+TEST(FileBuffer, ReturnsLargeBlocksWhateverTheirAlignment) {
+    constexpr uint32_t kSize = 4099;
+    FileBuffer ring(kSize);
+    for (const uint32_t length : {255u, 256u, 319u, 1000u, 2049u, kSize}) {
+        for (uint32_t start = 0; start < 130; ++start) {
+            ring.Reset(ring.WriteIndex() + start + (start % 2 == 0 ? 0 : kSize - length / 2));
+            const std::vector<char> in = Pattern(length, static_cast<int>(start));
+            ASSERT_EQ(ring.WriteBlock(in.data(), length), length);
+            std::vector<char> out(length);
+            ASSERT_EQ(ring.ReadData(out.data(), length), length);
+            ASSERT_EQ(out, in) << "start " << start << " length " << length;
+        }
+    }
+}
+
 TEST(FileBuffer, TakesABlockWholeOrNotAtAll) {
     FileBuffer ring(100);
     const std::vector<char> block = Pattern(60, 1);
