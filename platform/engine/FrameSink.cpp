@@ -164,6 +164,16 @@ void FrameSink::OnExport(void* data, wpe_fdo_shm_exported_buffer* buffer) {
 }
 
 void FrameSink::OnFrame(wpe_fdo_shm_exported_buffer* buffer) {
+    // Completed first, so that WebKit draws the next frame while this one is compared with the last.
+    Hold(buffer);
+    int64_t wait = m_lastAcknowledged + kFrameInterval - g_get_monotonic_time();
+    if (wait <= 0) {
+        Acknowledge();
+    } else if (m_pacing == 0) {
+        m_pacing = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>((wait + 999) / 1000),
+                                      OnFramePaced, this, nullptr);
+    }
+
     wl_shm_buffer* next = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     int width = wl_shm_buffer_get_width(next), height = wl_shm_buffer_get_height(next);
     int stride = wl_shm_buffer_get_stride(next);
@@ -173,15 +183,6 @@ void FrameSink::OnFrame(wpe_fdo_shm_exported_buffer* buffer) {
         wl_shm_buffer_begin_access(next);
         changed = Track(static_cast<const uint8_t*>(wl_shm_buffer_get_data(next)), width, height, stride);
         wl_shm_buffer_end_access(next);
-    }
-    Hold(buffer);
-
-    int64_t wait = m_lastAcknowledged + kFrameInterval - g_get_monotonic_time();
-    if (wait <= 0) {
-        Acknowledge();
-    } else if (m_pacing == 0) {
-        m_pacing = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>((wait + 999) / 1000),
-                                      OnFramePaced, this, nullptr);
     }
     if (!changed.Empty() && m_damaged) {
         m_damaged(changed.x0, changed.y0, changed.x1 - changed.x0, changed.y1 - changed.y0);
