@@ -3,10 +3,12 @@
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/wpe.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -21,8 +23,9 @@ namespace {
 
 constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
 constexpr char kExtensionModule[] = "libVeltoExtension.so";
-// Software rendering spreads one animation over every core unless told otherwise.
-constexpr char kRenderThreads[] = "2";
+// Software rendering spreads each frame over every core unless told otherwise. Past four threads a frame
+// costs more CPU time than it saves in waiting.
+constexpr long kMostRenderThreads = 4;
 // An application that shows a page makes its first view within a second of its start.
 constexpr guint kViewAheadSeconds = 5;
 
@@ -78,7 +81,8 @@ Engine* Engine::Get() {
 }
 
 bool Engine::Start() {
-    setenv("LP_NUM_THREADS", kRenderThreads, 0);
+    const long threads = std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, kMostRenderThreads);
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
     if (!wpe_loader_init(kBackendLibrary) || !wpe_fdo_initialize_shm()) {
         VELTO_ENGINE_ERR("Engine: cannot load %s", kBackendLibrary);
         return false;
