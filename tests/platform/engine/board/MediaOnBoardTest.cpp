@@ -455,9 +455,16 @@ TEST_F(MediaOnBoard, TheHomeScreenOffersTheVideoTileOnlyWithItsClip) {
     ASSERT_TRUE(board.WaitForOutput("page.loading.finished|\n")) << board.err();
     const int64_t frames = Stat("video_frames");
     ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") > frames + 10; }, std::chrono::seconds(20)));
-    Picture picture = Screenshot();
-    ASSERT_EQ(picture.width, 1280);
-    EXPECT_FALSE(Near(picture.At(640, 300), kBackground)) << std::hex << picture.At(640, 300);
+    // The plane's pictures may come before the page has drawn its hint over them.
+    uint32_t seen = kBackground;
+    EXPECT_TRUE(test::WaitFor(
+        [&] {
+            const Picture picture = Screenshot();
+            seen = picture.width == 1280 ? picture.At(640, 300) : kBackground;
+            return !Near(seen, kBackground);
+        },
+        std::chrono::seconds(20)))
+        << std::hex << seen;
     Exit(board);
 }
 
