@@ -23,8 +23,8 @@ namespace {
 
 constexpr char kBackendLibrary[] = "libWPEBackend-fdo-1.0.so.1";
 constexpr char kExtensionModule[] = "libVeltoExtension.so";
-// Software rendering spreads each frame over every core unless told otherwise. Past four threads a frame
-// costs more CPU time than it saves in waiting.
+// Software rendering spreads each frame over every core unless told otherwise. Each thread more draws a
+// frame sooner but spends more CPU time on it; past four, a page's start gains nothing more.
 constexpr long kMostRenderThreads = 4;
 // An application that shows a page makes its first view within a second of its start.
 constexpr guint kViewAheadSeconds = 5;
