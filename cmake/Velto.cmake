@@ -13,6 +13,11 @@ if(VELTO_SANITIZE STREQUAL "address")
     target_compile_options(velto_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
         -fno-sanitize-recover=undefined)
     target_link_options(velto_options INTERFACE -fsanitize=address,undefined)
+elseif(VELTO_SANITIZE STREQUAL "fuzzer")
+    # Every library is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+    target_compile_options(velto_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(velto_options INTERFACE -fsanitize=address,undefined)
 elseif(VELTO_SANITIZE STREQUAL "thread")
     target_compile_options(velto_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(velto_options INTERFACE -fsanitize=thread)

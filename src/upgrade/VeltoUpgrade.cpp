@@ -132,8 +132,8 @@ bool MD5OfFile(const std::string& path, std::string& digest) {
     return true;
 }
 
-bool UpgradeFile::ParserAndUpgradeFile(const char* document) {
-    VLOG_DBG("Response:%s\n", document ? document : "(null)");
+bool UpgradeFile::ParseDocument(const char* document, std::vector<UpdateFileInfo>& records) {
+    records.clear();
     if (document == nullptr) {
         return false;
     }
@@ -153,19 +153,23 @@ bool UpgradeFile::ParserAndUpgradeFile(const char* document) {
         return true;
     }
     VLOG_OUT("Found %d upgrade settings\n", count);
-    m_records.assign(static_cast<size_t>(count), UpdateFileInfo());
-    for (int i = 0; i < count; ++i) {
-        UpdateFileInfo& record = m_records[static_cast<size_t>(i)];
-        const cJSON* entry = cJSON_GetArrayItem(files, i);
-        if (entry == nullptr) {
-            VLOG_ERR("Failed to get UpgradeInfo settings[%d]\n", i);
-            continue;
-        }
-        if (!PaserFileInfo(entry, record)) {
+    records.assign(static_cast<size_t>(count), UpdateFileInfo());
+    int i = 0;
+    for (const cJSON* entry = files->child; entry != nullptr && i < count; entry = entry->next, ++i) {
+        if (!PaserFileInfo(entry, records[static_cast<size_t>(i)])) {
             VLOG_OUT("upgrade info is invalid!!\n");
-            continue;
         }
-        if (!CheckNeedUpdate(record)) {
+    }
+    return true;
+}
+
+bool UpgradeFile::ParserAndUpgradeFile(const char* document) {
+    VLOG_DBG("Response:%s\n", document ? document : "(null)");
+    if (!ParseDocument(document, m_records)) {
+        return false;
+    }
+    for (UpdateFileInfo& record : m_records) {
+        if (!record.valid || !CheckNeedUpdate(record)) {
             continue;
         }
         record.needUpdate = true;

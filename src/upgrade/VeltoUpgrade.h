@@ -21,12 +21,15 @@ public:
 
     /// False for a null text, a text that isn't JSON, or one without a "jsonfile" array.
     bool ParserAndUpgradeFile(const char* document);
+    /// The document's entries, in order, each marked valid or not; nothing is read or fetched. False as
+    /// for `ParserAndUpgradeFile`, with `records` empty.
+    static bool ParseDocument(const char* document, std::vector<UpdateFileInfo>& records);
     /// Loads the document from `path` and runs it.
     bool Test(const std::string& path);
     const std::vector<UpdateFileInfo>& Records() const { return m_records; }
 
 private:
-    bool PaserFileInfo(const cJSON* entry, UpdateFileInfo& record);
+    static bool PaserFileInfo(const cJSON* entry, UpdateFileInfo& record);
     bool CheckNeedUpdate(const UpdateFileInfo& record);
     bool RemoteUpgradeFile(const UpdateFileInfo& record);
 
