@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,7 @@ VELTO_LOG_MODULE("cache");
 namespace {
 
 constexpr uint32_t kBodyChunk = 1024;
-constexpr char kIndexDraft[] = "/index.new";
+constexpr char kIndexDraft[] = "/index.new";  // the index being written
 
 void CloseIfOpen(int& fd) {
     if (fd > 0) {
@@ -33,7 +34,87 @@ void OpenIfClosed(int& fd, const std::string& path) {
     }
 }
 
+// The whole of a regular file that should hold `expected` bytes; false for anything else, a read error or a
+// length other than that, so that a file cut short, grown or swapped for a pipe is never taken for the entry.
+bool ReadExactly(const std::string& path, uint64_t expected, std::string& out) {
+    out.clear();
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat info {};
+    if (!fd.IsValid() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<uint64_t>(info.st_size) != expected) {
+        return false;
+    }
+    out.resize(static_cast<size_t>(expected));
+    size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got = read(fd.Get(), &out[done], out.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(got);
+    }
+    char extra = 0;
+    ssize_t got = 0;
+    while ((got = read(fd.Get(), &extra, 1)) < 0 && errno == EINTR) {
+    }
+    return got == 0;
+}
+
+bool Matches(const std::string& bytes, uint64_t length, uint64_t digest) {
+    CacheDigest computed;
+    computed.Add(bytes.data(), bytes.size());
+    return bytes.size() == length && computed.Value() == digest;
+}
+
+// The index reaches the disk before it stands in place, and its name before the caller goes on.
+bool WriteDurably(const std::string& dir, const std::string& draft, const std::string& final,
+                  const std::string& text, unsigned& blocks) {
+    UniqueFd fd(open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd.IsValid()) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = write(fd.Get(), text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        done += static_cast<size_t>(written);
+    }
+    blocks = GetFdBlocks(fd.Get());
+    if (fdatasync(fd.Get()) != 0 || !fd.Reset()) {
+        return false;
+    }
+    if (rename(draft.c_str(), final.c_str()) != 0) {
+        return false;
+    }
+    const UniqueFd folder(open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.IsValid() && fsync(folder.Get()) == 0;
+}
+
 }  // namespace
+
+bool RemoveEntryDirectory(const std::string& dir) {
+    for (const char* name : {"/index", "/index.new", "/head", "/body"}) {
+        const std::string path = dir + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            RmDirRecursive(path);
+        } else if (unlink(path.c_str()) != 0) {
+            VLOG_ERR("Cannot remove %s: %s\n", path.c_str(), strerror(errno));
+        }
+    }
+    return rmdir(dir.c_str()) == 0;
+}
 
 VeltoCacheFile::VeltoCacheFile(const std::string& dir, bool notCached, const char* url)
     : m_not_cached(notCached),
@@ -65,10 +146,13 @@ void VeltoCacheFile::OnCacheStart() {
     m_in_caching = true;
     m_valid = false;
     m_broken = false;
+    m_head_written = Written();
+    m_body_written = Written();
     OpenFiles();
 }
 
-bool VeltoCacheFile::Write(int& fd, const char* operation, uint32_t& blocks, const void* data, uint32_t len) {
+bool VeltoCacheFile::Write(int& fd, const char* operation, uint32_t& blocks, Written& record,
+                           const void* data, uint32_t len) {
     VT_ASSERT(m_not_cached);
     if (fd <= 0) {
         VLOG_ERR("%s(%lu) failed: %s\n", operation, static_cast<unsigned long>(len), m_url.c_str());
@@ -84,21 +168,32 @@ bool VeltoCacheFile::Write(int& fd, const char* operation, uint32_t& blocks, con
     }
     VLOG_LOG("%s(%lu): %s\n", operation, static_cast<unsigned long>(len), m_url.c_str());
     blocks = GetFdBlocks(fd);
+    record.length += len;
+    record.digest.Add(data, len);
     return true;
 }
 
 bool VeltoCacheFile::OnCacheHead(const void* data, uint32_t len) {
-    return Write(m_head_fd, "OnCacheHead", m_head_blocks, data, len);
+    return Write(m_head_fd, "OnCacheHead", m_head_blocks, m_head_written, data, len);
 }
 
 bool VeltoCacheFile::OnCacheBody(const void* data, uint32_t len) {
-    return Write(m_body_fd, "OnCacheBody", m_body_blocks, data, len);
+    return Write(m_body_fd, "OnCacheBody", m_body_blocks, m_body_written, data, len);
+}
+
+bool VeltoCacheFile::SyncFiles() {
+    const bool synced =
+        m_head_fd > 0 && m_body_fd > 0 && fdatasync(m_head_fd) == 0 && fdatasync(m_body_fd) == 0;
+    if (!synced) {
+        VLOG_ERR("%s: %s: %s\n", "SyncFiles", strerror(errno), m_url.c_str());
+    }
+    return synced;
 }
 
 void VeltoCacheFile::OnCacheFinish(bool ok) {
     VT_ASSERT(m_not_cached);
     VLOG_DBG("%s(%d): %s\n", "OnCacheFinish", ok ? 1 : 0, m_url.c_str());
-    if (ok && !m_broken) {
+    if (ok && !m_broken && SyncFiles()) {
         CloseFiles();
         // Not served if the index could not be saved: the next start would find the entry invalid.
         m_valid = SaveURL();
@@ -125,22 +220,26 @@ bool VeltoCacheFile::SaveURL() {
     }
     VLOG_DBG("%s: %s\n", "SaveURL", m_url.c_str());
     m_not_cached = false;
+    if (m_url.find('\n') != std::string::npos) {
+        VLOG_ERR("%s: a line break in the URL: not saved\n", "SaveURL");
+        return false;
+    }
+    CacheIndex index;
+    index.url = m_url;
+    index.headLength = m_head_written.length;
+    index.bodyLength = m_body_written.length;
+    index.headDigest = m_head_written.digest.Value();
+    index.bodyDigest = m_body_written.digest.Value();
     // Written beside and renamed over, so that the index is whole or absent whenever the process dies.
     const std::string draft = m_dir + kIndexDraft;
     unsigned blocks = 0;
-    struct stat written {};
-    if (!WriteFile(draft, m_url, blocks) || lstat(draft.c_str(), &written) != 0 ||
-        written.st_size != static_cast<off_t>(m_url.size())) {
-        VLOG_ERR("%s: index not written: %s\n", "SaveURL", m_url.c_str());
-        RemovePath(draft);
-        return false;
-    }
-    if (rename(draft.c_str(), m_index_path.c_str()) != 0) {
-        VLOG_ERR("%s: rename failed: %s\n", "SaveURL", strerror(errno));
+    if (!WriteDurably(m_dir, draft, m_index_path, index.Encode(), blocks)) {
+        VLOG_ERR("%s: index not written: %s: %s\n", "SaveURL", strerror(errno), m_url.c_str());
         RemovePath(draft);
         return false;
     }
     m_index_blocks = blocks;
+    m_index = index;
     return true;
 }
 
@@ -164,12 +263,18 @@ bool VeltoCacheFile::OnLoadCache(VeltoCacheClient* client) {
     }
     VT_ASSERT(m_head_fd < 0);
     VT_ASSERT(m_body_fd < 0);
-    // Both files are opened before the client hears anything, so that an entry gone from the disk is a
-    // miss rather than half a response.
+    // Both files are read whole and checked before the client hears anything, so that an entry gone from
+    // the disk, cut short or damaged is a miss rather than half a response.
     std::string head;
-    const UniqueFd body(open(m_body_path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!ReadFileAsString(m_head_path, head) || body.Get() < 1) {
+    std::string body;
+    if (!ReadExactly(m_head_path, m_index.headLength, head) ||
+        !ReadExactly(m_body_path, m_index.bodyLength, body)) {
         VLOG_ERR("Try to load unreadable cache entry: %s\n", m_url.c_str());
+        return false;
+    }
+    if (!Matches(head, m_index.headLength, m_index.headDigest) ||
+        !Matches(body, m_index.bodyLength, m_index.bodyDigest)) {
+        VLOG_ERR("Drop damaged cache entry: %s\n", m_url.c_str());
         return false;
     }
     VLOG_DBG("%s Start...: %s\n", "OnLoadCache", m_url.c_str());
@@ -181,13 +286,9 @@ bool VeltoCacheFile::OnLoadCache(VeltoCacheClient* client) {
             start = i + 1;
         }
     }
-    char chunk[kBodyChunk];
-    for (;;) {
-        const ssize_t n = read(body.Get(), chunk, sizeof(chunk));
-        if (n <= 0) {
-            break;
-        }
-        client->OnLoadBody(chunk, static_cast<int>(n));
+    for (size_t at = 0; at < body.size(); at += kBodyChunk) {
+        const size_t n = std::min<size_t>(kBodyChunk, body.size() - at);
+        client->OnLoadBody(body.data() + at, static_cast<int>(n));
     }
     client->OnLoadFinish();
     VLOG_DBG("%s Finished: %s\n", "OnLoadCache", m_url.c_str());
@@ -214,7 +315,21 @@ bool VeltoCacheFile::CheckStorage() {
         return false;
     }
     m_body_blocks = blocks;
-    return ReadFileAsString(m_index_path, m_url);
+    std::string text;
+    if (!ReadFileAsString(m_index_path, text) || !CacheIndex::Decode(text, m_index)) {
+        VLOG_WRN("No complete index: %s\n", m_dir.c_str());
+        return false;
+    }
+    m_url = m_index.url;
+    struct stat head {};
+    struct stat body {};
+    if (lstat(m_head_path.c_str(), &head) != 0 || lstat(m_body_path.c_str(), &body) != 0 ||
+        static_cast<uint64_t>(head.st_size) != m_index.headLength ||
+        static_cast<uint64_t>(body.st_size) != m_index.bodyLength) {
+        VLOG_WRN("Head or body not of the length its index gives: %s\n", m_url.c_str());
+        return false;
+    }
+    return true;
 }
 
 bool VeltoCacheFile::RemoveStorage() {
@@ -226,13 +341,7 @@ bool VeltoCacheFile::RemoveStorage() {
 }
 
 void VeltoCacheFile::RemoveFiles() {
-    RemovePath(m_index_path);
-    RemovePath(m_head_path);
-    RemovePath(m_body_path);
-    if (IsFile(m_dir + kIndexDraft, false)) {
-        RemovePath(m_dir + kIndexDraft);
-    }
-    RemovePath(m_dir);
+    RemoveEntryDirectory(m_dir);
     m_head_blocks = 0;
     m_body_blocks = 0;
     m_valid = false;

@@ -4,10 +4,18 @@
 #include <string>
 
 #include "VeltoCacheStorage.h"
+#include "cache/CacheIndex.h"
 
-/// One cached response: a directory under the cache root with the files "index" (the URL), "head" and
-/// "body". Written while the engine streams the response; "index" comes last, so a directory without it
-/// is an interrupted caching. Owned by the store; used by one thread at a time.
+/// One cached response: a directory under the cache root with the files "index" (the URL, and the lengths
+/// and digests of the other two), "head" and "body". Written while the engine streams the response; head and
+/// body reach the disk before "index" is put in place, so a directory without a whole index is an
+/// interrupted caching, and one whose files don't match their index was damaged. Owned by the store; used by
+/// one thread at a time.
+/// Removes an entry's directory: the index first, so that a process that dies half way leaves an invalid
+/// entry, then head and body whatever they have become (a link goes, never what it points to; a folder
+/// goes with its tree), then the directory. Other names in it stay, and so does the directory.
+bool RemoveEntryDirectory(const std::string& dir);
+
 class VeltoCacheFile : public VeltoCacheEntry {
 public:
     /// `notCached` for an entry made for a new caching; the disk is not touched.
@@ -38,9 +46,11 @@ public:
     void OnCacheFinish(bool ok);
     void SetAutoPurge(bool flag);
 
-    /// Plays the response back; false, with nothing delivered, when it can't be read whole.
+    /// Plays the response back; false, with nothing delivered, when it can't be read whole or doesn't match
+    /// its index: the caller then drops the entry.
     bool OnLoadCache(VeltoCacheClient* client);
-    /// Checks a directory left by an earlier run; the URL comes from its index.
+    /// Checks a directory left by an earlier run: three regular files, an index of the current form, and head
+    /// and body of the lengths it gives. The URL comes from its index.
     bool LoadStorage();
     /// Deletes the files and the directory, and tells the policy.
     bool RemoveStorage();
@@ -48,7 +58,15 @@ public:
     void DumpStatus() const;
 
 private:
-    bool Write(int& fd, const char* operation, uint32_t& blocks, const void* data, uint32_t len);
+    // What has been written into head or body during this caching.
+    struct Written {
+        uint64_t length = 0;
+        CacheDigest digest;
+    };
+
+    bool Write(int& fd, const char* operation, uint32_t& blocks, Written& written, const void* data,
+               uint32_t len);
+    bool SyncFiles();
     bool SaveURL();
     bool CheckStorage();
     void RemoveFiles();
@@ -63,6 +81,9 @@ private:
     bool m_auto_purge = false;
     bool m_valid = false;
     bool m_broken = false;  // a chunk was dropped or a write failed during this caching
+    Written m_head_written;
+    Written m_body_written;
+    CacheIndex m_index;  // what the saved or loaded index says
     uint32_t m_index_blocks = 0;
     uint32_t m_head_blocks = 0;
     uint32_t m_body_blocks = 0;

@@ -84,13 +84,13 @@ void VeltoCacheStore::LoadEntry(const std::string& name) {
     if (!entry->LoadStorage()) {
         VLOG_WRN("Remove invalid cache directory[%s]:\n", path.c_str());
         entry.reset();
-        RmDirRecursive(path);
+        RemoveEntryDirectory(path);
         return;
     }
     if (!entry->FitsQuota(m_used_blocks, m_quota_blocks)) {
         VLOG_WRN("Disallow loading cache directory[%s]:\n", path.c_str());
         entry.reset();
-        RmDirRecursive(path);
+        RemoveEntryDirectory(path);
         return;
     }
     VLOG_DBG("Load Cache[%s], Total[%lu]: %s \n", name.c_str(), static_cast<unsigned long>(m_used_blocks),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "base/FileUtils.h"
 #include "cache/CacheFixture.h"
 #include "cache/VeltoCacheStorageImpl.h"
 
@@ -53,8 +55,12 @@ std::string Body(int version) {
 
 class CacheKill : public test::CacheDirTest {};
 
+// Killed at a random point of its work, and then, as a power cut may leave it, with the body of some complete
+// entries cut short after their index was in place: every entry served is whole, and none that was cut.
 TEST_F(CacheKill, LeavesEveryEntryWholeOrGoneWhereverTheProcessDies) {
     std::mt19937 random(12345);
+    int served = 0;
+    int cut = 0;
     for (int round = 0; round < 20; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -62,10 +68,19 @@ TEST_F(CacheKill, LeavesEveryEntryWholeOrGoneWhereverTheProcessDies) {
             CacheForEver(m_root, round * 1000);
         }
         // A random point in the child's work: the delay is what picks it.
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 20000));
+        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        for (const std::string& name : Subdirectories()) {
+            struct stat body {};
+            const std::string dir = Path(name);
+            if (random() % 3 == 0 && IsFile(dir + "/index", true) &&
+                stat((dir + "/body").c_str(), &body) == 0) {
+                ASSERT_EQ(truncate((dir + "/body").c_str(), body.st_size / 2), 0);
+                ++cut;
+            }
+        }
 
         VeltoCacheStorageImpl storage(m_root, kLargeQuota);
         EXPECT_EQ(Subdirectories().size(), storage.Store().EntryCount()) << "round " << round;
@@ -74,6 +89,7 @@ TEST_F(CacheKill, LeavesEveryEntryWholeOrGoneWhereverTheProcessDies) {
             if (!storage.LoadCache(Url(i).c_str(), &client)) {
                 continue;
             }
+            ++served;
             const size_t at = client.head.find("X-Version: ");
             ASSERT_NE(at, std::string::npos) << client.head;
             const int version = std::stoi(client.head.substr(at + 11));
@@ -81,6 +97,9 @@ TEST_F(CacheKill, LeavesEveryEntryWholeOrGoneWhereverTheProcessDies) {
             EXPECT_TRUE(client.body == Body(version)) << "round " << round << " version " << version;
         }
     }
+    // Otherwise the rounds above proved nothing.
+    EXPECT_GT(served, 0);
+    EXPECT_GT(cut, 0);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "base/FileUtils.h"
@@ -55,6 +58,105 @@ TEST_F(CacheStore, LoadsItsEntriesAndDeletesOnlyTheBrokenOnesItMade) {
     EXPECT_TRUE(IsFile(Path("tmp_albums/cover.jpg"), true));
     EXPECT_TRUE(IsFile(Path("notes.txt"), true));
 }
+
+// What a power cut, a full disk or another program can leave of an entry that was complete once.
+struct Damage {
+    const char* name;
+    std::function<void(const std::string& dir)> apply;
+    bool whileRunning = true;  // also found by a process that loaded the entry before the damage
+};
+
+void Truncate(const std::string& path, off_t length) {
+    ASSERT_EQ(truncate(path.c_str(), length), 0) << path;
+}
+
+void Overwrite(const std::string& path, const std::function<void(std::string&)>& change) {
+    std::string bytes;
+    ASSERT_TRUE(ReadFileAsString(path, bytes));
+    change(bytes);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+void Replace(const std::string& path, const std::function<int(const char*)>& make) {
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(make(path.c_str()), 0) << path;
+}
+
+const Damage kDamages[] = {
+    {"BodyCutToHalf", [](const std::string& dir) { Truncate(dir + "/body", 2048); }},
+    {"BodyEmptied", [](const std::string& dir) { Truncate(dir + "/body", 0); }},
+    {"BodyZeroed",
+     [](const std::string& dir) {
+         Overwrite(dir + "/body", [](std::string& b) { b.assign(b.size(), '\0'); });
+     }},
+    {"BodyScrambled",
+     [](const std::string& dir) {
+         Overwrite(dir + "/body", [](std::string& b) { std::swap(b[10], b[11]); });
+     }},
+    {"BodyGrown",
+     [](const std::string& dir) { Overwrite(dir + "/body", [](std::string& b) { b += "more"; }); }},
+    {"HeadCut", [](const std::string& dir) { Truncate(dir + "/head", 3); }},
+    {"HeadChanged",
+     [](const std::string& dir) { Overwrite(dir + "/head", [](std::string& h) { h[0] = 'X'; }); }},
+    {"IndexWithoutItsLengths",
+     [](const std::string& dir) {
+         Overwrite(dir + "/index", [](std::string& i) { i.resize(i.find('\n')); });
+     },
+     false},
+    {"IndexCutInItsLengths",
+     [](const std::string& dir) {
+         Overwrite(dir + "/index", [](std::string& i) { i.resize(i.size() - 5); });
+     },
+     false},
+    {"BodyAPipe",
+     [](const std::string& dir) { Replace(dir + "/body", [](const char* p) { return mkfifo(p, 0600); }); }},
+    {"BodyALink",
+     [](const std::string& dir) {
+         Replace(dir + "/body", [&](const char* p) { return symlink("/etc/hostname", p); });
+     }},
+    {"BodyAFolder",
+     [](const std::string& dir) { Replace(dir + "/body", [](const char* p) { return mkdir(p, 0700); }); }},
+    {"HeadAPipe",
+     [](const std::string& dir) { Replace(dir + "/head", [](const char* p) { return mkfifo(p, 0600); }); }},
+};
+
+class DamagedEntries : public CacheStore, public testing::WithParamInterface<Damage> {};
+
+// Damaged at rest (found at the next start) or under a running process (found when it is served): never
+// served, its directory gone, and the next load goes to the network.
+TEST_P(DamagedEntries, AreDroppedAndNeverServed) {
+    std::string body(4096, '\0');
+    for (size_t i = 0; i < body.size(); ++i) {
+        body[i] = static_cast<char>('a' + i % 26);
+    }
+    for (const bool restart : {true, false}) {
+        if (!restart && !GetParam().whileRunning) {
+            continue;
+        }
+        {
+            VeltoCacheStorageImpl storage(m_root, kLargeQuota);
+            Cache(storage, "http://a.tv/x", body);
+        }
+        ASSERT_EQ(Subdirectories().size(), 1u);
+        auto storage = std::make_unique<VeltoCacheStorageImpl>(m_root, kLargeQuota);
+        GetParam().apply(Path(Subdirectories()[0]));
+        if (restart) {
+            storage = std::make_unique<VeltoCacheStorageImpl>(m_root, kLargeQuota);
+        }
+        test::RecordingClient client;
+        EXPECT_FALSE(storage->LoadCache("http://a.tv/x", &client))
+            << (restart ? "after a restart" : "running");
+        EXPECT_TRUE(client.calls.empty());
+        EXPECT_TRUE(Subdirectories().empty());
+        storage.reset();
+        VeltoCacheStorageImpl again(m_root, kLargeQuota);
+        EXPECT_EQ(again.Store().EntryCount(), 0u);
+        EXPECT_TRUE(Subdirectories().empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DamagedEntries, testing::ValuesIn(kDamages),
+                         [](const testing::TestParamInfo<Damage>& info) { return info.param.name; });
 
 TEST_F(CacheStore, DiscardingEverythingServesNothingStaleAndGoesOnCaching) {
     VeltoCacheStorageImpl storage(m_root, kLargeQuota);

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (store.EntryCount() > 1) {
         fuzz::Fail("one entry's files loaded as several");
     }
-    const std::string url(parts.index.c_str());
+    const std::string url = parts.index.substr(0, parts.index.find('\n'));
     if (VeltoCacheFile* file = store.LookupEntry(url)) {
         DiscardingClient client;
         file->OnLoadCache(&client);
