@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/FileUtils.h"
 #include "base/Log.h"
-#include "base/Paths.h"
 #include "cache/VeltoCacheStorageImpl.h"
 #include "device/VeltoNetworkMonitor.h"
 
@@ -90,11 +88,12 @@ void HomePagePlugin::CleanCache() {
     VLOG_OUT("remove disk begin\n");
     ClearHttpCache();
     VLOG_OUT("remove disk down\n");
+    // The engine's clearing above empties the application cache and the cookies too. Its network process
+    // keeps the cookie database open: unlinking the files under it would lose every cookie set later in
+    // this run at the next start.
     VLOG_OUT("remove AppCache begin\n");
-    RmDirRecursive(HomeFilePath("AppCache"));
     VLOG_OUT("remove AppCache down\n");
     VLOG_OUT("remove cookies begin\n");
-    RemovePath(HomeFilePath("cookies.dat"));
     VLOG_OUT("remove cookies done\n");
     VLOG_OUT("Clear Cache finish!!\n");
 }

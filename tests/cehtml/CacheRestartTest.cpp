@@ -1,5 +1,6 @@
-// A page's white-listed responses, cached by the real storage in one process, come from the disk in the next
-// one with the server gone; nothing else does.
+// What one process leaves on the disk for the next: a page's white-listed responses, cached by the real
+// storage, come from the disk with the server gone, and nothing else does; cookies set after the home
+// object's RemoveCache are there after a restart.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -26,6 +27,7 @@ namespace {
 using enginetest::RunUntil;
 
 constexpr const char kOfflineRun[] = "CacheAcrossARestart.OfflineRun";
+constexpr const char kCookieRun[] = "CacheAcrossARestart.CookieRun";
 
 class RecordingView : public VTWebView {
 public:
@@ -101,8 +103,9 @@ size_t Entries(const std::string& root) {
     return count;
 }
 
-int RunOffline(const std::string& origin) {
-    std::string self = "/proc/self/exe", filter = std::string("--gtest_filter=") + kOfflineRun;
+// Runs one test of this program in a process of its own, with the origin of the server.
+int RunNext(const char* test, const std::string& origin) {
+    std::string self = "/proc/self/exe", filter = std::string("--gtest_filter=") + test;
     std::string env = "VELTO_TEST_ORIGIN=" + origin;
     std::vector<char*> argv = {self.data(), filter.data(), nullptr};
     std::vector<char*> envp;
@@ -146,7 +149,7 @@ TEST(CacheAcrossARestart, WhiteListedResponsesComeFromTheDiskWithTheServerGone) 
         // The document, its sheet, its script and its image.
         ASSERT_TRUE(RunUntil([&] { return Entries(cache) == 4; }, 10)) << Entries(cache);
     }
-    EXPECT_EQ(RunOffline(origin), 0) << "the page as the next process sees it";
+    EXPECT_EQ(RunNext(kOfflineRun, origin), 0) << "the page as the next process sees it";
     EXPECT_TRUE(RmDirRecursive(root));
 }
 
@@ -165,6 +168,49 @@ TEST(CacheAcrossARestart, OfflineRun) {
     EXPECT_TRUE(offline.view.WaitFor("image=24"));
     EXPECT_TRUE(offline.view.WaitFor("other=failed"))
         << "what isn't listed comes from the network, which is gone";
+}
+
+// The engine keeps its cookie database open: RemoveCache clears it through the engine, and what a page sets
+// afterwards is stored for the next start.
+TEST(CacheAcrossARestart, ACookieSetAfterRemoveCacheIsKept) {
+    enginetest::Server server;
+    server.Page("/set.html", R"(<html><body><object id="h" type="velto/home"></object><script>
+        document.cookie = "early=yes; max-age=3600";
+        velto.sendPlatformMessage("set", document.cookie);
+        </script></body></html>)");
+    server.Page("/read.html", R"(<html><body><script>
+        velto.sendPlatformMessage("read", document.cookie);
+        </script></body></html>)");
+    Fixture fixture;
+    RecordingView& view = fixture.view;
+    view.LoadURL(server.Url("/set.html"));
+    ASSERT_TRUE(view.WaitFor("set=early=yes")) << ::testing::PrintToString(view.messages);
+    view.ExecuteScript(
+        "velto.sendPlatformMessage('removed', String(document.getElementById('h').RemoveCache()))");
+    ASSERT_TRUE(view.WaitFor("removed=true"));
+    // The engine clears after the call has returned: read again until it has.
+    ASSERT_TRUE(RunUntil([&] {
+        view.messages.clear();
+        view.LoadURL(server.Url("/read.html"));
+        return RunUntil([&] { return !view.messages.empty(); }, 5) && view.messages.back() == "read=";
+    })) << ::testing::PrintToString(view.messages);
+    view.ExecuteScript(
+        "document.cookie = 'late=yes; max-age=3600'; velto.sendPlatformMessage('late', document.cookie)");
+    ASSERT_TRUE(view.WaitFor("late=late=yes")) << ::testing::PrintToString(view.messages);
+    EXPECT_EQ(RunNext(kCookieRun, server.Origin()), 0) << "the cookie as the next process sees it";
+}
+
+// Run by the test above in a process of its own; on its own it has nothing to do.
+TEST(CacheAcrossARestart, CookieRun) {
+    const char* origin = getenv("VELTO_TEST_ORIGIN");
+    if (origin == nullptr) {
+        GTEST_SKIP() << "the second process of the test above";
+    }
+    Fixture next;
+    // The same origin as the first process: the cookie is the host's, whatever serves the page now.
+    next.view.LoadURL((std::string(origin) + "/read.html").c_str());
+    EXPECT_TRUE(RunUntil([&] { return !next.view.messages.empty(); }, 10));
+    EXPECT_TRUE(next.view.Has("read=late=yes")) << ::testing::PrintToString(next.view.messages);
 }
 
 }  // namespace
