@@ -63,6 +63,31 @@ void SyncDirectory(const std::string& path) {
     }
 }
 
+constexpr char kDraftInfix[] = ".upgrade-";
+constexpr size_t kDraftSuffix = 6;  // the XXXXXX of mkostemp
+
+// Drafts of `path` that a process killed during its download left: "<name>.upgrade-" and six characters.
+void RemoveDrafts(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + kDraftInfix;
+    const std::string folder = DirectoryOf(path);
+    DirPtr dir(opendir(folder.c_str()));
+    while (dir) {
+        const dirent* item = readdir(dir.get());
+        if (item == nullptr) {
+            break;
+        }
+        const std::string name = item->d_name;
+        if (name.size() != prefix.size() + kDraftSuffix || name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string draft = folder + "/" + name;
+        if (IsFile(draft, false) && unlink(draft.c_str()) == 0) {
+            VLOG_OUT("Removed an unfinished download: %s\n", draft.c_str());
+        }
+    }
+}
+
 // Reads the whole body into `fd`; false unless the stream ended as it should.
 bool Download(RemoteFile& remote, int fd) {
     std::vector<char> buffer(kReadSize + 4);
@@ -169,7 +194,11 @@ bool UpgradeFile::ParserAndUpgradeFile(const char* document) {
         return false;
     }
     for (UpdateFileInfo& record : m_records) {
-        if (!record.valid || !CheckNeedUpdate(record)) {
+        if (!record.valid) {
+            continue;
+        }
+        RemoveDrafts(HomeFilePath(record.fileName));
+        if (!CheckNeedUpdate(record)) {
             continue;
         }
         record.needUpdate = true;
@@ -221,7 +250,7 @@ bool UpgradeFile::RemoteUpgradeFile(const UpdateFileInfo& record) {
     }
     VLOG_OUT("Open File[%s] OK, seekable(%d), httpcode(%d)\n", record.url.c_str(),
              remote.IsSeekable() ? 1 : 0, remote.GetHttpCode());
-    std::string temp = path + ".upgrade-XXXXXX";
+    std::string temp = path + kDraftInfix + std::string(kDraftSuffix, 'X');
     UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.Get() < 0) {
         VLOG_ERR("Cannot create %s: %s\n", temp.c_str(), strerror(errno));

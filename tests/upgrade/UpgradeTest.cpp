@@ -15,6 +15,7 @@
 #include "LoopbackServer.h"
 #include "base/FileUtils.h"
 #include "base/Paths.h"
+#include "base/PosixHandles.h"
 #include "downloader/RemoteFile.h"
 #include "downloader/RemoteFileManager.h"
 #include "upgrade/VeltoUpgrade.h"
@@ -217,6 +218,21 @@ TEST_F(Upgrade, LeavesTheOldFileOrTheNewOneWhereverTheProcessDies) {
         const std::string now = ReadLocal("app.bin");
         EXPECT_TRUE(now == old || now == m_new) << "round " << round << ": " << now.size() << " bytes";
     }
+    // What a kill during a download leaves goes at the next run; a name that only looks alike stays.
+    std::ofstream(HomeFilePath("app.bin.upgrade-Ab12Cd")) << "half";
+    std::ofstream(HomeFilePath("app.bin.upgrade-notes")) << "mine";
+    UpgradeFile upgrade;
+    ASSERT_TRUE(upgrade.ParserAndUpgradeFile(Document("app.bin", Md5(m_new), "/app").c_str()));
+    EXPECT_EQ(ReadLocal("app.bin"), m_new);
+    EXPECT_FALSE(IsFile(HomeFilePath("app.bin.upgrade-Ab12Cd"), false));
+    EXPECT_TRUE(IsFile(HomeFilePath("app.bin.upgrade-notes"), false));
+    size_t drafts = 0;
+    const std::string file = HomeFilePath("app.bin");
+    DirPtr home(opendir(file.substr(0, file.rfind('/')).c_str()));
+    while (const dirent* item = home ? readdir(home.get()) : nullptr) {
+        drafts += std::string(item->d_name).rfind("app.bin.upgrade-", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(drafts, 1u) << "only the look-alike";
 }
 
 }  // namespace
