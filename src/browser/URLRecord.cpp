@@ -1,7 +1,10 @@
 #include "browser/URLRecord.h"
 
+#include <glib.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -38,24 +41,46 @@ void AppendJsonString(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// At most `size` bytes of the text, cut before a character that would not fit whole.
+std::string CutAtCharacter(const std::string& text, size_t size) {
+    if (text.size() <= size) {
+        return text;
+    }
+    size_t end = size;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// Whatever another program, a cut or a damaged disk left in a field, a page gets valid UTF-8: a byte that
+// starts no character becomes U+FFFD.
+std::string ValidText(const char* start, size_t length) {
+    if (g_utf8_validate(start, static_cast<gssize>(length), nullptr)) {
+        return std::string(start, length);
+    }
+    const std::unique_ptr<gchar, decltype(&g_free)> valid(
+        g_utf8_make_valid(start, static_cast<gssize>(length)), g_free);
+    return valid.get();
+}
+
 bool IsConversionLetter(char c) {
     return strchr("diouxXeEfFgGaAcspn", c) != nullptr;
 }
 
 }  // namespace
 
-bool URLRecord::Fill(int64_t time, const std::string& title, const std::string& icon,
+void URLRecord::Fill(int64_t time, const std::string& title, const std::string& icon,
                      const std::string& url) {
-    if (title.size() >= kTitle || icon.size() >= kIcon || url.size() >= kUrl) {
-        return false;
-    }
+    const std::string titleField = CutAtCharacter(title, kTitle - 1);
+    const std::string iconField = CutAtCharacter(icon, kIcon - 1);
+    const std::string urlField = CutAtCharacter(url, kUrl - 1);
     m_bytes.fill(0);
     PutLittle(m_bytes.data(), kMagic, 4);
     PutLittle(m_bytes.data() + kTimeOffset, static_cast<uint64_t>(time), 8);
-    memcpy(m_bytes.data() + kTitleOffset, title.data(), title.size());
-    memcpy(m_bytes.data() + kIconOffset, icon.data(), icon.size());
-    memcpy(m_bytes.data() + kUrlOffset, url.data(), url.size());
-    return true;
+    memcpy(m_bytes.data() + kTitleOffset, titleField.data(), titleField.size());
+    memcpy(m_bytes.data() + kIconOffset, iconField.data(), iconField.size());
+    memcpy(m_bytes.data() + kUrlOffset, urlField.data(), urlField.size());
 }
 
 bool URLRecord::HasMagic() const {
@@ -73,7 +98,7 @@ int64_t URLRecord::GetTime() const {
 
 std::string URLRecord::Text(size_t offset, size_t size) const {
     const char* start = reinterpret_cast<const char*>(m_bytes.data() + offset);
-    return std::string(start, strnlen(start, size));
+    return ValidText(start, strnlen(start, size));
 }
 
 void URLRecord::GetFields(int64_t& time, std::string& title, std::string& icon, std::string& url) const {
@@ -121,8 +146,5 @@ std::string URLRecord::Format(const std::string& format) const {
         ++next;
         i = end;
     }
-    if (out.size() > kMaxFormatted) {
-        out.resize(kMaxFormatted);
-    }
-    return out;
+    return CutAtCharacter(out, kMaxFormatted);
 }

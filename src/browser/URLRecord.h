@@ -16,18 +16,20 @@ public:
 
     URLRecord() { m_bytes.fill(0); }
 
-    /// False, with nothing changed, when a text doesn't fit its field.
-    bool Fill(int64_t time, const std::string& title, const std::string& icon, const std::string& url);
+    /// A text that doesn't fit its field is cut to fit, before the first character that would not fit whole.
+    void Fill(int64_t time, const std::string& title, const std::string& icon, const std::string& url);
     /// The magic, and every field ends in a zero byte.
     bool IsValid() const;
     bool HasMagic() const;
     int64_t GetTime() const;
+    /// The texts here and in the forms below are valid UTF-8: a byte of a field that starts no character
+    /// comes out as U+FFFD.
     void GetFields(int64_t& time, std::string& title, std::string& icon, std::string& url) const;
     /// {"time":…,"title":"…","icon":"…","url":"…"}
     std::string ToJSON() const;
     /// The template with its conversions replaced, in order, by the time, title, icon and URL; "%%" is one
-    /// percent sign, conversions after the fourth give nothing; at most 1023 characters. The template is the
-    /// page's: it is never handed to printf.
+    /// percent sign, conversions after the fourth give nothing; at most 1023 bytes, cut at a character. The
+    /// template is the page's: it is never handed to printf.
     std::string Format(const std::string& format) const;
 
     uint8_t* Data() { return m_bytes.data(); }

@@ -52,22 +52,38 @@ bool ZPNURLStorage::Persist(const char* what) {
     if (m_disk.Sync()) {
         return true;
     }
-    VT_ERR(StorageLog(),
-           "ZPNURLStorage[%s]::%s not on the disk of %s (%s); it is written again at the next change\n",
-           m_name.c_str(), what, m_path.c_str(), strerror(errno));
+    VT_ERR(StorageLog(), "ZPNURLStorage[%s]::%s not on the disk of %s (%s)\n", m_name.c_str(), what,
+           m_path.c_str(), strerror(errno));
     return false;
 }
 
+// An entry that can't reach the disk is not listed either: the lists, the file and the answer agree, and the
+// entry it would have evicted stays.
 bool ZPNURLStorage::SaveEntry(const std::string& title, const std::string& icon, const std::string& url) {
     VT_DBG(StorageLog(), "ZPNURLStorage[%s]::%s:%s\n", m_name.c_str(), "SaveEntry", title.c_str());
-    URLRecord record;
-    if (!m_disk.IsOpen() || !record.Fill(static_cast<int64_t>(time(nullptr)), title, icon, url)) {
+    if (!m_disk.IsOpen()) {
         return false;
     }
-    const uint32_t slot = GetFreeCount() > 0 ? FindFreeSlot() : RemoveOldestEntry();
+    URLRecord record;
+    record.Fill(static_cast<int64_t>(time(nullptr)), title, icon, url);
+    const bool full = GetFreeCount() == 0;
+    const EntryTimePair evicted = full && !m_times.empty() ? m_times.front() : EntryTimePair{m_capacity, 0};
+    const uint32_t slot = full ? RemoveOldestEntry() : FindFreeSlot();
     VT_DEBUG_ASSERT(StorageLog(), slot < m_capacity);
+    URLRecord previous;
+    m_disk.ReadBlock(static_cast<int32_t>(slot), previous.Data());
     InsertEntryTimePair(slot, record.GetTime());
-    return m_disk.WriteBlock(static_cast<int32_t>(slot), record.Data()) && Persist("an entry");
+    if (m_disk.WriteBlock(static_cast<int32_t>(slot), record.Data()) && Persist("an entry")) {
+        return true;
+    }
+    RemoveEntryTimePair(slot);
+    m_disk.WriteBlock(static_cast<int32_t>(slot), previous.Data());
+    if (evicted.entry < m_capacity) {
+        m_times.push_front(evicted);  // it was the oldest, before any of the same time
+        m_slots[evicted.entry] = 1;
+        ++m_count;
+    }
+    return false;
 }
 
 bool ZPNURLStorage::ReadValid(uint32_t slot, URLRecord& record) {
@@ -110,22 +126,30 @@ bool ZPNURLStorage::ReadEntry(uint32_t slot, int64_t& time, std::string& title, 
     return true;
 }
 
-bool ZPNURLStorage::DeleteEntry(uint32_t slot) {
+bool ZPNURLStorage::Remove(uint32_t slot) {
     VT_DBG(StorageLog(), "ZPNURLStorage[%s]::%s(%u)\n", m_name.c_str(), "DeleteEntry", slot);
     if (slot >= m_capacity || m_slots[slot] == 0) {
         return false;
     }
     RemoveEntryTimePair(slot);
     const URLRecord empty;
-    return m_disk.WriteBlock(static_cast<int32_t>(slot), empty.Data()) && Persist("a removal");
+    return m_disk.WriteBlock(static_cast<int32_t>(slot), empty.Data());
+}
+
+bool ZPNURLStorage::DeleteEntry(uint32_t slot) {
+    return Remove(slot) && Persist("a removal");
 }
 
 void ZPNURLStorage::RemoveEntryFromList(const std::vector<int>& slots) {
     VT_DBG(StorageLog(), "ZPNURLStorage[%s]::%s\n", m_name.c_str(), "RemoveEntryFromList");
+    bool removed = false;
     for (int slot : slots) {
         if (slot >= 0) {
-            DeleteEntry(static_cast<uint32_t>(slot));
+            removed = Remove(static_cast<uint32_t>(slot)) || removed;
         }
+    }
+    if (removed) {
+        Persist("a removal");
     }
 }
 

@@ -28,12 +28,14 @@ public:
     bool Sync();
     void Term();
 
-    /// False when a text doesn't fit, the store isn't open, or the entry couldn't be written to the disk.
+    /// A text that doesn't fit its field is cut to fit. False, with the store as it was, when the store isn't
+    /// open or the entry couldn't be written to the disk.
     bool SaveEntry(const std::string& title, const std::string& icon, const std::string& url);
     bool ReadEntry(uint32_t slot, std::string& json);
     bool ReadEntry(uint32_t slot, const std::string& format, std::string& out);
     bool ReadEntry(uint32_t slot, int64_t& time, std::string& title, std::string& icon, std::string& url);
     bool DeleteEntry(uint32_t slot);
+    /// Every removal written first, then one flush of the disk.
     void RemoveEntryFromList(const std::vector<int>& slots);
     void RemoveAllEntry();
     /// The slots in use, oldest first.
@@ -54,6 +56,8 @@ private:
     };
 
     bool ReadValid(uint32_t slot, URLRecord& record);
+    /// Takes the entry out of the lists and zeroes its record, without flushing the disk.
+    bool Remove(uint32_t slot);
     uint32_t FindFreeSlot() const;
     uint32_t RemoveOldestEntry();
     void InsertEntryTimePair(uint32_t slot, int64_t time);

@@ -1,8 +1,10 @@
+#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -11,6 +13,20 @@
 
 #include "base/FileUtils.h"
 #include "browser/ZPNURLStorage.h"
+
+// The disk's flushes, counted, and failed on demand as a full or failing disk fails them.
+int g_syncs = 0;
+bool g_failSyncs = false;
+
+extern "C" int __real_fdatasync(int fd);
+extern "C" int __wrap_fdatasync(int fd) {
+    ++g_syncs;
+    if (g_failSyncs) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return __real_fdatasync(fd);
+}
 
 namespace {
 
@@ -62,14 +78,114 @@ TEST_F(URLStorageTest, AFullStoreForgetsItsOldestEntryFirst) {
     EXPECT_EQ(List(store), (std::vector<int>{0}));
 }
 
-TEST_F(URLStorageTest, TextsThatDoNotFitAreRefusedNotCut) {
+TEST_F(URLStorageTest, TextsThatDoNotFitAreCutAtACharacterAndKept) {
+    const std::string e = "\xC3\xA9";  // é, two bytes
+    struct Case {
+        std::string title, icon, url;
+        std::string storedTitle, storedIcon, storedUrl;
+    };
+    std::string accents;
+    for (int i = 0; i < 60; ++i) {
+        accents += e;
+    }
+    const Case cases[] = {
+        {std::string(95, 't'), std::string(143, 'i'), std::string(255, 'u'), std::string(95, 't'),
+         std::string(143, 'i'), std::string(255, 'u')},
+        {std::string(100, 't'), "", "", std::string(95, 't'), "", ""},
+        {accents, "", "", accents.substr(0, 94), "", ""},  // 47 whole characters; the 48th would need 96
+        {"", std::string(144, 'i'), std::string(300, 'u'), "", std::string(143, 'i'), std::string(255, 'u')},
+        {"a" + accents, "", "", "a" + accents.substr(0, 94), "", ""},
+    };
+    ZPNURLStorage store("history", m_path, 8);
+    ASSERT_TRUE(store.Init());
+    for (const Case& c : cases) {
+        ASSERT_TRUE(store.SaveEntry(c.title, c.icon, c.url));
+    }
+    const std::vector<int> slots = List(store);
+    ASSERT_EQ(slots.size(), std::size(cases));
+    for (size_t i = 0; i < slots.size(); ++i) {
+        int64_t time = 0;
+        std::string title, icon, url;
+        ASSERT_TRUE(store.ReadEntry(static_cast<uint32_t>(slots[i]), time, title, icon, url));
+        EXPECT_EQ(title, cases[i].storedTitle) << "case " << i;
+        EXPECT_EQ(icon, cases[i].storedIcon) << "case " << i;
+        EXPECT_EQ(url, cases[i].storedUrl) << "case " << i;
+    }
+}
+
+// Another program, a cut or a damaged disk may leave bytes in a field that start no character: the entry is
+// read with them replaced, and the good entries beside it are read as they were.
+TEST_F(URLStorageTest, ATitleThatIsNoTextIsReadWithItsBadBytesReplaced) {
+    {
+        ZPNURLStorage store("history", m_path, 4);
+        ASSERT_TRUE(store.Init());
+        store.SaveEntry("good", "", "http://127.0.0.1/good");
+        store.SaveEntry("bad", "", "http://127.0.0.1/bad");
+        store.SaveEntry("cut", "", "http://127.0.0.1/cut");
+    }
+    {
+        std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(512 + 16);
+        file.write("\xFF\xFE\xC3\x28", 4);
+        file.seekp(2 * 512 + 16);
+        file.write("caf\xC3", 4);  // cut inside é
+    }
     ZPNURLStorage store("history", m_path, 4);
     ASSERT_TRUE(store.Init());
-    EXPECT_TRUE(store.SaveEntry(std::string(95, 't'), std::string(143, 'i'), std::string(255, 'u')));
-    EXPECT_FALSE(store.SaveEntry(std::string(96, 't'), "", ""));
-    EXPECT_FALSE(store.SaveEntry("", std::string(144, 'i'), ""));
-    EXPECT_FALSE(store.SaveEntry("", "", std::string(256, 'u')));
-    EXPECT_EQ(store.GetCount(), 1u);
+    ASSERT_EQ(List(store).size(), 3u);
+    const char* expected[] = {"\"title\":\"good\"", "\"title\":\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD(\"",
+                              "\"title\":\"caf\xEF\xBF\xBD\""};
+    for (uint32_t slot = 0; slot < 3; ++slot) {
+        std::string json;
+        ASSERT_TRUE(store.ReadEntry(slot, json)) << slot;
+        EXPECT_TRUE(g_utf8_validate(json.c_str(), static_cast<gssize>(json.size()), nullptr)) << json;
+        EXPECT_NE(json.find(expected[slot]), std::string::npos) << json;
+        std::string text;
+        ASSERT_TRUE(store.ReadEntry(slot, "%s %s", text));
+        EXPECT_TRUE(g_utf8_validate(text.c_str(), static_cast<gssize>(text.size()), nullptr)) << text;
+    }
+}
+
+TEST_F(URLStorageTest, ABulkRemovalFlushesTheDiskOnce) {
+    ZPNURLStorage store("history", m_path, ZPNURLStorage::kHistoryCapacity);
+    ASSERT_TRUE(store.Init());
+    for (uint32_t i = 0; i < ZPNURLStorage::kHistoryCapacity; ++i) {
+        ASSERT_TRUE(store.SaveEntry("t", "", "http://127.0.0.1/" + std::to_string(i)));
+    }
+    const int before = g_syncs;
+    store.RemoveEntryFromList(List(store));
+    EXPECT_EQ(g_syncs - before, 1);
+    EXPECT_EQ(store.GetCount(), 0u);
+    ZPNURLStorage reopened("history", m_path, ZPNURLStorage::kHistoryCapacity);
+    ASSERT_TRUE(reopened.Init());
+    EXPECT_EQ(reopened.GetCount(), 0u);
+}
+
+// A full disk, or one that fails: the answer, the list and the file agree, and the entry that the new one
+// would have evicted is kept.
+TEST_F(URLStorageTest, AnEntryThatDoesNotReachTheDiskIsNeitherListedNorKept) {
+    {
+        ZPNURLStorage store("bookmark", m_path, 2);
+        ASSERT_TRUE(store.Init());
+        ASSERT_TRUE(store.SaveEntry("one", "", "http://127.0.0.1/1"));
+        ASSERT_TRUE(store.SaveEntry("two", "", "http://127.0.0.1/2"));
+        g_failSyncs = true;
+        EXPECT_FALSE(store.SaveEntry("three", "", "http://127.0.0.1/3"));
+        g_failSyncs = false;
+        EXPECT_EQ(List(store), (std::vector<int>{0, 1}));
+        std::string json;
+        ASSERT_TRUE(store.ReadEntry(0, json));
+        EXPECT_NE(json.find("http://127.0.0.1/1"), std::string::npos) << json;
+        store.Sync();  // what is written later doesn't bring the refused entry back
+    }
+    ZPNURLStorage store("bookmark", m_path, 2);
+    ASSERT_TRUE(store.Init());
+    EXPECT_EQ(List(store), (std::vector<int>{0, 1}));
+    for (uint32_t slot = 0; slot < 2; ++slot) {
+        std::string json;
+        ASSERT_TRUE(store.ReadEntry(slot, json));
+        EXPECT_EQ(json.find("http://127.0.0.1/3"), std::string::npos) << json;
+    }
 }
 
 TEST_F(URLStorageTest, ReadsEntriesAsJsonAndThroughAPagesTemplateSafely) {
