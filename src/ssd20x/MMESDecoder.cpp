@@ -49,8 +49,10 @@ bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
     m_audio->Init(
         0, m_audioSink.get(), [this](int value) { StreamEvent(false, value); }, &audio);
     // Content with nothing this decoder can play is an error, not a silent black picture.
-    m_inited = m_video->IsInited() || m_audio->IsInited();
-    m_videoEnded = m_audioEnded = false;
+    m_videoActive = m_video->IsInited();
+    m_audioActive = m_audio->IsInited();
+    m_inited = m_videoActive || m_audioActive;
+    m_videoEnded = m_audioEnded = m_endReported = false;
     m_state = m_inited ? DEC_STATE_STOPPED : DEC_STATE_NONE;
     if (!m_inited) {
         VLOG_ERR("No stream to decode: video(%s), audio(%s)\n", video.codecName.c_str(),
@@ -92,7 +94,7 @@ bool MMESDecoder::Term() {
     }
     m_state = DEC_STATE_NONE;
     m_inited = false;
-    m_videoEnded = m_audioEnded = false;
+    m_videoEnded = m_audioEnded = m_endReported = false;
     return true;
 }
 
@@ -170,7 +172,7 @@ bool MMESDecoder::Stop() {
         default:
             StopStreams();
             m_state = DEC_STATE_STOPPED;
-            m_videoEnded = m_audioEnded = false;
+            m_videoEnded = m_audioEnded = m_endReported = false;
             return true;
     }
 }
@@ -190,7 +192,7 @@ bool MMESDecoder::Flush() {
         default:
             FlushStreams();
             m_state = DEC_STATE_PAUSED;
-            m_videoEnded = m_audioEnded = false;
+            m_videoEnded = m_audioEnded = m_endReported = false;
             m_client->OnEvent(kDecoderFlushed);
             return true;
     }
@@ -364,7 +366,12 @@ void MMESDecoder::StreamEvent(bool video, int value) {
     if (value == kStreamEnded) {
         VLOG_DBG(video ? "Video decode done" : "Audio decode done");
         (video ? m_videoEnded : m_audioEnded) = true;
-        m_client->OnEvent(kDecoderFinished);
+        // The content ends once, when every stream that was set up has shown its end; the two streams'
+        // threads may get here together, and only one of them reports it.
+        const bool all = (!m_videoActive || m_videoEnded) && (!m_audioActive || m_audioEnded);
+        if (all && !m_endReported.exchange(true)) {
+            m_client->OnEvent(kDecoderFinished);
+        }
     } else if (value == kStreamDecodeError) {
         VLOG_ERR(video ? "Video decode error" : "Audeo decode error");
         m_client->OnEvent(kDecoderError);

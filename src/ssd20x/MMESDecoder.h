@@ -1,7 +1,7 @@
 #pragma once
 
 /// The SSD20X's decoder of one video and one audio elementary stream, each with its own stream path and
-/// sink, turning the streams' reports into decoder events.
+/// sink, turning the streams' reports into decoder events: the end once, when every stream set up has ended.
 ///
 /// Every operation holds the decoder's lock, events included. The streams' end reports set atomic flags
 /// and send their event outside the lock, so that they never wait for an operation that waits for them.
@@ -59,7 +59,10 @@ private:
     std::unique_ptr<MMStreamDcod> m_video;
     std::unique_ptr<MMStreamDcod> m_audio;
     bool m_inited = false;
+    std::atomic<bool> m_videoActive{false};  // the stream was set up: its end counts
+    std::atomic<bool> m_audioActive{false};
     std::atomic<bool> m_videoEnded{false};
     std::atomic<bool> m_audioEnded{false};
+    std::atomic<bool> m_endReported{false};  // kDecoderFinished sent for this run of the streams
     int32_t m_state = DEC_STATE_NONE;
 };

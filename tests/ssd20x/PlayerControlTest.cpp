@@ -84,6 +84,21 @@ TEST_F(PlayerControlTest, PausesSeeksAndResumesAtTheTarget) {
     EXPECT_LT(Stat("video_frames"), 40);
 }
 
+// Each stream reaches its end on its own: the content ends once, when the last of them has.
+TEST_F(PlayerControlTest, EndsOnceWhenItsLongestStreamHasEnded) {
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(ClipPath("sound-longer.mp4"));
+    m_player->play();
+    ASSERT_TRUE(m_client.WaitFor(Ended(), std::chrono::seconds(20)));
+    // Two of the three seconds of sound at 48 kHz at least, whatever the output still holds: not the one
+    // second that the picture lasts.
+    EXPECT_GE(Stat("audio_samples"), 96000);
+    ASSERT_TRUE(test::WaitFor([] { return Stat("audio_samples") >= 140000; })) << Stat("audio_samples");
+    const PlayerEvents events = m_client.Events();
+    EXPECT_EQ(events.eos, 1);
+    EXPECT_EQ(events.decoderErrors + events.networkErrors, 0);
+}
+
 TEST_F(PlayerControlTest, PlaysAgainAfterTheEnd) {
     m_player = std::make_unique<MMPlayer>(&m_client);
     m_player->load(ClipPath("silent.mp4"));
