@@ -251,7 +251,8 @@ bool VideoOnDemand::DoPlay() {
 }
 
 void VideoOnDemand::AutoPlay(uint32_t generation) {
-    if (generation == m_generation.load()) {
+    // A stop or a pause since the metadata came has the last word.
+    if (generation == m_generation.load() && m_autoPlay.load()) {
         DoPlay();
     }
 }
@@ -262,6 +263,7 @@ bool VideoOnDemand::DoPause() {
         return false;
     }
     m_playRequested.store(false);
+    m_autoPlay.store(false);
     if (!m_player->pause()) {
         return false;
     }
@@ -276,6 +278,7 @@ bool VideoOnDemand::Stop() {
         return false;
     }
     m_playRequested.store(false);
+    m_autoPlay.store(false);
     m_player->stop();
     SetState(Stopped);
     return true;

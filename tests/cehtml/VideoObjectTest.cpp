@@ -165,6 +165,39 @@ TEST_F(VideoObjectOnBoard, HandsTheDecoderOverStopsAndReportsABadClip) {
     EXPECT_EQ(States("c").back(), "6:5") << "a file that can't be opened as a clip isn't available";
 }
 
+// A stop or a pause that comes before the clip's metadata has the last word: the object doesn't start
+// playing on the metadata afterwards.
+TEST_F(VideoObjectOnBoard, AStopOrAPauseBeforeTheMetadataIsNotUndoneByIt) {
+    Open(R"(<html><body style="margin:0">
+        <object id="s" type="video/mp4" style="width:320px;height:180px"
+                data="file://)" MEDIA_CLIPS R"(/index-first.mp4"></object>
+        <object id="p" type="video/mp4" style="width:320px;height:180px"
+                data="file://)" MEDIA_CLIPS R"(/clip.mkv"></object><script>
+        for (const id of ["s", "p"]) {
+            const o = document.getElementById(id);
+            o.onPlayStateChange = (state) => velto.sendPlatformMessage(id, String(state));
+        }
+        const s = document.getElementById("s"), p = document.getElementById("p");
+        s.play(1);
+        s.stop();
+        p.play(1);
+        p.play(0);
+        // The paused player reads its clip's metadata all the same; the stopped one may have stopped first.
+        (function wait() {
+            if (p.playTime > 0) {
+                setTimeout(() => velto.sendPlatformMessage("meta", "read"), 100);
+            } else {
+                requestAnimationFrame(wait);
+            }
+        })();
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return view->Saw("meta=read"); })) << Messages();
+    // Anything posted on the metadata has run by now: a play would be on its way.
+    enginetest::RunUntil([&] { return false; }, 1);
+    EXPECT_EQ(States("s"), (std::vector<std::string>{"3", "0"})) << Messages();
+    EXPECT_EQ(States("p"), (std::vector<std::string>{"3", "2"})) << Messages();
+}
+
 // What a page may throw at the object: calls with missing, extra or wrong arguments, NaN, a huge string.
 TEST_F(VideoObjectOnBoard, AnswersBadCallsAndSurvivesObjectsMadeAndDroppedMidPlayback) {
     auto threads = [] {
