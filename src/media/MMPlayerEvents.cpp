@@ -243,7 +243,9 @@ void MMPlayer::CheckNetworkConnect() {
         m_netLostTicks = 0;
         m_netConnected = connected;
         if (connected && m_demuxer && m_decoder) {
-            m_demuxer->Seek(m_position * 1000000.0);
+            // Before its first picture the position is not known: the stream then starts again.
+            const double position = std::isfinite(m_position.load()) ? m_position.load() : 0.0;
+            m_demuxer->Seek(position * 1000000.0);
             m_decoder->Flush();
             DemuxerPipelineStart();
         } else if (!connected) {
@@ -258,10 +260,13 @@ void MMPlayer::CheckNetworkConnect() {
     if (connected) {
         return;
     }
-    if (m_client != nullptr && m_netLostTicks > kNetLostTicks) {
-        m_client->notifyNetworkError();
+    // Lost for good: said once, not at every tick that follows.
+    if (m_netLostTicks <= kNetLostTicks + 1) {
+        if (m_client != nullptr && m_netLostTicks == kNetLostTicks + 1) {
+            m_client->notifyNetworkError();
+        }
+        ++m_netLostTicks;
     }
-    ++m_netLostTicks;
 }
 
 void MMPlayer::PostRepaint(int x, int y, int w, int h) {

@@ -211,4 +211,8 @@ void MMPlayer::StopPlayback() {
     }
     SetCurState("stopping", STATE_STOP);
     DisableReportPosition();
+    // A stopped player waits for nothing: no speed label to repaint, no network to watch.
+    m_buffering = false;
+    m_netLostTicks = 0;
+    m_netConnected = true;
 }
