@@ -1,7 +1,5 @@
 #include "ssd20x/FFMPEGVideoDecoder.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "base/Log.h"
@@ -11,6 +9,8 @@
 VELTO_LOG_MODULE("mmplat")
 
 namespace {
+
+constexpr int64_t kLongestWaitMs = 100;  // a frame at 10 pictures a second
 
 const AVCodec* FindDecoder(int32_t codecId) {
     const char* name = codecId == AV_CODEC_ID_H264   ? "ssh264"
@@ -76,7 +76,8 @@ bool FFMPEGVideoDecoder::DecodeSample(MMSample* sample, MMFrame*& frame) {
     }
     for (int attempt = 0; received < 0 && attempt < 2; ++attempt) {
         VLOG_DBG("receive fail !! try nex packet\n");
-        usleep(useconds_t(std::max<int64_t>(duration, 0) * 1000));
+        // The duration is the stream's, as the content gives it: no longer than a slow frame's.
+        m_sleeper.Sleep(int(std::clamp<int64_t>(duration, 0, kLongestWaitMs)));
         received = avcodec_receive_frame(m_context.get(), picture.get());
     }
     if (received < 0) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/Lock.h"
 #include "media/FFHandles.h"
 #include "ssd20x/MMFrameDcod.h"
 
@@ -11,8 +12,10 @@ class FFMPEGVideoDecoder : public MMFrameDcod {
 public:
     explicit FFMPEGVideoDecoder(const MMVideoCodec& codec);
     bool DecodeSample(MMSample* sample, MMFrame*& frame) override;
+    void Interrupt() override { m_sleeper.Wake(); }
 
 private:
     const std::string m_name;
     AvCodecContextPtr m_context;  // null when no decoder was found
+    VT_Sleeper m_sleeper;         // the wait for a picture between two tries
 };

@@ -12,6 +12,9 @@ class MMFrameDcod {
 public:
     virtual ~MMFrameDcod() = default;
     virtual bool DecodeSample(MMSample* sample, MMFrame*& frame) = 0;
+    /// Ends any wait inside `DecodeSample` at once, and every later one: the stream is being stopped. Any
+    /// thread.
+    virtual void Interrupt() {}
 };
 
 /// By exact codec name: a video decoder (the hardware's, or FFmpeg's with USE_FFMPEG_DECODER) for the

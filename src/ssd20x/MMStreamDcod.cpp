@@ -83,6 +83,7 @@ bool MMStreamDcod::Stop() {
         return false;
     }
     m_render.Stop();
+    m_dcod->Interrupt();  // a decode that waits must not hold up the join below
     m_task.TaskStop();
     m_frames.Flush();
     m_samples.Flush();
