@@ -1,9 +1,11 @@
 // The player's commands and its state machine, all on the runner thread.
 #include "media/MMPlayer.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <future>
+#include <memory>
 
 #include "base/Log.h"
 #include "base/ObjectTracer.h"
@@ -87,13 +89,18 @@ bool MMPlayer::stop() {
     return true;
 }
 
-void MMPlayer::StopAndWait() {
+bool MMPlayer::StopAndWait(int limitMs) {
     stop();
-    std::promise<void> stopped;
-    std::future<void> done = stopped.get_future();
-    // Tasks run in order: this one runs once the stop has.
-    PostTask(new VeltoTask("stopped", [&stopped] { stopped.set_value(); }));
-    done.wait();
+    // Tasks run in order: this one runs once the stop has, maybe after the caller stopped waiting.
+    auto stopped = std::make_shared<std::promise<void>>();
+    std::future<void> done = stopped->get_future();
+    PostTask(new VeltoTask("stopped", [stopped] { stopped->set_value(); }));
+    if (done.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) {
+        return true;
+    }
+    VLOG_ERR("MMPlayer[%p] still busy after %d ms: its stop comes later\n", static_cast<void*>(this),
+             limitMs);
+    return false;
 }
 
 bool MMPlayer::setPosition(double seconds) {

@@ -71,8 +71,9 @@ public:
     void OnEvent(int code) override;
 
     PlayerState state() const { return PlayerState(m_curState.load()); }
-    /// `stop`, returning once the player has let the decoder and the outputs go.
-    void StopAndWait();
+    /// `stop`, returning once the player has let the decoder and the outputs go, or after `limitMs` when its
+    /// runner is still busy (in a name lookup, say): false then, and the stop is still carried out.
+    bool StopAndWait(int limitMs);
 
 protected:
     void OnMsgProcessed() override;

@@ -19,6 +19,7 @@ VELTO_LOG_MODULE("vdimp")
 namespace {
 
 constexpr int kGcLevel = 7;
+constexpr int kRevokeWaitMs = 2000;  // the longest a revoke waits for the stop of the player it revokes
 
 void PostCleanWebkit() {
     GMainTask::Instance().PostTask(new VeltoTask("clean webkit", [] { webkit_request_gc(kGcLevel); }));
@@ -152,8 +153,9 @@ void VideoPlayer::onResourceRevoked() {
         return;
     }
     VLOG_DBG("VideoPlayer[%p]::%s(), force paused\n", static_cast<void*>(this), __func__);
-    // The decoder is the requester's only once this player has let it go.
-    m_player->StopAndWait();
+    // The decoder is the requester's once this player has let it go, or once the wait is over: a runner held
+    // up in the network must not freeze the main loop, which waits here under the manager's lock.
+    m_player->StopAndWait(kRevokeWaitMs);
     m_playing = false;
     m_forcePaused = true;
     m_savedPos = !std::isnan(m_seekPos.load()) ? m_seekPos.load()

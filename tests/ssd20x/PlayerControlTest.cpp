@@ -1,7 +1,10 @@
 // Driving a player on the board: pause, seek, replay after the end, two players taking the decoder from
 // each other, HEVC through FFmpeg's decoder, a server that drops its connections, and input that cannot
 // play.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -150,6 +153,32 @@ TEST_F(PlayerControlTest, TwoPlayersHandTheDecoderBackAndForth) {
     EXPECT_TRUE(Near(Centre(), kBlue)) << std::hex << Centre() << " " << std::dec << Stat("video_frames");
     first.reset();
     second.reset();
+    TermVideoPlayback();
+}
+
+// A player whose runner can't be interrupted (here: opening a pipe that no one writes, as a name lookup
+// that never answers would hold it) still gives the decoder up to the next player within the revoke's wait.
+TEST_F(PlayerControlTest, AStuckPlayerDoesNotHoldUpTheNextOne) {
+    InitVideoPlayback();
+    const std::string fifo = testing::TempDir() + "stuck-" + std::to_string(getpid()) + ".ts";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    RecordingClient otherClient;
+    std::unique_ptr<VeltoPlayer> stuck(GetPlayerFactory()->CreatePlayer(&m_client));
+    std::unique_ptr<VeltoPlayer> next(GetPlayerFactory()->CreatePlayer(&otherClient));
+    ASSERT_TRUE(stuck->load(fifo));
+    ASSERT_TRUE(stuck->play());
+    ASSERT_TRUE(next->load(ClipPath("clip.ts")));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(next->play());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(otherClient.WaitFor([](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0; }));
+    EXPECT_EQ(otherClient.Events().decoderErrors, 0);
+    // A writer that comes and goes lets the stuck open end, and the player with it.
+    close(open(fifo.c_str(), O_WRONLY));
+    stuck.reset();
+    next.reset();
+    unlink(fifo.c_str());
     TermVideoPlayback();
 }
 
