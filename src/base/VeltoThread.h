@@ -22,7 +22,7 @@ public:
 class VeltoThread {
 public:
     /// Starts the thread at once; `ThreadProc` may run before the constructor returns. `name` (at most 15
-    /// characters, a literal) names the thread for debuggers and `top`.
+    /// characters, kept by pointer: it outlives the thread) names the thread for debuggers and `top`.
     explicit VeltoThread(VeltoThreadClient* client, const char* name = nullptr);
     virtual ~VeltoThread();
     VeltoThread(const VeltoThread&) = delete;

@@ -4,7 +4,8 @@
 
 VELTO_LOG_MODULE("mmtask")
 
-MMFrameTask::MMFrameTask(std::string name) : m_name(std::move(name)) {
+MMFrameTask::MMFrameTask(std::string name)
+    : m_name(std::move(name)), m_threadName(m_name.substr(0, kThreadNameLength)) {
     VLOG_DBG("Task[%s] created\n", m_name.c_str());
 }
 
@@ -20,8 +21,7 @@ void MMFrameTask::TaskStart() {
         VT_AutoLock lock(m_lock);
         m_running = true;
     }
-    // Thread names are at most 15 characters: the task's name, cut.
-    m_thread = std::make_unique<VeltoThread>(this, nullptr);
+    m_thread = std::make_unique<VeltoThread>(this, m_threadName.c_str());
 }
 
 void MMFrameTask::TaskPause() {

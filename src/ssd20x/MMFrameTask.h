@@ -39,8 +39,11 @@ protected:
     virtual void OnTaskEnd() {}
 
 private:
+    static constexpr size_t kThreadNameLength = 15;  // what the system keeps of a thread's name
+
     const std::string m_name;
-    VT_MutexCond m_lock;  // guards the two flags, and every sleep of the task
+    const std::string m_threadName;  // m_name, cut to what a thread's name can hold
+    VT_MutexCond m_lock;             // guards the two flags, and every sleep of the task
     bool m_running = false;
     bool m_paused = false;
     VeltoThreadPtr m_thread;

@@ -1,6 +1,7 @@
 // Driving a player on the board: pause, seek, replay after the end, two players taking the decoder from
 // each other, HEVC through FFmpeg's decoder, a server that drops its connections, and input that cannot
 // play.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "../platform/board/BoardHarness.h"
@@ -39,6 +41,21 @@ using test::RecordingClient;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kGreen = 0x008000;
+
+std::vector<std::string> ThreadNames() {
+    std::vector<std::string> names;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (const dirent* task = readdir(tasks)) {
+            std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+            std::string name;
+            if (task->d_name[0] != '.' && std::getline(comm, name)) {
+                names.push_back(name);
+            }
+        }
+        closedir(tasks);
+    }
+    return names;
+}
 
 class PlayerControlTest : public testing::Test {
 protected:
@@ -70,6 +87,12 @@ TEST_F(PlayerControlTest, PausesSeeksAndResumesAtTheTarget) {
     m_player->pause();
     ASSERT_TRUE(test::WaitFor([&] { return m_player->state() == STATE_PAUSE; }));
     EXPECT_TRUE(Near(Centre(), kRed)) << std::hex << Centre();
+    // Each stream's two threads go by its codec's name.
+    const std::vector<std::string> threads = ThreadNames();
+    for (const char* name : {"h264-decoder", "h264-display", "aac-decoder", "aac-display"}) {
+        EXPECT_NE(std::find(threads.begin(), threads.end(), name), threads.end())
+            << name << " in " << testing::PrintToString(threads);
+    }
     ASSERT_TRUE(m_player->setPosition(1.5));
     EXPECT_FALSE(m_player->setPosition(std::nan("")));
     EXPECT_FALSE(m_player->setPosition(HUGE_VAL));
