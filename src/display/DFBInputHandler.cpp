@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cstdlib>
-#include <thread>
+#include <memory>
 
 #include "base/Env.h"
 #include "base/Log.h"
+#include "base/PosixHandles.h"
+#include "base/VeltoThread.h"
 
 VELTO_LOG_MODULE("dfbinput");
 
@@ -32,6 +34,28 @@ int32_t DirectionOf(int32_t now, int32_t last) {
     return now > last ? 1 : (now < last ? -1 : 0);
 }
 
+// Empties a pipe until it is told to stop or the feeding end closes.
+class PipeDrainer : public VeltoThreadClient {
+public:
+    explicit PipeDrainer(int fd) : m_fd(fd) {}
+    void ThreadProc() override {
+        fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+        char scratch[4096];
+        while (!m_stop.load()) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (poll(&ready, 1, kPollMs) > 0 && read(m_fd, scratch, sizeof(scratch)) == 0) {
+                return;  // the feeding end is closed
+            }
+        }
+    }
+    void ThreadTerm() override { m_stop.store(true); }
+
+private:
+    static constexpr int kPollMs = 10;
+    const int m_fd;
+    std::atomic<bool> m_stop{false};
+};
+
 }  // namespace
 
 DFBInputHandler::DFBInputHandler(DFBHandle<IDirectFBEventBuffer> buffer, EventTarget* target)
@@ -51,30 +75,15 @@ DFBInputHandler::~DFBInputHandler() {
     // and the input devices may go on filling it until the release detaches them: the pipe is emptied on a
     // thread of its own until the release is over. It reads a copy of the descriptor, which the release
     // closes.
-    const int fd = m_fd >= 0 ? dup(m_fd) : -1;
-    std::atomic<bool> released{false};
-    std::thread drainer;
-    if (fd >= 0) {
-        drainer = std::thread([fd, &released] {
-            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-            char scratch[4096];
-            while (!released.load()) {
-                pollfd ready{fd, POLLIN, 0};
-                if (poll(&ready, 1, 10) > 0 && read(fd, scratch, sizeof(scratch)) == 0) {
-                    return;  // the feeding end is closed
-                }
-            }
-        });
+    UniqueFd fd(m_fd >= 0 ? dup(m_fd) : -1);
+    PipeDrainer drainer(fd.Get());
+    VeltoThreadPtr thread;
+    if (fd.IsValid()) {
+        thread = std::make_unique<VeltoThread>(&drainer, "inputdrain");
     }
     m_buffer->Reset(m_buffer.get());
     m_buffer.Reset();
-    released.store(true);
-    if (drainer.joinable()) {
-        drainer.join();
-    }
-    if (fd >= 0) {
-        close(fd);
-    }
+    thread.reset();
 }
 
 void DFBInputHandler::InstallMappers() {
