@@ -122,10 +122,12 @@ TEST(ScreenInput, EndsPromptlyWithHundredsOfEventsUnread) {
     std::vector<std::string> verb = {"key"};
     verb.insert(verb.end(), keys.begin(), keys.end());
     while (board.out().find("backlog") == std::string::npos) {
-        ASSERT_EQ(Verb(verb).status, 0);
+        const Result pressed = Verb(verb);
+        ASSERT_EQ(pressed.status, 0) << pressed.err;
         board.WaitForOutput("backlog\n", std::chrono::milliseconds(200));
     }
-    ASSERT_EQ(Verb(verb).status, 0);  // and more than DirectFB's socket holds
+    const Result more = Verb(verb);  // and more than DirectFB's socket holds
+    ASSERT_EQ(more.status, 0) << more.err;
     board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(), 0) << board.Ending();
 }
