@@ -102,6 +102,15 @@ bool DrmPlayReady::ProcessChild(const std::string& name, xmlNode* parent, bool m
     return missing;
 }
 
+std::string DrmPlayReady::GetProp(xmlNode* node, const char* name) {
+    std::unique_ptr<xmlChar, XmlCharDeleter> value(xmlGetProp(node, reinterpret_cast<const xmlChar*>(name)));
+    if (!value) {
+        printf("Failed to get prop %s.%s\n", reinterpret_cast<const char*>(node->name), name);
+        return std::string();
+    }
+    return reinterpret_cast<const char*>(value.get());
+}
+
 bool DrmPlayReady::GetSystemProperty(const std::string& key, std::string& out) {
     if (key != kUrlProperty || m_laUrl.empty()) {
         return false;

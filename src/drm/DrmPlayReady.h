@@ -22,6 +22,9 @@ public:
                              std::string& result) override;
     bool GetSystemProperty(const std::string& key, std::string& out) override;
 
+    /// The attribute `name` of `node`; the empty text, with a line on standard output, when it has none.
+    static std::string GetProp(xmlNode* node, const char* name);
+
 private:
     bool ProcessNode(const std::string& name, xmlNode* node);
     bool ProcessChild(const std::string& name, xmlNode* parent, bool missing);

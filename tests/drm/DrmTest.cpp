@@ -3,6 +3,8 @@
 #include "drm/DrmContext.h"
 #include "drm/DrmPlayReady.h"
 
+#include <libxml/parser.h>
+
 namespace {
 
 constexpr const char* kInitiator =
@@ -63,14 +65,51 @@ TEST(DrmPlayReadyTest, ExpandsNoEntityOfThePage) {
     EXPECT_EQ(url, "");
 }
 
+TEST(DrmPlayReadyTest, ReadsAnAttributeOrGivesTheEmptyText) {
+    const std::string text = "<LA_URL kind=\"override\" empty=\"\">x</LA_URL>";
+    xmlDoc* doc = xmlReadMemory(text.data(), int(text.size()), nullptr, nullptr, XML_PARSE_NONET);
+    ASSERT_NE(doc, nullptr);
+    xmlNode* root = xmlDocGetRootElement(doc);
+    EXPECT_EQ(DrmPlayReady::GetProp(root, "kind"), "override");
+    EXPECT_EQ(DrmPlayReady::GetProp(root, "empty"), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DrmPlayReady::GetProp(root, "missing"), "");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed to get prop LA_URL.missing\n"),
+              std::string::npos);
+    xmlFreeDoc(doc);
+}
+
+// A system that says when it is gone.
+class NamedSystem : public DrmSystem {
+public:
+    NamedSystem(std::string name, bool* gone) : m_name(std::move(name)), m_gone(gone) {}
+    ~NamedSystem() override { *m_gone = true; }
+    const std::string& GetName() override { return m_name; }
+
+private:
+    const std::string m_name;
+    bool* m_gone;
+};
+
 TEST(DrmContextTest, ReplacesASystemOfTheSameNameAndNumbersMessages) {
     auto context = CreateDrmContext(nullptr);
-    DrmSystem* first = context->FindDrmSystem("PlayReady2.5");
-    ASSERT_NE(first, nullptr);
-    context->InstallDrmSystem(std::make_unique<DrmPlayReady>());
-    EXPECT_NE(context->FindDrmSystem("PlayReady2.5"), nullptr);
+    ASSERT_NE(context->FindDrmSystem("PlayReady2.5"), nullptr);
+    bool firstGone = false, secondGone = false, otherGone = false;
+    auto first = std::make_unique<NamedSystem>("PlayReady2.5", &firstGone);
+    context->InstallDrmSystem(std::move(first));
+    EXPECT_TRUE(context->FindDrmSystem("PlayReady2.5") != nullptr);
+    auto second = std::make_unique<NamedSystem>("PlayReady2.5", &secondGone);
+    DrmSystem* kept = second.get();
+    context->InstallDrmSystem(std::move(second));
+    context->InstallDrmSystem(std::make_unique<NamedSystem>("Other", &otherGone));
+    EXPECT_TRUE(firstGone) << "the system it replaced is deleted";
+    EXPECT_FALSE(secondGone || otherGone);
+    EXPECT_EQ(context->FindDrmSystem("PlayReady2.5"), kept);
+    EXPECT_NE(context->FindDrmSystem("Other"), nullptr);
     EXPECT_EQ(context->NextMessageId(), 0);
     EXPECT_EQ(context->NextMessageId(), 1);
+    context.reset();
+    EXPECT_TRUE(secondGone && otherGone);
 }
 
 }  // namespace
