@@ -23,6 +23,18 @@ constexpr MI_U32 kBackground = 0x800080;
 
 std::atomic<int32_t> g_tvSource{kInitialSource};
 
+struct HotKeyName {
+    const char* name;
+    int32_t key;
+};
+
+constexpr HotKeyName kHotKeys[] = {
+    {"F1", 0xF101},   {"F2", 0xF102},  {"F3", 0xF103},     {"F4", 0xF104},    {"F5", 0xF105},
+    {"F6", 0xF106},   {"F7", 0xF107},  {"F8", 0xF108},     {"F9", 0xF109},    {"F10", 0xF10A},
+    {"F11", 0xF10B},  {"F12", 0xF10C}, {"RED", 0xF042},    {"GREEN", 0xF043}, {"YELLOW", 0xF044},
+    {"BLUE", 0xF045}, {"EPG", 0xF01B}, {"HOME", kHomeKey},
+};
+
 // The 1024x600, 60 Hz panel of the set, with its maker's timing.
 MI_PANEL_ParamConfig_t PanelRecord() {
     MI_PANEL_ParamConfig_t panel;
@@ -66,6 +78,15 @@ MI_DISP_PubAttr_t DisplayTiming(const MI_PANEL_ParamConfig_t& panel) {
 APMAgent& APMAgent::Instance() {
     static SSDAPMAgent agent;
     return agent;
+}
+
+int32_t PlatformHotKey(const std::string& name) {
+    for (const HotKeyName& entry : kHotKeys) {
+        if (name == entry.name) {
+            return entry.key;
+        }
+    }
+    return 0;
 }
 
 bool SysInit() {

@@ -44,6 +44,10 @@ private:
     std::string m_appName;
 };
 
+/// The platform's hot key of that name ("F1" to "F12", "RED", "GREEN", "YELLOW", "BLUE", "EPG", "HOME"),
+/// as a DirectFB key symbol; 0 for any other name.
+int32_t PlatformHotKey(const std::string& name);
+
 /// Brings the panel up with the timing of its record, when VELTO_INIT_PANEL is set; the MI results are not
 /// examined, so a failed bring-up leaves the panel dark. Both answer true.
 bool SysInit();

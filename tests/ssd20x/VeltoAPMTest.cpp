@@ -96,6 +96,17 @@ TEST(SSDAPMAgent, AnswersAsThisPlatformDoes) {
     EXPECT_FALSE(agent.IsAppRunning("tv"));
 }
 
+TEST(SSDAPMAgent, NamesThePlatformsHotKeys) {
+    const std::pair<const char*, int32_t> cases[] = {
+        {"F1", 0xF101},  {"F9", 0xF109},   {"F10", 0xF10A}, {"F12", 0xF10C},
+        {"RED", 0xF042}, {"BLUE", 0xF045}, {"EPG", 0xF01B}, {"HOME", 0xF005},
+        {"F13", 0},      {"red", 0},       {"", 0},
+    };
+    for (const auto& [name, key] : cases) {
+        EXPECT_EQ(PlatformHotKey(name), key) << name;
+    }
+}
+
 TEST(SSDAPMAgent, TheSupervisorBringsUpThePanelWhenAsked) {
     APMAgent& agent = APMAgent::Instance();
     int width = 0, height = 0;
