@@ -1,4 +1,5 @@
 // veltoapp: the supervisor with -s, an application process without.
+#include <glib.h>
 #include <unistd.h>
 
 #include "base/Log.h"
@@ -12,6 +13,10 @@ int main(int argc, char** argv) {
     EndDirectFBWithProcess();
     OptionMap options;
     Parse(options, argc, argv);
+    // A no-op in this GLib, whose threads need no set-up.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    g_thread_init(nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
     const bool supervisor = GetOption(options, "s");
     const char* product = supervisor ? "VeltoSVC" : "VeltoApp";
     PrintBanner(product);
