@@ -166,6 +166,11 @@ TEST(Supervisor, AProcessThatCannotStartExitsWithTwoAndSaysWhy) {
         EXPECT_EQ(result.status, 2) << result.out;
         EXPECT_NE(result.out.find(c.why), std::string::npos) << result.out;
     }
+    // On the desktop the board's media layer says what to do.
+    const Result result = RunProgram({VeltoApp(), "-t", "web", "-u", kHomeURL});
+    EXPECT_NE(result.err.find("no board is running: start one with velto-board run -- COMMAND"),
+              std::string::npos)
+        << result.err;
 }
 
 }  // namespace

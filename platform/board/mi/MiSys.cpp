@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <vector>
 
@@ -81,6 +82,11 @@ bool board::BoundTo(const MI_SYS_ChnPort_t& source, MI_SYS_ChnPort_t* destinatio
 
 extern "C" MI_S32 MI_SYS_Init(void) {
     if (board::BoardLink::Get() == nullptr) {
+        // On the desktop the chip is the board's: say how to bring one up, once a process.
+        static std::once_flag said;
+        std::call_once(said, [] {
+            fprintf(stderr, "MI_SYS: no board is running: start one with velto-board run -- COMMAND\n");
+        });
         return Err(E_MI_ERR_SYS_NOTREADY);
     }
     std::lock_guard<std::mutex> lock(g_mutex);
