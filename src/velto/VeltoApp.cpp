@@ -150,8 +150,7 @@ void VeltoApp::CheckCmdAppOption() {
 }
 
 bool VeltoApp::SetupCommandStack() {
-    StringStack outbox(kCommandOutbox);
-    outbox.clear();
+    StringStack::Reset(kCommandOutbox);
     return true;
 }
 

@@ -36,10 +36,7 @@ bool IsQuitSignal(int signo) {
 VeltoSVC::VeltoSVC() : DFBAppMgr(&GMainTask::Instance()), ProcHelper("VeltoSVC") {
     VT_ASSERT(MainTask());
     m_ipcInput = std::make_unique<IPCInput>(kSvcInputPipe, this, 0);
-    {
-        StringStack stack(kCommandFile);
-        stack.clear();
-    }
+    StringStack::Reset(kCommandFile);
     InstallSignalHandler();
 }
 
