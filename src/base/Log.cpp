@@ -74,6 +74,11 @@ void LogModule::Register(LogModule& module, const char* tag) {
     LogRegistry::Instance().Add(tag ? tag : "", module);
 }
 
+LogModule::~LogModule() {
+    // The registry was made by the first registration, so it outlives every module.
+    LogRegistry::Instance().Remove(*this);
+}
+
 void LogModule::SetLevel(int32_t level) {
     if (level < static_cast<int32_t>(LogLevel::Out) || level > static_cast<int32_t>(LogLevel::Log)) {
         Print("set log level is [%d],out of range\n", level);
@@ -154,12 +159,30 @@ LogRegistry& LogRegistry::Instance() {
 }
 
 bool LogRegistry::SetLevel(const std::string& tag, int32_t level) {
-    auto found = m_modules.find(tag);
-    if (found == m_modules.end()) {
-        return false;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto [first, last] = m_modules.equal_range(tag);
+    for (auto it = first; it != last; ++it) {
+        it->second->SetLevel(level);
     }
-    found->second->SetLevel(level);
-    return true;
+    return first != last;
+}
+
+void LogRegistry::Add(const char* tag, LogModule& module) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto [first, last] = m_modules.equal_range(tag);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == &module) {
+            return;
+        }
+    }
+    m_modules.emplace(tag, &module);
+}
+
+void LogRegistry::Remove(const LogModule& module) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_modules.begin(); it != m_modules.end();) {
+        it = it->second == &module ? m_modules.erase(it) : std::next(it);
+    }
 }
 
 namespace {

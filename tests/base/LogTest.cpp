@@ -96,14 +96,20 @@ TEST(LogModuleTest, SetLevelKeepsTheLevelOutsideItsRange) {
     EXPECT_FALSE(module.IsEnabled(LogLevel::Err));
 }
 
-TEST(LogRegistryTest, ReachesTheModuleRegisteredLastUnderATag) {
+TEST(LogRegistryTest, EveryModuleOfATagTakesItsLevelAndOneThatIsGoneIsForgotten) {
     LogModule first("shared");
     LogModule second("shared");
+    {
+        LogModule gone("shared");
+        LogRegistry::Instance().Add("shared", gone);  // a second entry of the same module changes nothing
+    }
     EXPECT_TRUE(LogRegistry::Instance().SetLevel("shared", 3));
-    EXPECT_EQ(first.GetLevel(), 0);
+    EXPECT_EQ(first.GetLevel(), 3);
     EXPECT_EQ(second.GetLevel(), 3);
     EXPECT_FALSE(LogRegistry::Instance().SetLevel("Shared", 3));
     EXPECT_FALSE(LogRegistry::Instance().SetLevel("nobody", 3));
+    { LogModule alone("alone"); }
+    EXPECT_FALSE(LogRegistry::Instance().SetLevel("alone", 3));
 }
 
 TEST(LogSinkTest, TwoProcessesAppendWholeLinesToOneFile) {
