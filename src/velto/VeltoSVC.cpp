@@ -123,7 +123,8 @@ std::unique_ptr<DFBAppBase> VeltoSVC::GetNextApp() {
         }
         return std::make_unique<APMWidget>(this, ap, ui);
     }
-    return std::make_unique<VeltoSVCAppChild>(this, "App", m_execPath, arguments);
+    return std::make_unique<VeltoSVCAppChild>(this, "App", m_execPath,
+                                              ChildArguments(arguments, m_programPath, m_dfbArgument));
 }
 
 bool VeltoSVC::ParseWidgetArg(const std::vector<std::string>& arguments, std::string& ap, std::string& ui) {

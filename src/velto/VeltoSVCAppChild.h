@@ -27,6 +27,7 @@ public:
     /// SIGINT, up to `kKillWaitMs` for the child to end, then SIGKILL.
     void KillChild();
     pid_t GetPid() const { return m_pid; }
+    const std::vector<std::string>& GetArguments() const { return m_arguments; }
     /// After a failed start: the runner ends after a pause.
     bool OnTimeout() override;
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/CommandLine.h"
+#include "velto/AppCommandLine.h"
 #include "velto/SystemMemory.h"
 #include "velto/VeltoApp.h"
 #include "velto/VeltoSVC.h"
@@ -43,6 +44,35 @@ TEST(HomeUrl, TheUrlBecomesTheValueOfUAsOneArgument) {
         EXPECT_EQ(Decoded(ReplaceHomeUrlInLine(EncodeCommandLine(c.line), c.url)), c.expected) << c.url;
     }
     EXPECT_EQ(ReplaceHomeUrlInLine("'/bin/v' '-u", "http://h/"), "'/bin/v' '-u");
+}
+
+TEST(ChildLine, DropsTheSupervisorOptionAndTakesTheSupervisorsDirectFBArgument) {
+    struct Case {
+        std::vector<std::string> line;
+        std::string dfb;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {{"/bin/v", "-t", "web", "-u", "http://a/"}, "", {"/bin/v", "-t", "web", "-u", "http://a/"}},
+        {{"/bin/v", "--dfb:no-vt", "-t", "home"}, "--dfb:no-vt", {"/bin/v", "--dfb:no-vt", "-t", "home"}},
+        // "-s" goes with the value the option parser would give it, and only that.
+        {{"/bin/v", "-t", "web", "-u", "-s"}, "", {"/bin/v", "-t", "web", "-u"}},
+        {{"/bin/v", "-s", "x", "-t", "web"}, "", {"/bin/v", "-t", "web"}},
+        {{"/bin/v", "-s", "-t", "web"}, "", {"/bin/v", "-t", "web"}},
+        {{"/bin/v", "-sx", "-t", "web"}, "", {"/bin/v", "-sx", "-t", "web"}},
+        // A line's own DirectFB options never reach the child; the supervisor's stands after argv[0].
+        {{"/bin/v", "-t", "web", "--dfb:module-dir=/x", "--dfb:system=y"},
+         "--dfb:quiet",
+         {"/bin/v", "--dfb:quiet", "-t", "web"}},
+        {{"/bin/v", "-u", "--dfb:system=y"}, "", {"/bin/v", "-u"}},
+        // An argv[0] that reads as an option is one, and the program takes its place.
+        {{"-s", "-t", "web"}, "", {"/prog", "-t", "web"}},
+        {{"--dfb:system=y", "-t", "web"}, "--dfb:quiet", {"/prog", "--dfb:quiet", "-t", "web"}},
+        {{}, "", {"/prog"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChildArguments(c.line, "/prog", c.dfb), c.argv) << EncodeCommandLine(c.line);
+    }
 }
 
 TEST(WidgetArgs, TheSupervisorRunsOnlyNativeLinesOnThePlatform) {

@@ -77,4 +77,21 @@ TEST(SupervisorRunners, NativeLinesRunOnThePlatformAndOthersAsChildrenOfThisProg
     EXPECT_TRUE(StringStack(kCommandFile).empty());
 }
 
+// A child is always an application on the supervisor's display, whatever a line of the stack says.
+TEST(SupervisorRunners, AChildNeverGetsTheSupervisorOptionOrALinesOwnDirectFBOptions) {
+    TestSupervisor supervisor;
+    Stack({EncodeCommandLine({"anything", "-t", "web", "-u", "-s"}),
+           EncodeCommandLine({"-s", "--dfb:system=elsewhere", "-t", "web", "-s", "yes", "-u", "http://a/"})});
+    const std::vector<std::vector<std::string>> expected = {
+        {"/opt/velto/veltoapp", "--dfb:no-vt", "-t", "web", "-u", "http://a/"},
+        {"anything", "--dfb:no-vt", "-t", "web", "-u"},
+    };
+    for (const std::vector<std::string>& arguments : expected) {
+        std::unique_ptr<DFBAppBase> runner = supervisor.GetNextApp();
+        auto* child = dynamic_cast<VeltoSVCAppChild*>(runner.get());
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetArguments(), arguments);
+    }
+}
+
 }  // namespace
