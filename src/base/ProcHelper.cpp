@@ -154,6 +154,18 @@ void ProcHelper::SignalQuitThread() {
     }
 }
 
+std::string OwnProgramPath(const std::string& argv0) {
+    constexpr char kSelf[] = "/proc/self/exe";
+    if (access(kSelf, X_OK) == 0) {
+        return kSelf;
+    }
+    if (argv0.find('/') != std::string::npos) {
+        return argv0;
+    }
+    VLOG_ERR("No path to start %s again from\n", argv0.c_str());
+    return {};
+}
+
 pid_t ProcHelper::Execute(const std::string& path, const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
     argv.reserve(arguments.size() + 1);
@@ -169,5 +181,5 @@ pid_t ProcHelper::Execute(const std::string& path, const std::vector<std::string
     const int error = errno;
     // Only async-signal-safe calls from here: another thread may have held a lock at the fork.
     VLOG_DIRECT(LogLevel::Dbg, "execl error(%d) code: %d(%s)\n", result, error, strerrordesc_np(error));
-    _exit(127);
+    _exit(kExecFailedStatus);
 }

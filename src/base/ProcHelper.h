@@ -14,6 +14,11 @@
 
 #include "base/QuitThread.h"
 
+/// The path from which this process can start its own program again: "/proc/self/exe", which still reaches
+/// the program after its file was replaced by a rename (as an update does), unlike the path it points at;
+/// else `argv0` where it holds a slash; else empty.
+std::string OwnProgramPath(const std::string& argv0);
+
 class ProcHelper : public QuitThreadClient {
 public:
     explicit ProcHelper(const std::string& name);
@@ -32,8 +37,10 @@ public:
     /// its destructor: the thread calls `OnQuit`, which must not meet a manager half destroyed.
     void StopQuitThread();
 
+    /// The exit status of a child whose exec failed.
+    static constexpr int kExecFailedStatus = 127;
     /// Starts `path` with `arguments` (the first is its argv[0]). The child's id, or -1 when fork failed; a
-    /// child whose exec failed exits with status 127.
+    /// child whose exec failed exits with `kExecFailedStatus`.
     pid_t Execute(const std::string& path, const std::vector<std::string>& arguments);
 
     const std::string& GetName() const { return m_name; }

@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 
 #include "app/APMApp.h"
 #include "base/CommandLine.h"
@@ -76,9 +75,7 @@ void VeltoSVC::OnQuit() {
 bool VeltoSVC::ParseCommandLine(int argc, char** argv) {
     VT_ASSERT(argc > 0);
     m_programPath = argv[0];
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    m_execPath = error ? m_programPath : self.string();
+    m_execPath = OwnProgramPath(m_programPath);
     Parse(m_options, argc, argv);
     for (int i = 0; i < argc; ++i) {
         if (strncmp(argv[i], "--dfb", 5) == 0) {

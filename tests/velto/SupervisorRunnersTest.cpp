@@ -1,8 +1,6 @@
 // What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "BoardHarness.h"
 #include "app/APMApp.h"
 #include "base/CommandLine.h"
@@ -73,7 +71,8 @@ TEST(SupervisorRunners, NativeLinesRunOnThePlatformAndOthersAsChildrenOfThisProg
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->IsChildProcess());
     EXPECT_EQ(child->GetPid(), -1);
-    EXPECT_EQ(supervisor.GetExecPath(), std::filesystem::read_symlink("/proc/self/exe").string());
+    // The program itself, not the path its link shows: that one is gone once an update replaced the file.
+    EXPECT_EQ(supervisor.GetExecPath(), "/proc/self/exe");
     EXPECT_TRUE(StringStack(kCommandFile).empty());
 }
 
