@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,7 @@ public:
     void KillChild();
     pid_t GetPid() const { return m_pid; }
     const std::vector<std::string>& GetArguments() const { return m_arguments; }
-    /// After a failed start: the runner ends after a pause.
+    /// After a failed start, or the wait after a child that ended (`RestartBackoff`): the runner ends.
     bool OnTimeout() override;
 
     static constexpr int kKillWaitMs = 5000;
@@ -39,6 +40,7 @@ private:
     void ParseAndSaveNextCommand();
 
     pid_t m_pid = -1;
+    std::chrono::steady_clock::time_point m_started;
     std::string m_path;
     std::vector<std::string> m_arguments;
 };

@@ -1,11 +1,13 @@
 // The rules that read and rewrite command lines and the memory figures, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "base/CommandLine.h"
 #include "velto/AppCommandLine.h"
+#include "velto/RestartBackoff.h"
 #include "velto/SystemMemory.h"
 #include "velto/VeltoApp.h"
 #include "velto/VeltoSVC.h"
@@ -73,6 +75,29 @@ TEST(ChildLine, DropsTheSupervisorOptionAndTakesTheSupervisorsDirectFBArgument) 
     for (const Case& c : cases) {
         EXPECT_EQ(ChildArguments(c.line, "/prog", c.dfb), c.argv) << EncodeCommandLine(c.line);
     }
+}
+
+TEST(RestartBackoff, QuickEndsInARowWaitLongerUpToABoundAndARunThatLastedResets) {
+    using ms = std::chrono::milliseconds;
+    RestartBackoff backoff;
+    struct Step {
+        ms ran;
+        bool failed;
+        ms wait;
+    };
+    const Step steps[] = {
+        {ms(60000), false, ms(0)}, {ms(2000), false, ms(0)},  {ms(5), true, ms(100)},
+        {ms(5), true, ms(200)},    {ms(300), false, ms(400)}, {ms(3000), false, ms(400)},
+        {ms(6000), true, ms(800)}, {ms(6000), false, ms(0)},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(backoff.OnChildEnded(step.ran, step.failed), step.wait) << step.ran.count();
+    }
+    for (int i = 0; i < 40; ++i) {
+        backoff.OnChildEnded(ms(0), true);
+    }
+    EXPECT_EQ(backoff.OnChildEnded(ms(0), true), RestartBackoff::kLongestWait);
+    EXPECT_EQ(backoff.OnChildEnded(RestartBackoff::kRanAWhile, false), ms(0));
 }
 
 TEST(WidgetArgs, TheSupervisorRunsOnlyNativeLinesOnThePlatform) {
