@@ -163,6 +163,35 @@ TEST(TimeSourceTest, CallsUntilTheClientDeclines) {
     timer.StopTimer();  // removes nothing: the timeout ended itself
 }
 
+// A client that restarts its timer from its own call and declines the call: the new timer is the one
+// that runs, and a later restart replaces it.
+TEST(TimeSourceTest, ATimerRestartedInsideItsCallIsTheOneALaterStartReplaces) {
+    struct Restarting : GTimerClient {
+        bool OnTimeout() override {
+            if (++calls == 1) {
+                source->Start(this, 1);
+                return false;
+            }
+            return true;
+        }
+        GTimeSource* source = nullptr;
+        int calls = 0;
+    };
+    GTimeSource source;
+    Restarting client;
+    client.source = &source;
+    source.Start(&client, 1);
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return client.calls >= 3; }));
+    source.Start(&client, 60000);
+    const int stopped = client.calls;
+    // Long enough for the 1 ms timer to have fired many times, had it been left running.
+    CountingTimer later;
+    later.StartTimer(30);
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return later.m_calls >= 1; }));
+    EXPECT_EQ(client.calls, stopped);
+    source.Start(nullptr, 0);
+}
+
 struct Record {
     char bytes[100];
 };
