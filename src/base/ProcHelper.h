@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ public:
     void RemoveSignalHandler();
     /// Starts the quit thread (replacing an earlier one); right before the main loop runs.
     void CreateQuitThread();
-    /// Hands a quit request to the quit thread; without one it has no effect.
+    /// Hands a quit request to the quit thread; one that comes before the thread exists is kept for it.
     void SignalQuitThread();
     /// Ends the quit thread, waiting for a request it is handling. A derived manager calls it first thing in
     /// its destructor: the thread calls `OnQuit`, which must not meet a manager half destroyed.
@@ -55,5 +56,8 @@ private:
 
     std::string m_name;
     std::vector<int> m_signals;
+    // The relay thread signals while the main thread makes and ends the quit thread.
+    std::mutex m_quitMutex;  // guards the two fields below
     std::unique_ptr<QuitThread> m_quitThread;
+    bool m_quitPending = false;  // a quit came before the quit thread
 };

@@ -47,6 +47,37 @@ TEST(MainTaskTest, RunsTasksInTheOrderTheyWereAppendedFromAnyThread) {
     EXPECT_EQ(order, (std::vector<std::string>{"first", "worker", "last", "nested"}));
 }
 
+// A quit that comes just before the loop starts (a signal at start-up) ends the run instead of being lost.
+TEST(MainTaskTest, AStopBeforeTheLoopRunsEndsTheNextRun) {
+    GMainTask& loop = GMainTask::Instance();
+    bool deadline = false;
+    // Only a guard, so that a lost stop fails the test instead of hanging it.
+    const guint guard = g_timeout_add(
+        5000,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            GMainTask::Instance().Stop();
+            return G_SOURCE_REMOVE;
+        },
+        &deadline);
+    std::thread other([&] { loop.Stop(); });
+    other.join();
+    loop.Run();
+    EXPECT_FALSE(deadline);
+    // The stop was used up: the next run lasts until its own stop.
+    bool ran = false;
+    loop.PostTask(new VeltoTask("stop", [&] {
+        ran = true;
+        loop.Stop();
+    }));
+    loop.Run();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(deadline);
+    if (!deadline) {
+        g_source_remove(guard);
+    }
+}
+
 TEST(MainTaskTest, IdleRequestsCoalesceAndMayReinstallThemselves) {
     GMainTask& loop = GMainTask::Instance();
     int runsA = 0;

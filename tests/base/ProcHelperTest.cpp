@@ -93,6 +93,36 @@ TEST(ProcHelperTest, AQuitInProgressEndsBeforeTheManagerIsTakenDown) {
     EXPECT_EQ(seen, 1) << "the handler had finished before the manager's members went";
 }
 
+// A quit signal can come before the loop, and so the quit thread, has started: it is not lost.
+TEST(ProcHelperTest, AQuitBeforeTheQuitThreadIsHandledOnceItStarts) {
+    TestProcess process;
+    process.SignalQuitThread();
+    process.CreateQuitThread();
+    ASSERT_TRUE(test::WaitFor([&] { return process.m_quits.load() == 1; }));
+}
+
+// The signal relay asks for a quit while the main thread makes and ends quit threads.
+TEST(ProcHelperTest, QuitRequestsFromAnotherThreadMeetAWholeQuitThreadOrNone) {
+    TestProcess process;
+    std::atomic<bool> done{false};
+    std::thread relay([&] {
+        while (!done) {
+            process.SignalQuitThread();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        process.CreateQuitThread();
+        process.StopQuitThread();
+    }
+    done = true;
+    relay.join();
+    process.StopQuitThread();
+    const int handled = process.m_quits.load();
+    process.SignalQuitThread();
+    process.CreateQuitThread();
+    ASSERT_TRUE(test::WaitFor([&] { return process.m_quits.load() == handled + 1; }));
+}
+
 TEST(ProcHelperTest, ExecuteStartsTheProgramWithItsArguments) {
     TestProcess process;
     struct Case {
