@@ -40,9 +40,10 @@ VeltoSVC::VeltoSVC() : DFBAppMgr(&GMainTask::Instance()), ProcHelper("VeltoSVC")
 }
 
 VeltoSVC::~VeltoSVC() {
+    // No signal may reach the quit thread once it is going.
+    RemoveSignalHandler();
     StopQuitThread();
     m_ipcInput.reset();
-    RemoveSignalHandler();
     // The runner goes before the stack file, so that nothing it saves outlives the supervisor.
     if (VeltoSVCAppBase* runner = CurrentRunner()) {
         runner->MarkKilled();
