@@ -1,8 +1,9 @@
 #pragma once
 
-/// File-system helpers of the HTTP cache and the home directory. Paths are used as given: nothing is
-/// resolved or normalised, no parent is created, and a symbolic link is never followed or taken for what it
-/// points to. Failures are results, with a log line.
+/// File-system helpers of the HTTP cache and the home directory, and the guarded reads and writes of files
+/// that outside hands can replace. Paths are used as given: nothing is resolved or normalised, no parent is
+/// created, and a symbolic link is never followed or taken for what it points to, unless a `FileGuard` lets
+/// a read follow it. Failures are results, with a log line.
 
 #include <sys/types.h>
 
