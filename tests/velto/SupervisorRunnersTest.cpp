@@ -1,5 +1,8 @@
 // What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
 
 #include "BoardHarness.h"
 #include "app/APMApp.h"
@@ -91,6 +94,21 @@ TEST(SupervisorRunners, AChildNeverGetsTheSupervisorOptionOrALinesOwnDirectFBOpt
         ASSERT_NE(child, nullptr);
         EXPECT_EQ(child->GetArguments(), arguments);
     }
+}
+
+// A child whose program can't run ends at once; the supervisor counts it before it starts the next one.
+TEST(SupervisorRunners, AChildThatCannotRunItsProgramMakesTheNextStartWait) {
+    TestSupervisor supervisor;
+    VeltoSVCAppChild child(&supervisor, "App", "/nonexistent/veltoapp", {"veltoapp", "-t", "web"});
+    ASSERT_TRUE(child.Start());
+    siginfo_t info{};
+    // Waits for the end without reaping: the runner reaps it itself.
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child.GetPid()), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(info.si_status, ProcHelper::kExecFailedStatus);
+    EXPECT_TRUE(child.OnChildSignal(SIGCHLD));
+    EXPECT_EQ(child.GetPid(), -1);
+    EXPECT_EQ(supervisor.Backoff().OnChildEnded(RestartBackoff::Duration(0), true),
+              RestartBackoff::kFirstWait * 2);
 }
 
 }  // namespace
