@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "base/Log.h"
@@ -217,4 +219,110 @@ int TrunctFile(int fd) {
 int CloseFile(int fd) {
     VLOG_DBG("Close file[%d]\n", fd);
     return close(fd);
+}
+
+namespace {
+
+/// The checks on what an open found: a regular file, of the right owner, and for a read within the limit.
+bool CheckOpened(const std::string& path, int fd, const FileGuard& guard, bool sized) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        VLOG_ERR("Refused %s: %s\n", path.c_str(), strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        VLOG_ERR("Refused %s: not a regular file (mode 0%o)\n", path.c_str(),
+                 static_cast<unsigned>(info.st_mode));
+        return false;
+    }
+    if (guard.ownedBySelf && info.st_uid != geteuid()) {
+        VLOG_ERR("Refused %s: owned by user %u\n", path.c_str(), static_cast<unsigned>(info.st_uid));
+        return false;
+    }
+    if (sized && static_cast<unsigned long long>(info.st_size) > guard.maxBytes) {
+        VLOG_ERR("Refused %s: %lld bytes, more than %zu\n", path.c_str(),
+                 static_cast<long long>(info.st_size), guard.maxBytes);
+        return false;
+    }
+    return true;
+}
+
+/// O_NONBLOCK keeps a FIFO from holding the open up; for a regular file it changes nothing.
+UniqueFd OpenGuarded(const std::string& path, const FileGuard& guard, int flags, mode_t mode, bool& missing) {
+    flags |= O_NONBLOCK | O_CLOEXEC | (guard.followLinks ? 0 : O_NOFOLLOW);
+    UniqueFd fd(open(path.c_str(), flags, mode));
+    missing = !fd.IsValid() && errno == ENOENT;
+    if (!fd.IsValid() && !missing) {
+        VLOG_ERR("Refused %s: %s\n", path.c_str(), errno == ELOOP ? "a symbolic link" : strerror(errno));
+    }
+    return fd;
+}
+
+UniqueFd OpenForWriting(const std::string& path, const FileGuard& guard, mode_t mode, bool truncate) {
+    bool missing = false;
+    // No O_TRUNC: a file that fails the checks must keep what it holds.
+    UniqueFd fd = OpenGuarded(path, guard, O_RDWR | O_CREAT, mode, missing);
+    if (missing) {
+        VLOG_ERR("Refused %s: %s\n", path.c_str(), strerror(ENOENT));
+    }
+    if (!fd.IsValid() || !CheckOpened(path, fd.Get(), guard, false)) {
+        return UniqueFd();
+    }
+    if (truncate && ftruncate(fd.Get(), 0) != 0) {
+        VLOG_ERR("Failed to empty %s: %s\n", path.c_str(), strerror(errno));
+        return UniqueFd();
+    }
+    return fd;
+}
+
+}  // namespace
+
+GuardedRead ReadGuardedFile(const std::string& path, const FileGuard& guard, std::string& out) {
+    out.clear();
+    bool missing = false;
+    const UniqueFd fd = OpenGuarded(path, guard, O_RDONLY, 0, missing);
+    if (!fd.IsValid()) {
+        return missing ? GuardedRead::Missing : GuardedRead::Refused;
+    }
+    if (!CheckOpened(path, fd.Get(), guard, true)) {
+        return GuardedRead::Refused;
+    }
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = read(fd.Get(), buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            VLOG_ERR("Failed to read %s: %s\n", path.c_str(), strerror(errno));
+            out.clear();
+            return GuardedRead::Refused;
+        }
+        if (got == 0) {
+            return GuardedRead::Done;
+        }
+        if (out.size() + static_cast<size_t>(got) > guard.maxBytes) {  // it grew while being read
+            VLOG_ERR("Refused %s: more than %zu bytes\n", path.c_str(), guard.maxBytes);
+            out.clear();
+            return GuardedRead::Refused;
+        }
+        out.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+UniqueFd OpenGuardedFileToWrite(const std::string& path, const FileGuard& guard, mode_t mode) {
+    return OpenForWriting(path, guard, mode, true);
+}
+
+UniqueFd OpenGuardedFileToUpdate(const std::string& path, const FileGuard& guard, mode_t mode) {
+    return OpenForWriting(path, guard, mode, false);
+}
+
+bool IsGuardedFile(const std::string& path, const FileGuard& guard) {
+    bool missing = false;
+    const UniqueFd fd = OpenGuarded(path, guard, O_RDONLY, 0, missing);
+    if (missing) {
+        VLOG_ERR("Refused %s: %s\n", path.c_str(), strerror(ENOENT));
+    }
+    return fd.IsValid() && CheckOpened(path, fd.Get(), guard, true);
 }

@@ -1,10 +1,16 @@
 #pragma once
 
-/// File-system helpers of the HTTP cache and the home directory. Paths are used as given: nothing is
-/// resolved or normalised, no parent is created, and a symbolic link is never followed or taken for what it
-/// points to. Failures are results, with a log line.
+/// File-system helpers of the HTTP cache and the home directory, and the guarded reads and writes of files
+/// that outside hands can replace. Paths are used as given: nothing is resolved or normalised, no parent is
+/// created, and a symbolic link is never followed or taken for what it points to, unless a `FileGuard` lets
+/// a read follow it. Failures are results, with a log line.
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <string>
+
+#include "base/PosixHandles.h"
 
 /// Removes the tree under `dir`, then `dir`. Stops at the first subdirectory that can't be removed whole;
 /// anything that is neither a file nor a directory stays, and so does the tree above it.
@@ -29,3 +35,34 @@ bool IsFile(const std::string& path, bool nonEmpty);
 int OpenFile(const std::string& path, bool read, bool write, bool truncate);
 int TrunctFile(int fd);
 int CloseFile(int fd);
+
+/// What a guarded open of a file that outside hands can put in place may meet. Whatever it is told, it opens
+/// without blocking, and takes only a regular file.
+struct FileGuard {
+    size_t maxBytes = 4 << 20;  // a longer file is refused, not cut
+    bool followLinks = true;    // false: a symbolic link in the last place of the path is refused
+    bool ownedBySelf = false;   // true: a file of another owner than the effective user is refused
+};
+
+enum class GuardedRead {
+    Done,
+    Missing,  // no such file: often the normal case, so it is the caller's to report
+    Refused,  // logged: not a regular file, a link, another owner's, too long, or a read error
+};
+
+/// Reads the regular file at `path` whole into `out` (emptied first). A FIFO, a device or a directory in its
+/// place is refused at once instead of blocking the caller.
+GuardedRead ReadGuardedFile(const std::string& path, const FileGuard& guard, std::string& out);
+
+/// Opens the regular file at `path` for writing, created with `mode` or emptied, under the same checks (the
+/// size limit aside); an invalid descriptor after a log line otherwise. A file of someone else is left as
+/// it was.
+UniqueFd OpenGuardedFileToWrite(const std::string& path, const FileGuard& guard, mode_t mode);
+
+/// Opens the regular file at `path` for reading and writing, created with `mode` when missing, under the
+/// same checks (the size limit aside); nothing is truncated.
+UniqueFd OpenGuardedFileToUpdate(const std::string& path, const FileGuard& guard, mode_t mode);
+
+/// True when `path` names a regular file within the size limit; a refusal is logged. For paths that are
+/// handed on to a reader elsewhere.
+bool IsGuardedFile(const std::string& path, const FileGuard& guard);

@@ -36,8 +36,13 @@ gboolean GTimeSource::SourceCallback(gpointer self) {
 }
 
 bool GTimeSource::OnExecute() {
+    const guint fired = m_timer;
     const bool again = m_client != nullptr && m_client->OnTimeout();
     VLOG_DBG("%s[%p]::%s => %d\n", "GTimeSource", static_cast<void*>(this), "OnExecute", again);
+    if (m_timer != fired) {
+        // The client restarted or stopped the timer inside: the fired timeout is gone, the new one stays.
+        return false;
+    }
     if (!again) {
         m_timer = 0;
     }

@@ -1,8 +1,12 @@
 #include "base/IPCPipe.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "base/Log.h"
 
@@ -37,6 +41,93 @@ bool IPCInputHandler::Open() {
         m_fd.Reset(open(m_path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
     }
     return m_fd.IsValid();
+}
+
+namespace {
+
+constexpr size_t kRecordSize = sizeof(IPCEvent);
+// More than a pipe holds by default; anything beyond stays for the next turn.
+constexpr size_t kMaxDrain = 1 << 20;
+
+bool IsWellFormed(const IPCEvent& event) {
+    if (event.type != int32_t(IPCType::Key) && event.type != int32_t(IPCType::Control) &&
+        event.type != int32_t(IPCType::LogLevel)) {
+        return false;
+    }
+    const size_t length = strnlen(event.text, sizeof(event.text));
+    for (size_t i = length; i < sizeof(event.text); ++i) {
+        if (event.text[i] != '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The records of `bytes` when the `stray` odd bytes stand before record `at`; empty when one is malformed.
+bool RecordsAround(std::string_view bytes, size_t stray, size_t at, std::vector<IPCEvent>& out) {
+    out.clear();
+    const size_t count = bytes.size() / kRecordSize;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t offset = i * kRecordSize + (i >= at ? stray : 0);
+        IPCEvent event;
+        memcpy(&event, bytes.data() + offset, kRecordSize);
+        if (!IsWellFormed(event)) {
+            return false;
+        }
+        out.push_back(event);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<IPCEvent> RecoverIPCEvents(std::string_view bytes) {
+    const size_t stray = bytes.size() % kRecordSize;
+    const size_t count = bytes.size() / kRecordSize;
+    std::vector<IPCEvent> found;
+    size_t places = 0;
+    size_t place = 0;
+    std::vector<IPCEvent> records;
+    for (size_t at = 0; at <= count && stray != 0; ++at) {
+        if (RecordsAround(bytes, stray, at, records)) {
+            ++places;
+            place = at;
+            found.swap(records);
+        }
+    }
+    if (places != 1) {
+        VLOG_ERR("Dropped %zu bytes of the pipe: %zu odd bytes among them, and %zu readings\n", bytes.size(),
+                 stray, places);
+        return {};
+    }
+    VLOG_ERR("Dropped %zu odd bytes of the pipe before record %zu of %zu\n", stray, place, count);
+    return found;
+}
+
+bool IPCInputHandler::HandleRead() {
+    int pending = 0;
+    if (ioctl(m_fd.Get(), FIONREAD, &pending) != 0 || pending <= 0 ||
+        static_cast<size_t>(pending) % kRecordSize == 0) {
+        return false;
+    }
+    // Only the bytes counted are read: a write that arrives meanwhile stays whole for the next turn.
+    std::string bytes(std::min(static_cast<size_t>(pending), kMaxDrain), '\0');
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(m_fd.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            break;
+        }
+        done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+    for (const IPCEvent& event : RecoverIPCEvents(bytes)) {
+        m_target->OnIPCEvent(event);
+    }
+    return true;
 }
 
 void IPCInputHandler::Close() {

@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/GIOSource.h"
 #include "base/GInputHandler.h"
@@ -65,7 +67,10 @@ public:
     void Close();
 
     int GetFd() override { return m_fd.Get(); }
-    bool HandleRead() override { return false; }
+    /// Pending bytes of whole records are left to the generic reader, one record a wake-up. Otherwise a
+    /// short write lies among them: everything pending is read here and what `RecoverIPCEvents` finds in it
+    /// is handed over, so that the records after it are read aligned again.
+    bool HandleRead() override;
     void OnInputEvent(const IPCEvent* event) override { m_target->OnIPCEvent(*event); }
     void OnInputDone() override {}
 
@@ -99,6 +104,13 @@ private:
     IPCFifo m_fifo;
     std::unique_ptr<IPCReader> m_reader;
 };
+
+/// The records in `bytes`, everything that was pending on a pipe when its length made no whole number of
+/// records. Writers send whole records with one write each, so the odd bytes are one short write at a
+/// record boundary: of the places where it may lie, the one that leaves only well-formed records (a known
+/// type, a text whose bytes after its end are zero) is taken. None, or more than one, gives no record; the
+/// bytes are dropped with a line either way.
+std::vector<IPCEvent> RecoverIPCEvents(std::string_view bytes);
 
 /// Writes one record to the pipe at `path`. False when no process reads it ("No reading process!!").
 /// `splitPrefix` writes an empty line head first, as the managers' own senders do.

@@ -63,6 +63,40 @@ private:
     std::string m_heap;
 };
 
+bool IsControl(unsigned char c) {
+    return (c < 0x20 && c != '\t') || c == 0x7f;
+}
+
+/// The line with every control character of its message (from `from` on) written as an escape, but for the
+/// final line break: text from outside (a tag, a URL, a file) can't start a line of its own in the log.
+std::string_view EscapeMessage(std::string_view line, size_t from, std::string& escaped) {
+    const size_t end = !line.empty() && line.back() == '\n' ? line.size() - 1 : line.size();
+    size_t first = from;
+    while (first < end && !IsControl(static_cast<unsigned char>(line[first]))) {
+        ++first;
+    }
+    if (first >= end) {
+        return line;
+    }
+    escaped.assign(line.substr(0, first));
+    for (size_t i = first; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[i]);
+        if (!IsControl(c)) {
+            escaped.push_back(static_cast<char>(c));
+        } else if (c == '\n') {
+            escaped.append("\\n");
+        } else if (c == '\r') {
+            escaped.append("\\r");
+        } else {
+            char code[5];
+            snprintf(code, sizeof(code), "\\x%02x", c);
+            escaped.append(code);
+        }
+    }
+    escaped.append(line.substr(end));
+    return escaped;
+}
+
 }  // namespace
 
 void LogModule::Register(LogModule& module, const char* tag) {
@@ -72,6 +106,11 @@ void LogModule::Register(LogModule& module, const char* tag) {
     module.m_config = &config;
     module.m_level.store(config.LevelOf(tag), std::memory_order_relaxed);
     LogRegistry::Instance().Add(tag ? tag : "", module);
+}
+
+LogModule::~LogModule() {
+    // The registry was made by the first registration, so it outlives every module.
+    LogRegistry::Instance().Remove(*this);
 }
 
 void LogModule::SetLevel(int32_t level) {
@@ -105,11 +144,13 @@ void LogModule::Emit(LogLevel level, std::string_view file, int line, const char
     text.Appendf("[%09ld:%09ld]-[%s][%s]-[%.*s +%04d %s]::", static_cast<long>(now.tv_sec), now.tv_nsec,
                  m_tag ? m_tag : "", LevelWord(level), static_cast<int>(file.size()), file.data(), line,
                  function);
+    const size_t prefix = text.View().size();
     va_list args;
     va_start(args, format);
     text.Append(format, args);
     va_end(args);
-    m_config->Write(text.View());
+    std::string escaped;
+    m_config->Write(EscapeMessage(text.View(), prefix, escaped));
 }
 
 void LogModule::EmitDirect(LogLevel level, std::string_view file, int line, const char* function,
@@ -154,12 +195,30 @@ LogRegistry& LogRegistry::Instance() {
 }
 
 bool LogRegistry::SetLevel(const std::string& tag, int32_t level) {
-    auto found = m_modules.find(tag);
-    if (found == m_modules.end()) {
-        return false;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto [first, last] = m_modules.equal_range(tag);
+    for (auto it = first; it != last; ++it) {
+        it->second->SetLevel(level);
     }
-    found->second->SetLevel(level);
-    return true;
+    return first != last;
+}
+
+void LogRegistry::Add(const char* tag, LogModule& module) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto [first, last] = m_modules.equal_range(tag);
+    for (auto it = first; it != last; ++it) {
+        if (it->second == &module) {
+            return;
+        }
+    }
+    m_modules.emplace(tag, &module);
+}
+
+void LogRegistry::Remove(const LogModule& module) {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_modules.begin(); it != m_modules.end();) {
+        it = it->second == &module ? m_modules.erase(it) : std::next(it);
+    }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <list>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ class LogModule {
 public:
     /// Registers the module under `tag` (a string literal, kept) and gives it the configured level.
     explicit LogModule(const char* tag) { Register(*this, tag); }
+    /// Leaves the registry: a level set by tag never reaches a module that is gone.
+    ~LogModule();
     LogModule(const LogModule&) = delete;
     LogModule& operator=(const LogModule&) = delete;
 
@@ -67,20 +70,24 @@ private:
     LogConfig* m_config = nullptr;
 };
 
-/// Maps tags to module loggers so that a running process can change one module's level.
+/// Maps tags to module loggers so that a running process can change the level of a tag: several source
+/// files may share one tag, and each of them takes the level.
 ///
-/// Filled by the static initialisers before `main`; afterwards only read, on the main loop's thread.
+/// Filled by the static initialisers before `main`; afterwards read on the main loop's thread, while a
+/// module that ends (one made by a test, or any at exit) leaves it.
 class LogRegistry {
 public:
     static LogRegistry& Instance();
-    /// False when no module has the tag (exact, case-sensitive).
+    /// Sets the level of every module registered under the tag (exact, case-sensitive); false when none is.
     bool SetLevel(const std::string& tag, int32_t level);
-    /// A later module under the same tag replaces the earlier one.
-    void Add(const char* tag, LogModule& module) { m_modules[tag] = &module; }
+    /// A module is entered once, however often it is added.
+    void Add(const char* tag, LogModule& module);
+    void Remove(const LogModule& module);
 
 private:
     LogRegistry() = default;
-    std::map<std::string, LogModule*> m_modules;
+    std::mutex m_mutex;  // guards the map below
+    std::multimap<std::string, LogModule*> m_modules;
 };
 
 /// Cuts `text` at any of `delimiters` (runs count as one, empty items never appear) and appends the pieces.

@@ -98,7 +98,7 @@ ProcHelper::ProcHelper(const std::string& name) : m_name(name) {}
 
 ProcHelper::~ProcHelper() {
     RemoveSignalHandler();
-    m_quitThread.reset();
+    StopQuitThread();
 }
 
 void ProcHelper::InstallSignalHandler() {
@@ -139,19 +139,46 @@ void ProcHelper::RemoveSignalHandler() {
 }
 
 void ProcHelper::CreateQuitThread() {
-    m_quitThread.reset();
+    StopQuitThread();
+    const std::lock_guard<std::mutex> lock(m_quitMutex);
     m_quitThread = std::make_unique<QuitThread>(this);
+    if (m_quitPending) {
+        m_quitPending = false;
+        VLOG_OUT("%s[%d]::Quit asked for before the quit thread\n", m_name.c_str(), getpid());
+        m_quitThread->Signal();
+    }
 }
 
 void ProcHelper::StopQuitThread() {
-    m_quitThread.reset();
+    std::unique_ptr<QuitThread> thread;
+    {
+        const std::lock_guard<std::mutex> lock(m_quitMutex);
+        thread = std::move(m_quitThread);
+    }
+    // Joined outside the lock: a quit being handled may still ask for another.
+    thread.reset();
 }
 
 void ProcHelper::SignalQuitThread() {
     VLOG_OUT("Send quit signal\n");
+    const std::lock_guard<std::mutex> lock(m_quitMutex);
     if (m_quitThread) {
         m_quitThread->Signal();
+    } else {
+        m_quitPending = true;
     }
+}
+
+std::string OwnProgramPath(const std::string& argv0) {
+    constexpr char kSelf[] = "/proc/self/exe";
+    if (access(kSelf, X_OK) == 0) {
+        return kSelf;
+    }
+    if (argv0.find('/') != std::string::npos) {
+        return argv0;
+    }
+    VLOG_ERR("No path to start %s again from\n", argv0.c_str());
+    return {};
 }
 
 pid_t ProcHelper::Execute(const std::string& path, const std::vector<std::string>& arguments) {
@@ -169,5 +196,5 @@ pid_t ProcHelper::Execute(const std::string& path, const std::vector<std::string
     const int error = errno;
     // Only async-signal-safe calls from here: another thread may have held a lock at the fork.
     VLOG_DIRECT(LogLevel::Dbg, "execl error(%d) code: %d(%s)\n", result, error, strerrordesc_np(error));
-    _exit(127);
+    _exit(kExecFailedStatus);
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/FileUtils.h"
 #include "browser/StorageLog.h"
 
 VeltoFile::VeltoFile(std::string path) : m_path(std::move(path)) {
@@ -22,9 +23,14 @@ VeltoFile::~VeltoFile() {
 bool VeltoFile::Open() {
     VT_DEBUG_ASSERT(StorageLog(), m_fd == -1);
     VT_DBG(StorageLog(), "VeltoFile::%s(%s)\n", "Open", m_path.c_str());
-    m_fd = open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
+    // A link in the file's place would have the records written into whatever it points at, and a pipe
+    // would hold the open up: only our own regular file is taken.
+    FileGuard guard;
+    guard.followLinks = false;
+    guard.ownedBySelf = true;
+    m_fd = OpenGuardedFileToUpdate(m_path, guard, 0664).Release();
     if (m_fd < 0) {
-        VT_ERR(StorageLog(), "VeltoFile::cannot open %s: %s\n", m_path.c_str(), strerror(errno));
+        VT_ERR(StorageLog(), "VeltoFile::cannot open %s\n", m_path.c_str());
     }
     return m_fd >= 0;
 }

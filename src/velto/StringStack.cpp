@@ -1,31 +1,88 @@
 #include "velto/StringStack.h"
 
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "base/FileUtils.h"
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("vltsvc");
 
+namespace {
+
+// The stack files lie in /tmp, where anyone may put a pipe, a folder or a link to another file in their
+// place: only our own regular file is read or written.
+FileGuard StackFileGuard() {
+    FileGuard guard;
+    guard.maxBytes = StringStack::kMaxFileBytes;
+    guard.followLinks = false;
+    guard.ownedBySelf = true;
+    return guard;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+}  // namespace
+
 StringStack::StringStack(const std::string& path) : m_path(path) {
-    std::ifstream file(m_path);
-    if (!file.is_open()) {
+    std::string text;
+    if (ReadGuardedFile(m_path, StackFileGuard(), text) != GuardedRead::Done) {
         VLOG_ERR("Error opening file:%s\n", m_path.c_str());
         return;
     }
-    std::string line;
-    for (int count = 0; std::getline(file, line); ++count) {
+    std::string_view rest(text);
+    for (int count = 0; !rest.empty(); ++count) {
+        const size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         if (!line.empty()) {
-            m_lines.push_back(line);
-            VLOG_DBG("Read line[%d]:%s\n", count, line.c_str());
+            m_lines.emplace_back(line);
+            VLOG_DBG("Read line[%d]:%s\n", count, m_lines.back().c_str());
         }
     }
 }
 
 StringStack::~StringStack() {
-    std::ofstream file(m_path, std::ios::trunc);
-    for (const std::string& line : m_lines) {
-        file << line << '\n';
+    const UniqueFd file = OpenGuardedFileToWrite(m_path, StackFileGuard(), 0666);
+    if (!file.IsValid()) {
+        VLOG_ERR("Lost %zu command lines: %s can't be written\n", m_lines.size(), m_path.c_str());
+        return;
     }
+    std::string text;
+    for (const std::string& line : m_lines) {
+        text.append(line).push_back('\n');
+    }
+    if (!WriteAll(file.Get(), text)) {
+        VLOG_ERR("Failed to write %s: %s\n", m_path.c_str(), strerror(errno));
+    }
+}
+
+void StringStack::Reset(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_uid != geteuid())) {
+        const bool removed = S_ISDIR(info.st_mode) ? rmdir(path.c_str()) == 0 : unlink(path.c_str()) == 0;
+        VLOG_ERR("%s %s: not our command file (mode 0%o, user %u)\n",
+                 removed ? "Removed" : "Failed to remove", path.c_str(), static_cast<unsigned>(info.st_mode),
+                 static_cast<unsigned>(info.st_uid));
+    }
+    StringStack stack(path);
+    stack.clear();
 }
 
 void StringStack::push(const std::string& line) {

@@ -66,9 +66,10 @@ VeltoApp::VeltoApp()
 }
 
 VeltoApp::~VeltoApp() {
+    // No signal may reach the quit thread once it is going.
+    RemoveSignalHandler();
     StopQuitThread();
     m_ipcInput.reset();
-    RemoveSignalHandler();
     webview_network_set_callback(nullptr, nullptr);
     m_curapp.reset();  // before the site patch it borrows
     m_sitePatch.reset();
@@ -150,8 +151,7 @@ void VeltoApp::CheckCmdAppOption() {
 }
 
 bool VeltoApp::SetupCommandStack() {
-    StringStack outbox(kCommandOutbox);
-    outbox.clear();
+    StringStack::Reset(kCommandOutbox);
     return true;
 }
 

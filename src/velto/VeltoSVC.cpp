@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstring>
-#include <filesystem>
 
 #include "app/APMApp.h"
 #include "base/CommandLine.h"
@@ -36,17 +35,15 @@ bool IsQuitSignal(int signo) {
 VeltoSVC::VeltoSVC() : DFBAppMgr(&GMainTask::Instance()), ProcHelper("VeltoSVC") {
     VT_ASSERT(MainTask());
     m_ipcInput = std::make_unique<IPCInput>(kSvcInputPipe, this, 0);
-    {
-        StringStack stack(kCommandFile);
-        stack.clear();
-    }
+    StringStack::Reset(kCommandFile);
     InstallSignalHandler();
 }
 
 VeltoSVC::~VeltoSVC() {
+    // No signal may reach the quit thread once it is going.
+    RemoveSignalHandler();
     StopQuitThread();
     m_ipcInput.reset();
-    RemoveSignalHandler();
     // The runner goes before the stack file, so that nothing it saves outlives the supervisor.
     if (VeltoSVCAppBase* runner = CurrentRunner()) {
         runner->MarkKilled();
@@ -79,9 +76,7 @@ void VeltoSVC::OnQuit() {
 bool VeltoSVC::ParseCommandLine(int argc, char** argv) {
     VT_ASSERT(argc > 0);
     m_programPath = argv[0];
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    m_execPath = error ? m_programPath : self.string();
+    m_execPath = OwnProgramPath(m_programPath);
     Parse(m_options, argc, argv);
     for (int i = 0; i < argc; ++i) {
         if (strncmp(argv[i], "--dfb", 5) == 0) {
@@ -126,7 +121,8 @@ std::unique_ptr<DFBAppBase> VeltoSVC::GetNextApp() {
         }
         return std::make_unique<APMWidget>(this, ap, ui);
     }
-    return std::make_unique<VeltoSVCAppChild>(this, "App", m_execPath, arguments);
+    return std::make_unique<VeltoSVCAppChild>(this, "App", m_execPath,
+                                              ChildArguments(arguments, m_programPath, m_dfbArgument));
 }
 
 bool VeltoSVC::ParseWidgetArg(const std::vector<std::string>& arguments, std::string& ap, std::string& ui) {

@@ -15,6 +15,7 @@
 #include "base/IPCPipe.h"
 #include "base/OptionMap.h"
 #include "base/ProcHelper.h"
+#include "velto/RestartBackoff.h"
 
 class VeltoSVCAppBase;
 
@@ -28,6 +29,8 @@ public:
     void OnQuit() override;
 
     void SetNoLiveChild(bool none) { m_noLiveChild = none; }
+    /// The wait before the runner after an ended child, kept across runners.
+    RestartBackoff& Backoff() { return m_backoff; }
     /// The program every child runs: this process's own.
     const std::string& GetExecPath() const { return m_execPath; }
     /// The home application's line: this program, the DirectFB argument, "-t" type and "-u" url.
@@ -60,5 +63,6 @@ private:
     std::string m_dfbArgument;
     std::unique_ptr<IPCInput> m_ipcInput;
     OptionMap m_options;
+    RestartBackoff m_backoff;
     WeakPtrFactory<VeltoSVC> m_weakFactory{this};
 };

@@ -60,6 +60,7 @@ VeltoSVCAppChild::~VeltoSVCAppChild() {
 bool VeltoSVCAppChild::CreateChild(const std::string& path, const std::vector<std::string>& arguments) {
     VT_ASSERT(SVC());
     VT_ASSERT(m_pid == -1);
+    m_started = std::chrono::steady_clock::now();
     m_pid = SVC()->Execute(path, arguments);
     SVC()->SetNoLiveChild(m_pid <= 0);
     if (m_pid <= 0) {
@@ -85,12 +86,25 @@ bool VeltoSVCAppChild::OnChildSignal(int signo) {
     }
     VLOG_OUT("%s[%d]::Child[%d] Sig[%d]\n", GetName().c_str(), getpid(), m_pid, signo);
     // Without WUNTRACED a stopped child isn't reported: only an ended one is reaped.
-    if (waitpid(m_pid, nullptr, WNOHANG) != m_pid) {
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) != m_pid) {
         return false;
     }
+    const pid_t ended = m_pid;
     m_pid = -1;
     ParseAndSaveNextCommand();
-    KillSelf();
+    const auto ran =
+        std::chrono::duration_cast<RestartBackoff::Duration>(std::chrono::steady_clock::now() - m_started);
+    const bool failed = WIFEXITED(status) && WEXITSTATUS(status) == ProcHelper::kExecFailedStatus;
+    const RestartBackoff::Duration wait = SVC()->Backoff().OnChildEnded(ran, failed);
+    if (wait.count() == 0) {
+        KillSelf();
+        return true;
+    }
+    VLOG_ERR("%s[%d]::child[%d] ended after %lld ms (status 0x%x): next start in %lld ms\n",
+             GetName().c_str(), getpid(), ended, static_cast<long long>(ran.count()),
+             static_cast<unsigned>(status), static_cast<long long>(wait.count()));
+    StartTimer(static_cast<int>(wait.count()));
     return true;
 }
 

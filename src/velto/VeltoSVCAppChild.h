@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ public:
     /// SIGINT, up to `kKillWaitMs` for the child to end, then SIGKILL.
     void KillChild();
     pid_t GetPid() const { return m_pid; }
-    /// After a failed start: the runner ends after a pause.
+    const std::vector<std::string>& GetArguments() const { return m_arguments; }
+    /// After a failed start, or the wait after a child that ended (`RestartBackoff`): the runner ends.
     bool OnTimeout() override;
 
     static constexpr int kKillWaitMs = 5000;
@@ -38,6 +40,7 @@ private:
     void ParseAndSaveNextCommand();
 
     pid_t m_pid = -1;
+    std::chrono::steady_clock::time_point m_started;
     std::string m_path;
     std::vector<std::string> m_arguments;
 };

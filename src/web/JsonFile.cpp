@@ -1,15 +1,13 @@
 #include "web/JsonFile.h"
 
-#include <fstream>
-
+#include "base/FileUtils.h"
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("settings");
 
 namespace {
 
-// A settings file is a few kilobytes; anything far larger is not one.
-constexpr std::streamoff kMaxSize = 4 << 20;
+constexpr int kShownErrorBytes = 80;
 
 }  // namespace
 
@@ -18,19 +16,12 @@ CJsonPtr LoadJsonFile(const std::string& path, const char* kind) {
         VLOG_ERR("Empty %s file path\n", kind);
         return nullptr;
     }
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
     VLOG_DBG("Loading %s file:%s\n", kind, path.c_str());
-    if (!file) {
+    std::string text;
+    // A pipe or a folder in the file's place is refused at once: reading it would hold the main loop.
+    if (ReadGuardedFile(path, FileGuard(), text) != GuardedRead::Done) {
         VLOG_ERR("Fail to open %s file:%s\n", kind, path.c_str());
         return nullptr;
-    }
-    const std::streamoff size = file.tellg();
-    std::string text;
-    if (size > 0 && size <= kMaxSize) {
-        text.resize(static_cast<size_t>(size));
-        file.seekg(0);
-        file.read(text.data(), size);
-        text.resize(static_cast<size_t>(file.gcount()));
     }
     if (text.empty()) {
         VLOG_WRN("Invalid %s file:%s\n", kind, path.c_str());
@@ -40,7 +31,9 @@ CJsonPtr LoadJsonFile(const std::string& path, const char* kind) {
     const char* end = nullptr;
     CJsonPtr root(cJSON_ParseWithLengthOpts(text.data(), text.size(), &end, false));
     if (!root) {
-        VLOG_WRN("Invalid %s file:%s, \n%s\n", kind, path.c_str(), end != nullptr ? end : "");
+        // The error position is the rest of the text: enough of it to find the place.
+        VLOG_WRN("Invalid %s file:%s, \n%.*s\n", kind, path.c_str(), kShownErrorBytes,
+                 end != nullptr ? end : "");
     }
     return root;
 }

@@ -1,9 +1,8 @@
 #include "web/VTPage.h"
 
 #include <algorithm>
-#include <fstream>
-#include <vector>
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "device/APMAgent.h"
 #include "device/TVSourceManager.h"
@@ -155,7 +154,8 @@ void VTPage::OnWillLoadURL(const std::string& url) {
         webview_set_script_close_window(m_view, s.Flag(PageFlag::ScriptClose));
         webview_set_web_security(m_view, s.Flag(PageFlag::WebSecurity));
         webview_set_iframe_options(m_view, s.Flag(PageFlag::IframeFirst), s.Flag(PageFlag::IframeSecond));
-        if (!s.userStyleSheet.empty()) {
+        // The engine reads the style sheet itself and would wait on a pipe in its place.
+        if (!s.userStyleSheet.empty() && IsGuardedFile(s.userStyleSheet, FileGuard())) {
             webview_set_user_css(m_view, s.userStyleSheet.c_str());
         }
     }
@@ -171,17 +171,15 @@ void VTPage::LoadUserJS(const std::string& path) {
         return;
     }
     VLOG_DBG("Loading UserJS: %s\n", path.c_str());
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) {
+    std::string script;
+    // Only a regular file: a pipe in its place would hold the main loop, and its size would be nonsense.
+    if (ReadGuardedFile(path, FileGuard(), script) != GuardedRead::Done) {
         VLOG_ERR("Page[%s]::Failed to open UserJS: %s\n", m_name.c_str(), path.c_str());
         return;
     }
-    const long size = static_cast<long>(file.tellg());
+    const long size = static_cast<long>(script.size());
     VLOG_DBG("Page[%s]::Start UserJS(size:%ld): %s\n", m_name.c_str(), size, path.c_str());
-    std::vector<char> script(static_cast<size_t>(std::max(size, 0L)) + 1, '\0');
-    file.seekg(0);
-    file.read(script.data(), std::max(size, 0L));
-    if (webview_execute(m_view, script.data()) == 0) {
+    if (webview_execute(m_view, script.c_str()) == 0) {
         VLOG_ERR("Load User JS %s Fail!\n", path.c_str());
     }
     VLOG_DBG("Page[%s]::Finish UserJS(size:%ld): %s\n", m_name.c_str(), size, path.c_str());

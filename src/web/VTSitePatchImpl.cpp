@@ -81,10 +81,19 @@ bool ParseAppSetting(const cJSON* element, VTPageSettings& entry) {
             entry.userAgent = preset.agent;
         }
     }
+    // The two files are named relative to their folders; a name that leaves its folder is not taken.
     JsonGetString(element, "js", entry.userScript, nullptr, true);
+    if (!entry.userScript.empty() && !IsContainedName(entry.userScript)) {
+        VLOG_ERR("Refused user script outside the home folder: %s\n", entry.userScript.c_str());
+        entry.userScript.clear();
+    }
     std::string styleSheet;
     if (JsonGetString(element, "cs", styleSheet, nullptr, false)) {
-        entry.userStyleSheet = ResourceFilePath(styleSheet);
+        if (IsContainedName(styleSheet)) {
+            entry.userStyleSheet = ResourceFilePath(styleSheet);
+        } else {
+            VLOG_ERR("Refused user style sheet outside the resources: %s\n", styleSheet.c_str());
+        }
     }
     if (!JsonGetInt(element, "hb", entry.historyBackKey, false)) {
         VLOG_DBG("Set default history back hotkey: 0x%x\n", VTPageSettings::kDefaultHistoryBackKey);

@@ -101,4 +101,73 @@ TEST_F(FileUtilsTest, OpenFileNeedsReadOrWrite) {
     EXPECT_FALSE(IsFile(Path("trunc"), true));
 }
 
+// Every kind of thing that outside hands can put where a file is expected, with what the guarded reader
+// makes of it. None of them may block.
+TEST_F(FileUtilsTest, AGuardedReadTakesOnlyARegularFileWithinItsLimit) {
+    Touch("file", "content");
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeDir(Path("dir")));
+    ASSERT_EQ(symlink(Path("file").c_str(), Path("link").c_str()), 0);
+    Touch("long", std::string(101, 'x'));
+    Touch("foreign", "theirs");
+    const bool canChown = chown(Path("foreign").c_str(), geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+    FileGuard strict;
+    strict.maxBytes = 100;
+    strict.followLinks = false;
+    strict.ownedBySelf = true;
+    struct Case {
+        const char* name;
+        FileGuard guard;
+        GuardedRead result;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"file", strict, GuardedRead::Done, "content"},
+        {"missing", strict, GuardedRead::Missing, ""},
+        {"fifo", FileGuard(), GuardedRead::Refused, ""},
+        {"dir", FileGuard(), GuardedRead::Refused, ""},
+        {"link", FileGuard(), GuardedRead::Done, "content"},
+        {"link", strict, GuardedRead::Refused, ""},
+        {"long", strict, GuardedRead::Refused, ""},
+        {"long", FileGuard(), GuardedRead::Done, nullptr},
+        {"foreign", FileGuard(), GuardedRead::Done, "theirs"},
+        {"foreign", strict, canChown ? GuardedRead::Refused : GuardedRead::Done, canChown ? "" : "theirs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "left over";
+        EXPECT_EQ(ReadGuardedFile(Path(c.name), c.guard, text), c.result);
+        if (c.text != nullptr) {
+            EXPECT_EQ(text, c.text);
+        }
+        EXPECT_EQ(IsGuardedFile(Path(c.name), c.guard), c.result == GuardedRead::Done);
+    }
+}
+
+TEST_F(FileUtilsTest, AGuardedWriteNeverReachesThroughALinkOrIntoAPipe) {
+    Touch("target", "precious");
+    ASSERT_EQ(symlink(Path("target").c_str(), Path("link").c_str()), 0);
+    ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(MakeDir(Path("dir")));
+    FileGuard guard;
+    guard.followLinks = false;
+    guard.ownedBySelf = true;
+    for (const char* name : {"link", "fifo", "dir"}) {
+        EXPECT_FALSE(OpenGuardedFileToWrite(Path(name), guard, 0600).IsValid()) << name;
+        EXPECT_FALSE(OpenGuardedFileToUpdate(Path(name), guard, 0600).IsValid()) << name;
+    }
+    std::string text;
+    ASSERT_EQ(ReadGuardedFile(Path("target"), guard, text), GuardedRead::Done);
+    EXPECT_EQ(text, "precious");
+
+    EXPECT_TRUE(OpenGuardedFileToUpdate(Path("target"), guard, 0600).IsValid());
+    ASSERT_EQ(ReadGuardedFile(Path("target"), guard, text), GuardedRead::Done);
+    EXPECT_EQ(text, "precious");
+    EXPECT_TRUE(OpenGuardedFileToWrite(Path("target"), guard, 0600).IsValid());
+    EXPECT_TRUE(IsFile(Path("target"), false));
+    EXPECT_FALSE(IsFile(Path("target"), true));
+    EXPECT_TRUE(OpenGuardedFileToWrite(Path("new"), guard, 0600).IsValid());
+    EXPECT_TRUE(IsFile(Path("new"), false));
+}
+
 }  // namespace

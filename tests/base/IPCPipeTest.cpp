@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,6 +77,81 @@ TEST(IPCPipeTest, ReceivesRecordsInOrderAndSkipsGarbledOnes) {
         {0, 0xF005, ""},
         {1, 9, std::string(256, 'u')},
     };
+    EXPECT_EQ(receiver.m_events, expected);
+}
+
+std::string Bytes(const IPCEvent& event, size_t size = sizeof(IPCEvent)) {
+    return std::string(reinterpret_cast<const char*>(&event), size);
+}
+
+// What the reader makes of the bytes pending on its pipe when they make no whole number of records.
+TEST(IPCPipeTest, OddBytesAmongRecordsAreDroppedAndTheRecordsAroundThemKept) {
+    const IPCEvent key = MakeIPCEvent(int32_t(IPCType::Key), 0xF005);
+    const IPCEvent down = MakeIPCEvent(int32_t(IPCType::Key), 0xF001);
+    const IPCEvent level = MakeIPCEvent(int32_t(IPCType::LogLevel), 4, "gloop");
+    IPCEvent padded = MakeIPCEvent(int32_t(IPCType::Control), 9, "http://h/");
+    padded.text[200] = 'x';  // a byte after the text's end: not well formed
+    const std::string quit4 = Bytes(MakeIPCEvent(int32_t(IPCType::Control), 0), 4);
+    const std::string stray100(100, '\x7f');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<Receiver::Seen> kept;
+    };
+    const Case cases[] = {
+        {"a fragment before a key", Bytes(key).insert(0, std::string(4, '\x55')), {{0, 0xF005, ""}}},
+        {"stray bytes before three keys",
+         stray100 + Bytes(key) + Bytes(down) + Bytes(key),
+         {{0, 0xF005, ""}, {0, 0xF001, ""}, {0, 0xF005, ""}}},
+        {"a short record after two",
+         Bytes(level) + Bytes(key) + Bytes(key, 100),
+         {{2, 4, "gloop"}, {0, 0xF005, ""}}},
+        {"stray bytes between records",
+         Bytes(level) + stray100 + Bytes(down),
+         {{2, 4, "gloop"}, {0, 0xF001, ""}}},
+        {"a record's first part", Bytes(key, 100), {}},
+        {"a record's last part", Bytes(key).substr(100), {}},
+        // A quit fragment before a key reads as a quit as well as the key: neither is taken.
+        {"an ambiguous fragment", quit4 + Bytes(key), {}},
+        {"no well-formed reading", Bytes(padded) + stray100, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Receiver::Seen> kept;
+        for (const IPCEvent& event : RecoverIPCEvents(c.bytes)) {
+            kept.push_back({event.type, event.data, event.Text()});
+        }
+        EXPECT_EQ(kept, c.kept) << c.name;
+    }
+}
+
+// The same through a pipe: odd bytes written before, among and after records never shift a later one.
+TEST(IPCPipeTest, ARecordAfterStrayOrSplitWritesArrivesWhole) {
+    const std::string path = PipePath("stray");
+    Receiver receiver;
+    GMainTask::Instance();
+    IPCInput input(path, &receiver, 0);
+    const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const auto pending = [fd] {
+        int bytes = 0;
+        return ioctl(fd, FIONREAD, &bytes) == 0 ? bytes : -1;
+    };
+    const auto put = [fd](const std::string& bytes) {
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    };
+    const IPCEvent key = MakeIPCEvent(int32_t(IPCType::Key), 0xF005);
+    put(std::string(4, '\x01'));
+    put(Bytes(key));
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return receiver.m_events.size() == 1; }));
+    // A record written in two parts, the reader draining the pipe in between: both parts go.
+    put(Bytes(key, 50));
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return pending() == 0; }));
+    put(Bytes(key).substr(50));
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return pending() == 0; }));
+    put(Bytes(MakeIPCEvent(int32_t(IPCType::LogLevel), 3, "proc")));
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return receiver.m_events.size() == 2; }));
+    close(fd);
+    const std::vector<Receiver::Seen> expected = {{0, 0xF005, ""}, {2, 3, "proc"}};
     EXPECT_EQ(receiver.m_events, expected);
 }
 

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -96,14 +97,46 @@ TEST(LogModuleTest, SetLevelKeepsTheLevelOutsideItsRange) {
     EXPECT_FALSE(module.IsEnabled(LogLevel::Err));
 }
 
-TEST(LogRegistryTest, ReachesTheModuleRegisteredLastUnderATag) {
+TEST(LogRegistryTest, EveryModuleOfATagTakesItsLevelAndOneThatIsGoneIsForgotten) {
     LogModule first("shared");
     LogModule second("shared");
+    {
+        LogModule gone("shared");
+        LogRegistry::Instance().Add("shared", gone);  // a second entry of the same module changes nothing
+    }
     EXPECT_TRUE(LogRegistry::Instance().SetLevel("shared", 3));
-    EXPECT_EQ(first.GetLevel(), 0);
+    EXPECT_EQ(first.GetLevel(), 3);
     EXPECT_EQ(second.GetLevel(), 3);
     EXPECT_FALSE(LogRegistry::Instance().SetLevel("Shared", 3));
     EXPECT_FALSE(LogRegistry::Instance().SetLevel("nobody", 3));
+    { LogModule alone("alone"); }
+    EXPECT_FALSE(LogRegistry::Instance().SetLevel("alone", 3));
+}
+
+// Text from outside (a tag, a URL, a file's content) reaches log lines as it comes: it must not start lines
+// of its own there.
+TEST(LogModuleTest, ControlCharactersOfAMessageAreEscapedButItsFinalLineBreak) {
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"gloop\n[000000001:000000001]-[vltsvc][OUT]-[forged]::x",
+         "gloop\\n[000000001:000000001]-[vltsvc][OUT]-[forged]::x"},
+        {"a\rb\x1b[2Jc\x7f", "a\\rb\\x1b[2Jc\\x7f"},
+        {"tab\tstays", "tab\tstays"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStdout();
+        VLOG_OUT("Set [%s] %d\n", c.text, 2);
+        const std::string line = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
+        const std::string end = std::string("::Set [") + c.shown + "] 2\n";
+        ASSERT_GE(line.size(), end.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - end.size()), end);
+    }
+    testing::internal::CaptureStdout();
+    VLOG_OUT("%s", "no line break");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("::no line break"), std::string::npos);
 }
 
 TEST(LogSinkTest, TwoProcessesAppendWholeLinesToOneFile) {

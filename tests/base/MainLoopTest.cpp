@@ -47,6 +47,37 @@ TEST(MainTaskTest, RunsTasksInTheOrderTheyWereAppendedFromAnyThread) {
     EXPECT_EQ(order, (std::vector<std::string>{"first", "worker", "last", "nested"}));
 }
 
+// A quit that comes just before the loop starts (a signal at start-up) ends the run instead of being lost.
+TEST(MainTaskTest, AStopBeforeTheLoopRunsEndsTheNextRun) {
+    GMainTask& loop = GMainTask::Instance();
+    bool deadline = false;
+    // Only a guard, so that a lost stop fails the test instead of hanging it.
+    const guint guard = g_timeout_add(
+        5000,
+        [](gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            GMainTask::Instance().Stop();
+            return G_SOURCE_REMOVE;
+        },
+        &deadline);
+    std::thread other([&] { loop.Stop(); });
+    other.join();
+    loop.Run();
+    EXPECT_FALSE(deadline);
+    // The stop was used up: the next run lasts until its own stop.
+    bool ran = false;
+    loop.PostTask(new VeltoTask("stop", [&] {
+        ran = true;
+        loop.Stop();
+    }));
+    loop.Run();
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(deadline);
+    if (!deadline) {
+        g_source_remove(guard);
+    }
+}
+
 TEST(MainTaskTest, IdleRequestsCoalesceAndMayReinstallThemselves) {
     GMainTask& loop = GMainTask::Instance();
     int runsA = 0;
@@ -161,6 +192,35 @@ TEST(TimeSourceTest, CallsUntilTheClientDeclines) {
     }
     EXPECT_EQ(timer.m_calls, 3);
     timer.StopTimer();  // removes nothing: the timeout ended itself
+}
+
+// A client that restarts its timer from its own call and declines the call: the new timer is the one
+// that runs, and a later restart replaces it.
+TEST(TimeSourceTest, ATimerRestartedInsideItsCallIsTheOneALaterStartReplaces) {
+    struct Restarting : GTimerClient {
+        bool OnTimeout() override {
+            if (++calls == 1) {
+                source->Start(this, 1);
+                return false;
+            }
+            return true;
+        }
+        GTimeSource* source = nullptr;
+        int calls = 0;
+    };
+    GTimeSource source;
+    Restarting client;
+    client.source = &source;
+    source.Start(&client, 1);
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return client.calls >= 3; }));
+    source.Start(&client, 60000);
+    const int stopped = client.calls;
+    // Long enough for the 1 ms timer to have fired many times, had it been left running.
+    CountingTimer later;
+    later.StartTimer(30);
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return later.m_calls >= 1; }));
+    EXPECT_EQ(client.calls, stopped);
+    source.Start(nullptr, 0);
 }
 
 struct Record {

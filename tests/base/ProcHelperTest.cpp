@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -90,6 +93,36 @@ TEST(ProcHelperTest, AQuitInProgressEndsBeforeTheManagerIsTakenDown) {
     EXPECT_EQ(seen, 1) << "the handler had finished before the manager's members went";
 }
 
+// A quit signal can come before the loop, and so the quit thread, has started: it is not lost.
+TEST(ProcHelperTest, AQuitBeforeTheQuitThreadIsHandledOnceItStarts) {
+    TestProcess process;
+    process.SignalQuitThread();
+    process.CreateQuitThread();
+    ASSERT_TRUE(test::WaitFor([&] { return process.m_quits.load() == 1; }));
+}
+
+// The signal relay asks for a quit while the main thread makes and ends quit threads.
+TEST(ProcHelperTest, QuitRequestsFromAnotherThreadMeetAWholeQuitThreadOrNone) {
+    TestProcess process;
+    std::atomic<bool> done{false};
+    std::thread relay([&] {
+        while (!done) {
+            process.SignalQuitThread();
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        process.CreateQuitThread();
+        process.StopQuitThread();
+    }
+    done = true;
+    relay.join();
+    process.StopQuitThread();
+    const int handled = process.m_quits.load();
+    process.SignalQuitThread();
+    process.CreateQuitThread();
+    ASSERT_TRUE(test::WaitFor([&] { return process.m_quits.load() == handled + 1; }));
+}
+
 TEST(ProcHelperTest, ExecuteStartsTheProgramWithItsArguments) {
     TestProcess process;
     struct Case {
@@ -109,6 +142,45 @@ TEST(ProcHelperTest, ExecuteStartsTheProgramWithItsArguments) {
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), c.status) << c.path;
     }
+}
+
+// An update replaces the program's file by a rename; the running program must still be able to start
+// itself. This test runs a copy of its own program, which replaces its file and then starts itself again.
+TEST(ProcHelperTest, AProgramStartsItselfAgainAfterItsFileWasReplaced) {
+    constexpr char kInCopy[] = "PROC_HELPER_TEST_COPY";
+    if (const char* dir = getenv(kInCopy)) {
+        const std::string self = std::string(dir) + "/program";
+        const std::string update = std::string(dir) + "/update";
+        std::ofstream(update) << "#!/bin/sh\nexit 9\n";
+        ASSERT_EQ(rename(update.c_str(), self.c_str()), 0);
+        unsetenv(kInCopy);
+        TestProcess process;
+        const std::string path = OwnProgramPath("program");
+        const pid_t child = process.Execute(path, {"program", "--gtest_list_tests"});
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << " " << status;
+        return;
+    }
+    char pattern[] = "/tmp/prochelper.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string copy = dir + "/program";
+    std::filesystem::copy_file("/proc/self/exe", copy);
+    std::filesystem::permissions(copy, std::filesystem::perms::owner_all);
+    const pid_t runner = fork();
+    ASSERT_GE(runner, 0);
+    if (runner == 0) {
+        setenv(kInCopy, dir.c_str(), 1);
+        execl(copy.c_str(), copy.c_str(),
+              "--gtest_filter=ProcHelperTest.AProgramStartsItselfAgainAfterItsFileWasReplaced", nullptr);
+        _exit(126);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(runner, &status, 0), runner);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

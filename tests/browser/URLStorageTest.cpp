@@ -268,4 +268,22 @@ TEST_F(URLStorageTest, AStoreThatCannotBeOpenedSavesNothing) {
     EXPECT_FALSE(store.ReadEntry(0, json));
 }
 
+// A link where the store's file should be would have the records written into what it points at.
+TEST_F(URLStorageTest, ALinkOrAPipeInPlaceOfTheFileIsRefusedAndItsTargetKept) {
+    const std::string target = m_dir + "/target";
+    std::ofstream(target) << "precious";
+    ASSERT_EQ(symlink(target.c_str(), m_path.c_str()), 0);
+    const std::string fifo = m_dir + "/book.dat";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {m_path, fifo}) {
+        ZPNURLStorage store("history", path, 4);
+        EXPECT_FALSE(store.Init()) << path;
+        EXPECT_FALSE(store.SaveEntry("t", "", "u")) << path;
+        store.Sync();
+    }
+    std::string text;
+    ASSERT_TRUE(ReadFileAsString(target, text));
+    EXPECT_EQ(text, "precious");
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
 // The command stack files: what a stack loads, pops and writes back.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "velto/StringStack.h"
@@ -24,6 +28,13 @@ protected:
     void Write(const std::string& text) { std::ofstream(m_path) << text; }
     std::string Read() const {
         std::ifstream file(m_path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    static std::string Slurp(const std::string& path) {
+        std::ifstream file(path);
         std::stringstream text;
         text << file.rdbuf();
         return text.str();
@@ -77,6 +88,48 @@ TEST_F(CommandStackTest, AnUnwritableFileLosesTheChangesQuietly) {
         stack.push("A");
     }
     EXPECT_FALSE(fs::exists(inside));
+}
+
+// /tmp is writable by all: whatever else stands at a stack file's path is neither read nor written, nor is
+// what a link there points at, and none of it blocks.
+TEST_F(CommandStackTest, OnlyItsOwnRegularFileIsReadOrWritten) {
+    const std::string target = (m_dir / "target").string();
+    std::ofstream(target) << "precious\n";
+    const bool canChown = chown(target.c_str(), geteuid() + 1, static_cast<gid_t>(-1)) == 0;
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"directory", [](const std::string& path) { fs::create_directory(path); }},
+        {"link", [&](const std::string& path) { fs::create_symlink(target, path); }},
+        {"another user's file", [&](const std::string& path) { fs::create_hard_link(target, path); }},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) == "another user's file" && !canChown) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_path);
+        c.make(m_path);
+        {
+            StringStack stack(m_path);
+            EXPECT_TRUE(stack.empty());
+            stack.push("'a'");
+        }
+        EXPECT_EQ(Slurp(target), "precious\n");
+        // A process that takes the file over at its start puts its own in the place.
+        StringStack::Reset(m_path);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(m_path)));
+        EXPECT_EQ(fs::file_size(m_path), 0u);
+        {
+            StringStack stack(m_path);
+            stack.push("'b'");
+        }
+        EXPECT_EQ(Read(), "'b'\n");
+        EXPECT_EQ(Slurp(target), "precious\n");
+    }
 }
 
 }  // namespace

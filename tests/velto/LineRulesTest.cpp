@@ -1,10 +1,13 @@
 // The rules that read and rewrite command lines and the memory figures, as tables of cases.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
 #include "base/CommandLine.h"
+#include "velto/AppCommandLine.h"
+#include "velto/RestartBackoff.h"
 #include "velto/SystemMemory.h"
 #include "velto/VeltoApp.h"
 #include "velto/VeltoSVC.h"
@@ -43,6 +46,58 @@ TEST(HomeUrl, TheUrlBecomesTheValueOfUAsOneArgument) {
         EXPECT_EQ(Decoded(ReplaceHomeUrlInLine(EncodeCommandLine(c.line), c.url)), c.expected) << c.url;
     }
     EXPECT_EQ(ReplaceHomeUrlInLine("'/bin/v' '-u", "http://h/"), "'/bin/v' '-u");
+}
+
+TEST(ChildLine, DropsTheSupervisorOptionAndTakesTheSupervisorsDirectFBArgument) {
+    struct Case {
+        std::vector<std::string> line;
+        std::string dfb;
+        std::vector<std::string> argv;
+    };
+    const Case cases[] = {
+        {{"/bin/v", "-t", "web", "-u", "http://a/"}, "", {"/bin/v", "-t", "web", "-u", "http://a/"}},
+        {{"/bin/v", "--dfb:no-vt", "-t", "home"}, "--dfb:no-vt", {"/bin/v", "--dfb:no-vt", "-t", "home"}},
+        // "-s" goes with the value the option parser would give it, and only that.
+        {{"/bin/v", "-t", "web", "-u", "-s"}, "", {"/bin/v", "-t", "web", "-u"}},
+        {{"/bin/v", "-s", "x", "-t", "web"}, "", {"/bin/v", "-t", "web"}},
+        {{"/bin/v", "-s", "-t", "web"}, "", {"/bin/v", "-t", "web"}},
+        {{"/bin/v", "-sx", "-t", "web"}, "", {"/bin/v", "-sx", "-t", "web"}},
+        // A line's own DirectFB options never reach the child; the supervisor's stands after argv[0].
+        {{"/bin/v", "-t", "web", "--dfb:module-dir=/x", "--dfb:system=y"},
+         "--dfb:quiet",
+         {"/bin/v", "--dfb:quiet", "-t", "web"}},
+        {{"/bin/v", "-u", "--dfb:system=y"}, "", {"/bin/v", "-u"}},
+        // An argv[0] that reads as an option is one, and the program takes its place.
+        {{"-s", "-t", "web"}, "", {"/prog", "-t", "web"}},
+        {{"--dfb:system=y", "-t", "web"}, "--dfb:quiet", {"/prog", "--dfb:quiet", "-t", "web"}},
+        {{}, "", {"/prog"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChildArguments(c.line, "/prog", c.dfb), c.argv) << EncodeCommandLine(c.line);
+    }
+}
+
+TEST(RestartBackoff, QuickEndsInARowWaitLongerUpToABoundAndARunThatLastedResets) {
+    using ms = std::chrono::milliseconds;
+    RestartBackoff backoff;
+    struct Step {
+        ms ran;
+        bool failed;
+        ms wait;
+    };
+    const Step steps[] = {
+        {ms(60000), false, ms(0)}, {ms(2000), false, ms(0)},  {ms(5), true, ms(100)},
+        {ms(5), true, ms(200)},    {ms(300), false, ms(400)}, {ms(3000), false, ms(400)},
+        {ms(6000), true, ms(800)}, {ms(6000), false, ms(0)},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(backoff.OnChildEnded(step.ran, step.failed), step.wait) << step.ran.count();
+    }
+    for (int i = 0; i < 40; ++i) {
+        backoff.OnChildEnded(ms(0), true);
+    }
+    EXPECT_EQ(backoff.OnChildEnded(ms(0), true), RestartBackoff::kLongestWait);
+    EXPECT_EQ(backoff.OnChildEnded(RestartBackoff::kRanAWhile, false), ms(0));
 }
 
 TEST(WidgetArgs, TheSupervisorRunsOnlyNativeLinesOnThePlatform) {

@@ -8,6 +8,8 @@
 
 #include "BoardHarness.h"
 #include "base/CommandLine.h"
+#include "base/GMainTask.h"
+#include "base/GMsgSource.h"
 #include "base/Paths.h"
 #include "velto/StringStack.h"
 #include "velto/VeltoApp.h"
@@ -181,6 +183,27 @@ TEST(ProcessManager, RecordsReachTheCurrentApplication) {
     EXPECT_FALSE(manager.IsShuttingDown());
     EXPECT_TRUE(manager.OnIPCEvent(MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit))));
     EXPECT_TRUE(manager.IsShuttingDown());
+}
+
+// Several source files log under "gloop": a level sent by record reaches each of them.
+TEST(ProcessManager, ALogLevelRecordReachesEveryModuleOfItsTag) {
+    TestManager manager;
+    const auto printed = [] {
+        testing::internal::CaptureStdout();
+        GMainTask::Instance().PostTask(new VeltoTask("nothing", [] {}));
+        { GMsgSource source; }
+        return testing::internal::GetCapturedStdout();
+    };
+    const std::string before = printed();
+    EXPECT_EQ(before.find("PostTask::[nothing]"), std::string::npos) << before;
+    EXPECT_EQ(before.find("GMsgSource["), std::string::npos) << before;
+    EXPECT_FALSE(manager.OnIPCEvent(MakeIPCEvent(int32_t(IPCType::LogLevel), 4, "gloop")));
+    const std::string after = printed();
+    EXPECT_NE(after.find("[base/GMainTask "), std::string::npos) << after;
+    EXPECT_NE(after.find("[base/GMsgSource "), std::string::npos) << after;
+    EXPECT_FALSE(manager.OnIPCEvent(MakeIPCEvent(int32_t(IPCType::LogLevel), 0, "gloop")));
+    const std::string reset = printed();
+    EXPECT_EQ(reset.find("[base/GMsgSource "), std::string::npos) << reset;
 }
 
 }  // namespace

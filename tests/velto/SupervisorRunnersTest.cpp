@@ -1,7 +1,8 @@
 // What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
-#include <filesystem>
+#include <csignal>
 
 #include "BoardHarness.h"
 #include "app/APMApp.h"
@@ -73,8 +74,41 @@ TEST(SupervisorRunners, NativeLinesRunOnThePlatformAndOthersAsChildrenOfThisProg
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->IsChildProcess());
     EXPECT_EQ(child->GetPid(), -1);
-    EXPECT_EQ(supervisor.GetExecPath(), std::filesystem::read_symlink("/proc/self/exe").string());
+    // The program itself, not the path its link shows: that one is gone once an update replaced the file.
+    EXPECT_EQ(supervisor.GetExecPath(), "/proc/self/exe");
     EXPECT_TRUE(StringStack(kCommandFile).empty());
+}
+
+// A child is always an application on the supervisor's display, whatever a line of the stack says.
+TEST(SupervisorRunners, AChildNeverGetsTheSupervisorOptionOrALinesOwnDirectFBOptions) {
+    TestSupervisor supervisor;
+    Stack({EncodeCommandLine({"anything", "-t", "web", "-u", "-s"}),
+           EncodeCommandLine({"-s", "--dfb:system=elsewhere", "-t", "web", "-s", "yes", "-u", "http://a/"})});
+    const std::vector<std::vector<std::string>> expected = {
+        {"/opt/velto/veltoapp", "--dfb:no-vt", "-t", "web", "-u", "http://a/"},
+        {"anything", "--dfb:no-vt", "-t", "web", "-u"},
+    };
+    for (const std::vector<std::string>& arguments : expected) {
+        std::unique_ptr<DFBAppBase> runner = supervisor.GetNextApp();
+        auto* child = dynamic_cast<VeltoSVCAppChild*>(runner.get());
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetArguments(), arguments);
+    }
+}
+
+// A child whose program can't run ends at once; the supervisor counts it before it starts the next one.
+TEST(SupervisorRunners, AChildThatCannotRunItsProgramMakesTheNextStartWait) {
+    TestSupervisor supervisor;
+    VeltoSVCAppChild child(&supervisor, "App", "/nonexistent/veltoapp", {"veltoapp", "-t", "web"});
+    ASSERT_TRUE(child.Start());
+    siginfo_t info{};
+    // Waits for the end without reaping: the runner reaps it itself.
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child.GetPid()), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(info.si_status, ProcHelper::kExecFailedStatus);
+    EXPECT_TRUE(child.OnChildSignal(SIGCHLD));
+    EXPECT_EQ(child.GetPid(), -1);
+    EXPECT_EQ(supervisor.Backoff().OnChildEnded(RestartBackoff::Duration(0), true),
+              RestartBackoff::kFirstWait * 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -139,6 +140,28 @@ TEST_F(PageTest, TheSettingsFilesScriptPatchesChangeAScriptBeforeItRuns) {
     ASSERT_TRUE(RunUntil([&] { return view.Last("lib") != "<none>"; }))
         << ::testing::PrintToString(view.lines);
     EXPECT_EQ(view.Last("lib"), "patched");
+}
+
+// The user script file is named by the settings; a pipe in its place must not hold the main loop, and the
+// page shows all the same.
+TEST_F(PageTest, APipeInPlaceOfTheUserScriptIsSkippedAndThePageShows) {
+    const std::string home = getenv("VELTO_HOME");
+    ASSERT_EQ(mkfifo((home + "/pipe.js").c_str(), 0600), 0);
+    std::ofstream(home + "/user.js") << "velto.sendPlatformMessage('user', 'ran');";
+    server.Page("/piped.html", "<body><script>velto.sendPlatformMessage('page', 'ran');</script></body>");
+    server.Page("/user.html", "<body></body>");
+    Settings(R"({"apps": [{"ui": ")" + server.Url("/piped") + R"(", "js": "pipe.js"},
+                          {"ui": ")" +
+             server.Url("/user") + R"(", "js": "user.js"}]})");
+    RecordingView piped(&screen);
+    piped.SetSitePatch(patch.get());
+    piped.LoadURL(server.Url("/piped.html"));
+    ASSERT_TRUE(RunUntil([&] { return piped.Last("page") == "ran"; }))
+        << ::testing::PrintToString(piped.lines);
+    RecordingView user(&screen);
+    user.SetSitePatch(patch.get());
+    user.LoadURL(server.Url("/user.html"));
+    ASSERT_TRUE(RunUntil([&] { return user.Last("user") == "ran"; })) << ::testing::PrintToString(user.lines);
 }
 
 TEST_F(PageTest, AnUnreachableAddressFailsTheLoad) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,49 @@ TEST_F(SitePatchTest, BadFilesAreRefusedWhole) {
     VTSitePatchImpl patch;
     EXPECT_FALSE(patch.LoadAppSettings(m_dir + "/missing.json"));
     EXPECT_FALSE(patch.LoadAppSettings(""));
+}
+
+// A pipe in a settings file's place would hold the main loop for ever, a folder would read as nothing.
+TEST_F(SitePatchTest, APipeOrAFolderInTheFilesPlaceIsRefusedAtOnce) {
+    const std::string fifo = m_dir + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = m_dir + "/dir.json";
+    ASSERT_TRUE(MakeDir(dir));
+    for (const std::string& path : {fifo, dir}) {
+        VTSitePatchImpl patch;
+        EXPECT_FALSE(patch.LoadAppSettings(path)) << path;
+    }
+}
+
+TEST_F(SitePatchTest, UnusableMembersGiveTheirDefaultsAndTheRestOfTheFileStays) {
+    const std::string long_text(1 << 20, 'l');
+    VTSitePatchImpl& patch = Load(R"({"velto": ["not", "a", "string"], "jp": {"ui": "x"}, "apps": [
+        {"ui": "http://a.example/", "hb": 1e300, "bc": 1e300, "km": [{"f": 1e300, "t": -1e300}, 7, null],
+         "us": [1, null, {}, "http://b.example/"], "nv": ")" +
+                                  long_text + R"(", "ua": ")" + long_text + R"("},
+        {"ui": "http://c.example/", "js": "../outside.js", "cs": "../../etc/style.css"},
+        {"ui": "http://d.example/", "js": "/abs/script.js", "cs": "/abs/style.css"},
+        {"ui": "http://e.example/", "js": "user/script.js", "cs": "user/style.css"},
+        {"ui": 5}, [], "text", null, {"ui": ""}]})");
+    const VTPageSettings* a = patch.GetPageSettings("http://a.example/");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->backgroundColor, 0u);
+    EXPECT_EQ(a->navMode.size(), long_text.size());
+    EXPECT_EQ(a->userAgent.size(), long_text.size());
+    EXPECT_EQ(a->urlList, (std::list<std::string>{"http://b.example/"}));
+    EXPECT_EQ(patch.GetPageSettings("http://b.example/"), a);
+    // A name that leaves its folder is no user script or style sheet at all.
+    for (const char* url : {"http://c.example/", "http://d.example/"}) {
+        const VTPageSettings* s = patch.GetPageSettings(url);
+        ASSERT_NE(s, nullptr) << url;
+        EXPECT_TRUE(s->userScript.empty()) << url;
+        EXPECT_TRUE(s->userStyleSheet.empty()) << url;
+    }
+    const VTPageSettings* e = patch.GetPageSettings("http://e.example/");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->userScript, "user/script.js");
+    EXPECT_EQ(e->userStyleSheet, kDirectories.resources + "/user/style.css");
+    EXPECT_EQ(patch.GetPageSettings("http://z.example/"), nullptr);
 }
 
 TEST(LoadSitePatchTest, TheHomeFileWinsOverTheResourceFileUnlessItIsUnusable) {

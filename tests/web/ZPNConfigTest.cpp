@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -66,6 +67,15 @@ TEST_F(ZPNConfigTest, RefusesFilesOfTheWrongShape) {
         const std::string path = m_dir + "/bad.json";
         std::ofstream(path) << text;
         EXPECT_FALSE(config.LoadConfig(path)) << text;
+    }
+    // A pipe or a folder in the file's place is refused at once, not waited on.
+    const std::string fifo = m_dir + "/fifo.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = m_dir + "/dir.json";
+    ASSERT_TRUE(MakeDir(dir));
+    for (const std::string& path : {fifo, dir}) {
+        ZPNConfig config;
+        EXPECT_FALSE(config.LoadConfig(path)) << path;
     }
     EXPECT_TRUE(Load(R"({"views": []})"));
     EXPECT_EQ(m_config.GetViewConfig("toolbar"), nullptr);
