@@ -37,30 +37,10 @@ void OpenIfClosed(int& fd, const std::string& path) {
 // The whole of a regular file that should hold `expected` bytes; false for anything else, a read error or a
 // length other than that, so that a file cut short, grown or swapped for a pipe is never taken for the entry.
 bool ReadExactly(const std::string& path, uint64_t expected, std::string& out) {
-    out.clear();
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat info {};
-    if (!fd.IsValid() || fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<uint64_t>(info.st_size) != expected) {
-        return false;
-    }
-    out.resize(static_cast<size_t>(expected));
-    size_t done = 0;
-    while (done < out.size()) {
-        const ssize_t got = read(fd.Get(), &out[done], out.size() - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(got);
-    }
-    char extra = 0;
-    ssize_t got = 0;
-    while ((got = read(fd.Get(), &extra, 1)) < 0 && errno == EINTR) {
-    }
-    return got == 0;
+    FileGuard guard;
+    guard.maxBytes = static_cast<size_t>(expected);
+    guard.followLinks = false;
+    return ReadGuardedFile(path, guard, out) == GuardedRead::Done && out.size() == expected;
 }
 
 bool Matches(const std::string& bytes, uint64_t length, uint64_t digest) {
@@ -72,7 +52,9 @@ bool Matches(const std::string& bytes, uint64_t length, uint64_t digest) {
 // The index reaches the disk before it stands in place, and its name before the caller goes on.
 bool WriteDurably(const std::string& dir, const std::string& draft, const std::string& final,
                   const std::string& text, unsigned& blocks) {
-    UniqueFd fd(open(draft.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    FileGuard guard;
+    guard.followLinks = false;
+    UniqueFd fd = OpenGuardedFileToWrite(draft, guard, 0666);
     if (!fd.IsValid()) {
         return false;
     }
