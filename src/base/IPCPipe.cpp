@@ -171,7 +171,11 @@ bool SendIPCEvent(const std::string& path, const IPCEvent& event, bool splitPref
         VLOG_DBG("%s", "");
     }
     VLOG_DBG("Send EventType[%d] Date[%d]\n", event.type, event.data);
-    output.Write(event);
+    const bool written = output.Write(event);
+    if (!written) {
+        VLOG_ERR("Record type(%d) data(%d) not written to %s: %s\n", event.type, event.data, path.c_str(),
+                 strerror(errno));
+    }
     output.Close();
-    return true;
+    return written;
 }

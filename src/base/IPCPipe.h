@@ -112,6 +112,7 @@ private:
 /// bytes are dropped with a line either way.
 std::vector<IPCEvent> RecoverIPCEvents(std::string_view bytes);
 
-/// Writes one record to the pipe at `path`. False when no process reads it ("No reading process!!").
+/// Writes one record to the pipe at `path`. False when no process reads it ("No reading process!!"), or when
+/// its reader's pipe is full.
 /// `splitPrefix` writes an empty line head first, as the managers' own senders do.
 bool SendIPCEvent(const std::string& path, const IPCEvent& event, bool splitPrefix = false);

@@ -193,7 +193,12 @@ bool VeltoSVC::OnIPCEvent(const IPCEvent& event) {
         return true;
     }
     if (event.data == int32_t(IPCControl::EndApplication)) {
-        SendIPCEvent(kAppInputPipe, MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit)), true);
+        if (auto* child = dynamic_cast<VeltoSVCAppChild*>(GetCurrentApp())) {
+            child->EndApplication();
+        } else {
+            SendIPCEvent(kAppInputPipe, MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit)),
+                         true);
+        }
         return true;
     }
     return APMAgent::Instance().OnIPCEvent(event);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "base/IPCEvent.h"
+#include "base/IPCPipe.h"
 #include "base/Log.h"
 #include "base/PosixHandles.h"
 #include "velto/StringStack.h"
@@ -76,6 +77,36 @@ bool VeltoSVCAppChild::CreateChild(const std::string& path, const std::vector<st
 }
 
 bool VeltoSVCAppChild::OnTimeout() {
+    if (m_ending && m_pid > 0) {
+        return EndTick();
+    }
+    KillSelf();
+    return false;
+}
+
+void VeltoSVCAppChild::EndApplication() {
+    if (m_pid <= 0 || m_ending) {
+        return;
+    }
+    m_ending = true;
+    m_endDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKillWaitMs);
+    m_quitSent = false;
+    if (EndTick()) {
+        StartTimer(kEndRetryMs);
+    }
+}
+
+bool VeltoSVCAppChild::EndTick() {
+    if (!m_quitSent) {
+        m_quitSent = SendIPCEvent(kAppInputPipe,
+                                  MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit)), true);
+    }
+    if (std::chrono::steady_clock::now() < m_endDeadline) {
+        return true;
+    }
+    VLOG_ERR("%s[%d]::child[%d] still runs %d ms after the end of the application (quit %s): ending it\n",
+             GetName().c_str(), getpid(), m_pid, kKillWaitMs, m_quitSent ? "sent" : "never delivered");
+    KillChild();
     KillSelf();
     return false;
 }

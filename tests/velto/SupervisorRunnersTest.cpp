@@ -1,12 +1,19 @@
 // What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "BoardHarness.h"
 #include "app/APMApp.h"
 #include "base/CommandLine.h"
+#include "base/IPCEvent.h"
+#include "base/IPCPipe.h"
+#include "support/Wait.h"
 #include "velto/StringStack.h"
 #include "velto/VeltoAPMApp.h"
 #include "velto/VeltoSVC.h"
@@ -109,6 +116,32 @@ TEST(SupervisorRunners, AChildThatCannotRunItsProgramMakesTheNextStartWait) {
     EXPECT_EQ(child.GetPid(), -1);
     EXPECT_EQ(supervisor.Backoff().OnChildEnded(RestartBackoff::Duration(0), true),
               RestartBackoff::kFirstWait * 2);
+}
+
+// The platform ends the application while the child's pipe is full and the child reads nothing: the quit
+// can't be delivered, and the supervisor ends the child itself.
+TEST(SupervisorRunners, ThePlatformsEndOfTheApplicationEndsAChildWhosePipeIsFull) {
+    TestSupervisor supervisor;
+    unlink(kAppInputPipe);
+    const std::string script = std::string("mkfifo ") + kAppInputPipe + " && exec 3<>" + kAppInputPipe +
+                               " && trap 'exit 0' INT && while :; do sleep 0.05; done";
+    VeltoSVCAppChild child(&supervisor, "App", "/bin/sh", {"sh", "-c", script});
+    ASSERT_TRUE(child.Start());
+    const pid_t pid = child.GetPid();
+    struct stat info {};
+    ASSERT_TRUE(
+        test::SpinLoopUntil([&] { return stat(kAppInputPipe, &info) == 0 && S_ISFIFO(info.st_mode); }));
+    const int fd = open(kAppInputPipe, O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    const IPCEvent key = MakeIPCEvent(int32_t(IPCType::Key), 0xF00D);
+    while (write(fd, &key, sizeof(key)) == static_cast<ssize_t>(sizeof(key))) {
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    child.EndApplication();
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return child.GetPid() == -1; }, std::chrono::seconds(20)));
+    EXPECT_EQ(kill(pid, 0), -1) << "the child was reaped";
+    close(fd);
+    unlink(kAppInputPipe);
 }
 
 }  // namespace
