@@ -1,7 +1,6 @@
 // What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,11 +127,8 @@ TEST(SupervisorRunners, ThePlatformsEndOfTheApplicationEndsAChildWhosePipeIsFull
     VeltoSVCAppChild child(&supervisor, "App", "/bin/sh", {"sh", "-c", script});
     ASSERT_TRUE(child.Start());
     const pid_t pid = child.GetPid();
-    struct stat info {};
-    ASSERT_TRUE(
-        test::SpinLoopUntil([&] { return stat(kAppInputPipe, &info) == 0 && S_ISFIFO(info.st_mode); }));
-    const int fd = open(kAppInputPipe, O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(fd, 0);
+    int fd = -1;  // opens once the child holds the pipe's reading end
+    ASSERT_TRUE(test::SpinLoopUntil([&] { return (fd = open(kAppInputPipe, O_WRONLY | O_NONBLOCK)) >= 0; }));
     const IPCEvent key = MakeIPCEvent(int32_t(IPCType::Key), 0xF00D);
     while (write(fd, &key, sizeof(key)) == static_cast<ssize_t>(sizeof(key))) {
     }
