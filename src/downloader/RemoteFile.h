@@ -69,7 +69,7 @@ public:
     void OnHttpFinish(bool failed, int code) override;
 
 private:
-    enum class OpenResult { Opened, RangeFailed, HttpFailed, NoResponse, Cancelled, TimedOut };
+    enum class OpenResult { Opened, RangeFailed, BadHead, HttpFailed, NoResponse, Cancelled, TimedOut };
     struct RingRead {
         uint32_t size = 0;
         bool ended = false;
@@ -85,6 +85,8 @@ private:
     bool OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryPolicy* policy);
     RingRead ReadOrWait(void* buffer, uint32_t length, int waitMs);
     bool ResumeWantedLocked() const;
+    /// Where the body of the current response starts, −1 when a 206 doesn't say.
+    int64_t BodyStartLocked() const;
     void ResumeTask();
     uint32_t ReadDataOnce(void* buffer, uint32_t length, CancelCallback& cancel, bool& recover);
     uint32_t ReadDataAndRecovery(void* buffer, uint32_t length, int timeoutMs, int tries,
@@ -108,6 +110,7 @@ private:
     bool m_ended = false;        // the current transfer completed: all of the body has arrived
     bool m_failed = false;       // the current transfer ended with a failure
     bool m_bodyStarted = false;  // the first body block of the current task has arrived
+    bool m_refused = false;      // the body can't be placed: no block of this transfer is taken
     bool m_autoPaused = false;   // the last block was refused and the transfer holds it
     uint32_t m_refusedSize = 0;
     int64_t m_openOffset = 0;   // where the current task was asked to start

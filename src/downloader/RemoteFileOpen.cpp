@@ -52,7 +52,10 @@ RemoteFile::OpenResult RemoteFile::Decide() {
     }
     const int code = m_response.GetHttpCode();
     if (code >= 200 && code <= 299) {
-        return m_response.GetRangeStart() == m_openOffset ? OpenResult::Opened : OpenResult::RangeFailed;
+        if (m_response.GetFault() != nullptr) {
+            return OpenResult::BadHead;
+        }
+        return BodyStartLocked() == m_openOffset ? OpenResult::Opened : OpenResult::RangeFailed;
     }
     if (code >= 400) {
         return OpenResult::HttpFailed;
@@ -100,6 +103,9 @@ bool RemoteFile::OpenURL(int64_t offset, int timeoutMs, int retries, CancelCallb
             case OpenResult::RangeFailed:
                 VLOG_ERR("File Range check failed: %s\n", m_url.c_str());
                 break;
+            case OpenResult::BadHead:
+                VLOG_ERR("File Open with a malformed head: %s\n", m_url.c_str());
+                break;
             case OpenResult::HttpFailed:
                 VLOG_ERR("File Open[%d] failed: %s\n", GetHttpCode(), m_url.c_str());
                 return false;
@@ -134,6 +140,7 @@ bool RemoteFile::OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryP
                 VLOG_DBG("Open [%d/%d] URL[%lld] OK:%s\n", attempt, retries, at, m_url.c_str());
                 return true;
             case OpenResult::RangeFailed:
+            case OpenResult::BadHead:
                 VLOG_ERR("File Range check failed: %s\n", m_url.c_str());
                 m_task.reset();
                 return false;

@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -61,6 +62,41 @@ test::LoopbackServer::Handler DropThenFail() {
             connection.Send("HTTP/1.1 500 Internal\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         }
     };
+}
+
+// Answers with the head `lines` and then `length` bytes of the file from `from` on, whatever was asked.
+test::LoopbackServer::Handler Answer(std::string lines, int64_t from, int64_t length) {
+    return [lines, from, length](const HttpRequest&, int, HttpConnection& connection) {
+        connection.Send("HTTP/1.1 " + lines + "Connection: close\r\n\r\n") &&
+            connection.Send(test::VirtualFile::Bytes(from, length));
+    };
+}
+
+// Connection 0 drops a third of the way in; every reconnection is answered by `later`.
+test::LoopbackServer::Handler DroppedThen(test::LoopbackServer::Handler later) {
+    ServeOptions dropped;
+    dropped.dropAfter = kSize / 3;
+    return [dropped, later](const HttpRequest& request, int index, HttpConnection& connection) {
+        if (index == 0) {
+            test::ServeFile(request, connection, kFile, dropped);
+        } else {
+            later(request, index, connection);
+        }
+    };
+}
+
+// A reconnection that serves from the asked offset, the range announced as `range` says.
+test::LoopbackServer::Handler RangeFrom(std::function<std::string(int64_t from)> head, int64_t length) {
+    return [head, length](const HttpRequest& request, int, HttpConnection& connection) {
+        const int64_t from = std::max<int64_t>(request.rangeStart, 0);
+        const int64_t sent = std::min(length, kSize - from);
+        connection.Send("HTTP/1.1 " + head(from) + "Connection: close\r\n\r\n") &&
+            connection.Send(test::VirtualFile::Bytes(from, sent));
+    };
+}
+
+std::string Number(int64_t n) {
+    return std::to_string(n);
 }
 
 ServeOptions Options(std::function<void(ServeOptions&)> change) {
@@ -151,6 +187,59 @@ const ServerCase kServers[] = {
     {"NotFound", [] { return Status("404 Not Found"); }, "/file", kFailure, kFailure},
     {"ServerError", [] { return Status("500 Internal Server Error"); }, "/file", kFailure, kFailure},
     {"RefusedPort", nullptr, "/file", kFailure, kFailure},
+    // Heads and ranges that no honest server sends: the reader fails, and writes nothing outside its ring.
+    {"NegativeRangeStart",
+     [] { return Answer("206 Partial\r\nContent-Range: bytes -4096-10/100\r\n", 0, 15); }, "/file", kFailure,
+     kFailure},
+    {"RangeStartNearTheLargestOffset",
+     [] {
+         return Answer("206 Partial\r\nContent-Range: bytes 9223372036854775000-9223372036854775806/*\r\n", 0,
+                       5000);
+     },
+     "/file", kFailure, kFailure},
+    {"RangeStartBeyondEveryOffset",
+     [] {
+         return Answer("206 Partial\r\nContent-Range: bytes 99999999999999999999-99999999999999999999/*\r\n",
+                       0, 5000);
+     },
+     "/file", kFailure, kFailure},
+    {"RangeLastNotANumber", [] { return Answer("206 Partial\r\nContent-Range: bytes 0-x/100\r\n", 0, 100); },
+     "/file", kFailure, kFailure},
+    {"PartialWithoutRange", [] { return Answer("206 Partial\r\nContent-Length: 5000\r\n", 0, 5000); },
+     "/file", kFailure, kFailure},
+    {"NegativeLength", [] { return Answer("200 OK\r\nContent-Length: -5\r\n", 0, kSize); }, "/file", kFailure,
+     kFailure},
+    {"LargestLength", [] { return Answer("200 OK\r\nContent-Length: 9223372036854775807\r\n", 0, kSize); },
+     "/file", kFailure, kFailure},
+    {"TwoDifferingLengths",
+     [] {
+         return Answer("200 OK\r\nContent-Length: " + Number(kSize / 2) +
+                           "\r\nContent-Length: " + Number(kSize) + "\r\n",
+                       0, kSize);
+     },
+     "/file", kFailure, kFailure},
+    {"ChunkSizeNotHex", [] { return Answer("200 OK\r\nTransfer-Encoding: chunked\r\n", 0, 100); }, "/file",
+     kFailure, kFailure},
+    {"RangeWithUnknownTotal",
+     [] {
+         return DroppedThen(RangeFrom(
+             [](int64_t from) {
+                 return "206 Partial\r\nContent-Range: bytes " + Number(from) + "-" + Number(kSize - 1) +
+                        "/*\r\nContent-Length: " + Number(kSize - from) + "\r\n";
+             },
+             kSize));
+     },
+     "/file", kExact, kExact},
+    {"ReconnectionLengthHalfItsRange",
+     [] {
+         return DroppedThen(RangeFrom(
+             [](int64_t from) {
+                 return "206 Partial\r\nContent-Range: bytes " + Number(from) + "-" + Number(kSize - 1) +
+                        "/" + Number(kSize) + "\r\nContent-Length: " + Number((kSize - from) / 2) + "\r\n";
+             },
+             kSize));
+     },
+     "/file", kFailure, kFailure},
 };
 
 class MisbehavingServers : public testing::TestWithParam<ServerCase> {
