@@ -234,18 +234,29 @@ bool RemoteFile::OnBodyReceived(const void* data, unsigned size) {
     return true;
 }
 
+bool RemoteFile::EndedShortLocked() const {
+    const int64_t end = std::max(m_response.GetPromisedEnd(), m_response.GetContentSize());
+    if (end < 0 || m_buffer.WriteIndex() >= end) {
+        return false;
+    }
+    VLOG_ERR("Transfer ended at %lld, short of %lld: %s\n", static_cast<long long>(m_buffer.WriteIndex()),
+             static_cast<long long>(end), m_url.c_str());
+    return true;
+}
+
 void RemoteFile::OnHttpFinish(bool failed, int code) {
     VT_AutoLock lock(m_lock);
-    failed = failed || m_refused;
-    m_failed = failed;
     VLOG_DBG("RemoteFile::OnHttpFinish(%d, %d)\n", failed ? 1 : 0, code);
-    if (failed) {
+    if (failed || m_refused) {
         if (!m_response.IsHeadComplete() || !m_bodyStarted) {
             m_response.MarkFailed(code);
         }
+        m_failed = true;
         m_ended = false;
     } else {
-        m_ended = true;
+        // A body that stops before the end it promised is a failure to recover from, never the end.
+        m_failed = EndedShortLocked();
+        m_ended = !m_failed;
     }
     m_lock.Broadcast();
 }

@@ -87,6 +87,8 @@ private:
     bool ResumeWantedLocked() const;
     /// Where the body of the current response starts, −1 when a 206 doesn't say.
     int64_t BodyStartLocked() const;
+    /// The transfer completed before the end of the resource that its head gave.
+    bool EndedShortLocked() const;
     void ResumeTask();
     uint32_t ReadDataOnce(void* buffer, uint32_t length, CancelCallback& cancel, bool& recover);
     uint32_t ReadDataAndRecovery(void* buffer, uint32_t length, int timeoutMs, int tries,

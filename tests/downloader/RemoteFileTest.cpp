@@ -240,6 +240,20 @@ const ServerCase kServers[] = {
              kSize));
      },
      "/file", kFailure, kFailure},
+    {"ReconnectionsOfShortRanges",
+     [] {
+         return DroppedThen(RangeFrom(
+             [](int64_t from) {
+                 const int64_t last = std::min(from + 49999, kSize - 1);
+                 return "206 Partial\r\nContent-Range: bytes " + Number(from) + "-" + Number(last) + "/" +
+                        Number(kSize) + "\r\nContent-Length: " + Number(last - from + 1) + "\r\n";
+             },
+             50000));
+     },
+     "/file", kExact, kExact},
+    {"BodyOfHalfItsLength",
+     [] { return Answer("200 OK\r\nContent-Length: " + Number(kSize) + "\r\n", 0, kSize / 2); }, "/file",
+     kFailure, kFailure},
 };
 
 class MisbehavingServers : public testing::TestWithParam<ServerCase> {
