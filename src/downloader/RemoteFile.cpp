@@ -132,6 +132,10 @@ RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int w
         from = m_buffer.ReadIndex();
         generation = m_generation;
         ready = std::min(length, m_buffer.DataSize());
+        // Taken with the count: the last block and the end may land while the bytes are copied, and
+        // an end seen after the count would hide that block.
+        result.ended = m_ended;
+        result.failed = m_failed;
     }
     m_buffer.LoadAt(from, buffer, ready);
     bool resume = false;
@@ -141,8 +145,6 @@ RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int w
         if (generation == m_generation && m_buffer.ReadIndex() == from) {
             result.size = m_buffer.SkipData(ready);
         }
-        result.ended = m_ended;
-        result.failed = m_failed;
         m_last_offt = m_buffer.ReadIndex();
         resume = ResumeWantedLocked();
     }

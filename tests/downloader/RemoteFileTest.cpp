@@ -397,3 +397,71 @@ TEST_F(Cancelling, EndsAReadOfAStalledStream) {
 }
 
 }  // namespace
+
+// Like `test::WaitFor`, without sleeping: the two threads must meet within microseconds.
+bool Spin(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + test::kDeadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The transfer's callbacks are driven by the test, over an opened file whose real transfer says nothing
+// more. Each round begins a head, lets the reader read, and delivers the rest of the head, one block and
+// the end: the read that answers the end must have taken the block.
+TEST(RemoteFile, AnswersTheEndOnlyOnceEveryByteBeforeItIsRead) {
+    RemoteFileManager manager;
+    test::LoopbackServer server([](const HttpRequest&, int, HttpConnection& connection) {
+        connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        connection.Stall();
+    });
+    RemoteFile file(server.Url(), kRing);
+    const RecoveryPolicy policy{10, 0, 1, 5000, 0};
+    ASSERT_TRUE(file.OpenWithPolicy(nullptr, &policy));
+    constexpr int kRounds = 20000;
+    constexpr unsigned kBlock = 16;
+    const std::string block = test::VirtualFile::Bytes(0, kBlock);
+    std::atomic<int> begun{0};
+    std::atomic<int> reading{0};
+    std::atomic<int> answered{0};
+    std::atomic<int64_t> fed{0};
+    std::thread feeder([&] {
+        constexpr char kStatus[] = "HTTP/1.1 200 OK\r\n";
+        constexpr char kEnd[] = "\r\n";
+        for (int round = 0; round < kRounds; ++round) {
+            file.OnHeadReceived(kStatus, sizeof(kStatus) - 1);  // no end of the last round stands now
+            ++begun;
+            if (!Spin([&] { return reading.load() > round; })) {
+                return;
+            }
+            file.OnHeadReceived(kEnd, sizeof(kEnd) - 1);
+            file.OnBodyReceived(block.data(), kBlock);
+            fed += kBlock;
+            file.OnHttpFinish(false, 0);
+            if (!Spin([&] { return answered.load() > round; })) {
+                return;
+            }
+        }
+    });
+    int early = 0;
+    int64_t read = 0;
+    char buffer[kBlock];
+    for (int round = 0; round < kRounds; ++round) {
+        if (!Spin([&] { return begun.load() > round; })) {
+            break;
+        }
+        ++reading;
+        while (const uint32_t n = file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy)) {
+            read += n;
+        }
+        early += read != fed.load() ? 1 : 0;
+        ++answered;
+    }
+    feeder.join();
+    EXPECT_EQ(early, 0);
+    EXPECT_EQ(read, int64_t{kRounds} * kBlock);
+}
