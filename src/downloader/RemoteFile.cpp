@@ -33,6 +33,8 @@ RemoteFile::~RemoteFile() {
 void RemoteFile::Close() {
     m_task.reset();
     m_scheduler.reset();
+    VT_AutoLock lock(m_lock);
+    m_atEnd = false;
 }
 
 bool RemoteFile::IsSeekable() {
@@ -57,7 +59,7 @@ int RemoteFile::GetHttpCode() {
 
 bool RemoteFile::IsEndOfStream() {
     VT_AutoLock lock(m_lock);
-    return m_task && m_ended && m_buffer.DataSize() == 0;
+    return (m_task || m_atEnd) && m_ended && m_buffer.DataSize() == 0;
 }
 
 bool RemoteFile::CreateTask(const char* name, int64_t offset) {
@@ -91,6 +93,7 @@ bool RemoteFile::CreateTask(const char* name, int64_t offset) {
     m_ended = false;
     m_failed = false;
     m_bodyStarted = false;
+    m_atEnd = false;
     m_refused = false;
     m_autoPaused = false;
     m_refusedSize = 0;

@@ -57,7 +57,8 @@ public:
     uint32_t ReadWithPolicy(void* buffer, uint32_t length, CancelCallback* cancel,
                             const RecoveryPolicy* policy);
     /// Moves inside the ring when it can, waits for a target a short way ahead when `allowWait`, and
-    /// otherwise reopens there. Answers the position afterwards; the caller compares it with its target.
+    /// otherwise reopens there. Answers the position afterwards, the target itself at or past the end of
+    /// the stream, and −1 when the reopen failed.
     int64_t SeekOptimize(int whence, int64_t offset, bool allowWait, CancelCallback* cancel,
                          const RecoveryPolicy* policy);
     /// Moves only inside the ring; answers the position afterwards.
@@ -99,6 +100,10 @@ private:
     bool RecoveryTo(int64_t offset, CancelCallback* cancel, const RecoveryPolicy* policy);
     int64_t SeekTarget(int whence, int64_t offset);
     int64_t WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy);
+    /// Ends the transfer and leaves the reader at `target`, at or past the end of the stream `response`
+    /// describes; answers the target.
+    int64_t PlaceAtEnd(int64_t target, const DLDHttpResponse& response);
+    bool AtEnd();
     /// Sleeps `seconds` in 100 ms steps; false when cancelled.
     static bool SleepUnlessCanceled(int seconds, CancelCallback* cancel);
     static bool IsCanceled(CancelCallback* cancel) { return cancel != nullptr && cancel->IsCanceled(); }
@@ -112,6 +117,7 @@ private:
     bool m_ended = false;        // the current transfer completed: all of the body has arrived
     bool m_failed = false;       // the current transfer ended with a failure
     bool m_bodyStarted = false;  // the first body block of the current task has arrived
+    bool m_atEnd = false;        // placed at the end by a seek: no transfer, and none is needed
     bool m_refused = false;      // the body can't be placed: no block of this transfer is taken
     bool m_autoPaused = false;   // the last block was refused and the transfer holds it
     uint32_t m_refusedSize = 0;

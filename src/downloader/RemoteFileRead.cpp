@@ -15,6 +15,7 @@ namespace {
 constexpr int kDefaultPollMs = 10;
 constexpr int64_t kSimpleStallMs = 30000;
 constexpr int64_t kWaitAheadLimit = 0xFFFFF;
+constexpr int kRangeNotSatisfiable = 416;
 
 int64_t NowMs() {
     timespec now{};
@@ -141,7 +142,12 @@ bool RemoteFile::Seek(int whence, int64_t offset, CancelCallback& cancel, int re
 }
 
 int64_t RemoteFile::SeekTarget(int whence, int64_t offset) {
-    if (!m_task) {
+    // Offsets come from the stream's own contents: one that no stream reaches is no target.
+    if (offset > FileBuffer::kMaxOffset || offset < -FileBuffer::kMaxOffset) {
+        VLOG_ERR("No seek target at %lld from %d\n", static_cast<long long>(offset), whence);
+        return -1;
+    }
+    if (!m_task && !AtEnd()) {
         return whence == SEEK_SET ? offset : -1;
     }
     if (!IsSeekable()) {
@@ -158,25 +164,62 @@ int64_t RemoteFile::SeekOptimize(int whence, int64_t offset, bool allowWait, Can
                                  const RecoveryPolicy* policy) {
     const int64_t target = SeekTarget(whence, offset);
     VLOG_DBG("SeekOptimize(%lld)\n", static_cast<long long>(target));
-    if (target < 0) {
-        return GetPosition();
+    if (target < 0 || target > FileBuffer::kMaxOffset) {
+        return target < 0 ? GetPosition() : -1;
     }
     bool before = false;
     int64_t beyond = 0;
-    if (m_task) {
+    DLDHttpResponse response;
+    {
         VT_AutoLock lock(m_lock);
-        before = target < m_buffer.BuffIndex();
-        beyond = target - m_buffer.WriteIndex();
-        if (m_buffer.SeekBuffer(target)) {
-            m_last_offt = target;
-            return target;
+        if (m_task) {
+            before = target < m_buffer.BuffIndex();
+            beyond = target - m_buffer.WriteIndex();
+            if (m_buffer.SeekBuffer(target)) {
+                m_last_offt = target;
+                return target;
+            }
         }
+        response = m_response;  // a reopen replaces it
+    }
+    // At or past the end there is nothing to fetch: the stream ends there.
+    const int64_t size = response.IsHeadComplete() ? response.GetContentSize() : -1;
+    if (size >= 0 && target >= size) {
+        return PlaceAtEnd(target, response);
     }
     if (m_task && !before && allowWait && beyond <= kWaitAheadLimit) {
         return WaitForData(target, cancel, policy);
     }
-    OpenURL(target, cancel, policy);
-    return GetPosition();
+    if (OpenURL(target, cancel, policy)) {
+        return GetPosition();
+    }
+    // A server that knows no size says where the end is by refusing the range.
+    if (GetHttpCode() == kRangeNotSatisfiable && size < 0) {
+        return PlaceAtEnd(target, response);
+    }
+    VLOG_ERR("Seek to %lld failed: %s\n", static_cast<long long>(target), m_url.c_str());
+    return -1;
+}
+
+int64_t RemoteFile::PlaceAtEnd(int64_t target, const DLDHttpResponse& response) {
+    m_task.reset();
+    VT_AutoLock lock(m_lock);
+    const bool placed = m_buffer.Reset(target);  // SeekOptimize checked the target
+    VT_ASSERT(placed);
+    ++m_generation;
+    // The head of the stream still holds: its size and whether it is seekable.
+    m_response = response;
+    m_atEnd = true;
+    m_ended = true;
+    m_failed = false;
+    m_last_offt = target;
+    VLOG_DBG("At the end: %lld\n", static_cast<long long>(target));
+    return target;
+}
+
+bool RemoteFile::AtEnd() {
+    VT_AutoLock lock(m_lock);
+    return m_atEnd;
 }
 
 int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy) {
@@ -218,7 +261,9 @@ int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const Re
 int64_t RemoteFile::SeekInBuffer(int whence, int64_t offset) {
     VT_AutoLock lock(m_lock);
     int64_t target = -1;
-    if (whence == SEEK_SET && offset >= 0) {
+    if (offset > FileBuffer::kMaxOffset || offset < -FileBuffer::kMaxOffset) {
+        target = -1;
+    } else if (whence == SEEK_SET && offset >= 0) {
         target = offset;
     } else if (whence == SEEK_CUR) {
         target = m_buffer.ReadIndex() + offset;
