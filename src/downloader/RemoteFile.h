@@ -98,6 +98,8 @@ private:
     uint32_t ReadDataOnce(void* buffer, uint32_t length, CancelCallback* cancel,
                           const RecoveryPolicy& policy);
     bool RecoveryTo(int64_t offset, CancelCallback* cancel, const RecoveryPolicy* policy);
+    /// Replaces a failed or silent transfer at the read position, later the more often it has been in vain.
+    bool Reconnect(CancelCallback* cancel, const RecoveryPolicy& policy);
     int64_t SeekTarget(int whence, int64_t offset);
     int64_t WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy);
     /// Ends the transfer and leaves the reader at `target`, at or past the end of the stream `response`
@@ -106,12 +108,14 @@ private:
     bool AtEnd();
     /// Sleeps `seconds` in 100 ms steps; false when cancelled.
     static bool SleepUnlessCanceled(int seconds, CancelCallback* cancel);
+    static bool SleepMsUnlessCanceled(int ms, CancelCallback* cancel);
     static bool IsCanceled(CancelCallback* cancel) { return cancel != nullptr && cancel->IsCanceled(); }
 
     const std::string m_url;
     // Reader's thread only, never under the lock. The share keeps the scheduler alive as long as a task.
     std::shared_ptr<DLDMultiSchedulerThread> m_scheduler;
     std::unique_ptr<DLDTaskBase> m_task;
+    uint32_t m_fruitless = 0;  // reconnections in a row that brought no byte
 
     VT_MutexCond m_lock;         // guards the fields below; signalled by every delivery
     bool m_ended = false;        // the current transfer completed: all of the body has arrived

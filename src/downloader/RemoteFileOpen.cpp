@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "downloader/DLDTaskBase.h"
 #include "downloader/RemoteFile.h"
@@ -23,6 +25,14 @@ int RetryWait(const RecoveryPolicy* policy) {
     return policy != nullptr && policy->retryWait > 0 ? policy->retryWait : kDefaultRetryWaitS;
 }
 
+constexpr int kOpenPatience = 2;  // the most open time-outs that all attempts of an open take
+
+int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool Passed(const timespec& deadline) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -32,13 +42,17 @@ bool Passed(const timespec& deadline) {
 }  // namespace
 
 bool RemoteFile::SleepUnlessCanceled(int seconds, CancelCallback* cancel) {
+    return SleepMsUnlessCanceled(seconds * 1000, cancel);
+}
+
+bool RemoteFile::SleepMsUnlessCanceled(int ms, CancelCallback* cancel) {
     VT_Mutex mutex;
     VT_Condition never(mutex);
-    for (int waited = 0; waited < seconds * 1000; waited += kRetryStepMs) {
+    for (int waited = 0; waited < ms; waited += kRetryStepMs) {
         if (IsCanceled(cancel)) {
             return false;
         }
-        const timespec deadline = MakeDeadline(kRetryStepMs);
+        const timespec deadline = MakeDeadline(std::min(kRetryStepMs, ms - waited));
         VT_AutoLock lock(mutex);
         never.Wait(&deadline);
     }
@@ -123,9 +137,19 @@ bool RemoteFile::OpenURL(int64_t offset, int timeoutMs, int retries, CancelCallb
     return false;
 }
 
-bool RemoteFile::OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryPolicy* policy) {
+bool RemoteFile::OpenURL(int64_t offset, CancelCallback* outer, const RecoveryPolicy* policy) {
     const int retries = policy != nullptr ? static_cast<int>(policy->retries) : 0;
     const int timeoutMs = policy != nullptr ? policy->openTimeout : 0;
+    // Every attempt together gets the open time-out twice: a server that accepts and never answers, or
+    // answers nothing useful, must not hold the reader for all of its attempts and waits.
+    const int64_t giveUp = NowMs() + kOpenPatience * timeoutMs;
+    bool expired = false;
+    CancelCallback bounded;
+    bounded.callback = [&] {
+        expired = expired || (timeoutMs != 0 && NowMs() > giveUp);
+        return IsCanceled(outer) || expired;
+    };
+    CancelCallback* cancel = &bounded;
     const auto at = static_cast<long long>(offset);
     VLOG_DBG("OpenURL[%lld]: %s\n", at, m_url.c_str());
     int attempt = 0;
@@ -162,7 +186,10 @@ bool RemoteFile::OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryP
             break;
         }
     }
-    if (IsCanceled(cancel)) {
+    if (expired) {
+        VLOG_ERR("Gave up opening after %d ms [%d/%d] URL:%s\n", kOpenPatience * timeoutMs, attempt, retries,
+                 m_url.c_str());
+    } else if (IsCanceled(outer)) {
         VLOG_ERR("Cancel opening [%d/%d] URL:%s\n", attempt, retries, m_url.c_str());
     }
     return false;
@@ -173,6 +200,7 @@ bool RemoteFile::Open(CancelCallback& cancel, int retries, int timeoutMs) {
 }
 
 bool RemoteFile::OpenWithPolicy(CancelCallback* cancel, const RecoveryPolicy* policy) {
+    m_fruitless = 0;
     return OpenURL(0, cancel, policy);
 }
 

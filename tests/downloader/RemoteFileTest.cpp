@@ -396,8 +396,6 @@ TEST_F(Cancelling, EndsAReadOfAStalledStream) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
-}  // namespace
-
 // Like `test::WaitFor`, without sleeping: the two threads must meet within microseconds.
 bool Spin(const std::function<bool()>& condition) {
     const auto until = std::chrono::steady_clock::now() + test::kDeadline;
@@ -465,3 +463,59 @@ TEST(RemoteFile, AnswersTheEndOnlyOnceEveryByteBeforeItIsRead) {
     EXPECT_EQ(early, 0);
     EXPECT_EQ(read, int64_t{kRounds} * kBlock);
 }
+
+// Servers that never give up a byte, each with a policy of short times: the reader gives up within its
+// patience, with few requests, however often it is asked to read.
+struct HoldingCase {
+    const char* name;
+    std::function<void(HttpConnection&)> answer;
+    bool opens;
+    int mostConnections;
+};
+
+void PrintTo(const HoldingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HoldingServers : public testing::TestWithParam<HoldingCase> {};
+
+TEST_P(HoldingServers, GetAFailureWithinTheReadersPatienceAndFewRequests) {
+    const HoldingCase& c = GetParam();
+    RemoteFileManager manager;
+    test::LoopbackServer server(
+        [&c](const HttpRequest&, int, HttpConnection& connection) { c.answer(connection); });
+    RemoteFile file(server.Url(), kRing);
+    const RecoveryPolicy policy{10, 2, 1, 300, 300};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(file.OpenWithPolicy(nullptr, &policy), c.opens);
+    char buffer[100];
+    for (int read = 0; c.opens && read < 4; ++read) {
+        ASSERT_EQ(file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), 0u);
+        EXPECT_FALSE(file.IsEndOfStream());
+    }
+    EXPECT_LE(server.Connections(), c.mostConnections);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+}
+
+const HoldingCase kHolding[] = {
+    // Each open attempt and its wait would take 300 ms and 1 s: the open ends after twice its time-out.
+    {"SilentAfterAccepting", [](HttpConnection& connection) { connection.Stall(); }, false, 2},
+    // One reconnection for a stall, and the read fails; later reads wait their stall time once more.
+    {"SilentAfterItsHead",
+     [](HttpConnection& connection) {
+         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+         connection.Stall();
+     },
+     true, 3},
+    // Every connection fails at once: the policy's two reconnections, later each time, and then none.
+    {"FailingAfterItsHead",
+     [](HttpConnection& connection) {
+         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+     },
+     true, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HoldingServers, testing::ValuesIn(kHolding),
+                         [](const testing::TestParamInfo<HoldingCase>& param) { return param.param.name; });
+
+}  // namespace
