@@ -14,6 +14,7 @@
 #include "../platform/board/BoardHarness.h"
 #include "PlayerFixture.h"
 #include "media/DemuxerRegistry.h"
+#include "media/FFCURLDemuxer.h"
 #include "media/FFDemuxer.h"
 #include "media/MMPlayer.h"
 #include "media/VeltoPlayerFactoryImpl.h"
@@ -327,11 +328,14 @@ TEST_F(PlayerControlTest, ReportsALostServer) {
             (void)request;
             player_test::ServeClipPart(request, connection, file.size / 2);
         });
+    // The reader retries for its policy's while (five tries, here a second apart) before it gives up.
+    FFCURLDemuxer::SetRecoveryPolicy({10, 5, 1, 5000, 5000});
     m_player = std::make_unique<MMPlayer>(&m_client);
     m_player->load(server.Url("/clip.ts"));
     m_player->play();
-    // The reader retries for its policy's while (five tries, ten seconds apart) before it gives up.
-    ASSERT_TRUE(m_client.WaitFor(Ended(), std::chrono::seconds(80)));
+    const bool ended = m_client.WaitFor(Ended(), std::chrono::seconds(30));
+    FFCURLDemuxer::SetRecoveryPolicy({10, 5, 10, 60000, 60000});
+    ASSERT_TRUE(ended);
     EXPECT_GT(m_client.Events().networkErrors, 0);  // a failed transfer is no end of the clip
     EXPECT_EQ(m_client.Events().eos, 0);
 }
