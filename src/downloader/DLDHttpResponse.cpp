@@ -98,7 +98,13 @@ void DLDHttpResponse::Reset() {
 }
 
 void DLDHttpResponse::OnHeadReceived(const char* line, int length) {
-    if (length <= 0 || line == nullptr || *line == '\0' || strcmp(line, "\r\n") == 0) {
+    // Only `length` bytes are read: a transfer's head lines need not end in a NUL.
+    if (line == nullptr || length <= 0) {
+        length = 0;
+    } else {
+        length = static_cast<int>(strnlen(line, static_cast<size_t>(length)));
+    }
+    if (length == 0 || std::string_view(line, static_cast<size_t>(length)) == "\r\n") {
         m_headComplete = true;
         if (IsSuccess(m_httpcode)) {
             CheckHead();

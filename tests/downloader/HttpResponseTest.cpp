@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -233,6 +235,23 @@ TEST(DLDHttpResponse, IsIncompleteUntilTheBlankLineAndResetsWhole) {
     EXPECT_EQ(response.GetContentSize(), -1);
     EXPECT_TRUE(response.IsNotSeekable());
     EXPECT_TRUE(response.GetHeaders().empty());
+}
+
+// Lines come as the transfer hands them over, without a NUL after them.
+TEST(DLDHttpResponse, ReadsNoByteBeyondTheLengthOfALine) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nbody";
+    std::vector<std::unique_ptr<char[]>> lines;
+    DLDHttpResponse response;
+    size_t begin = 0;
+    for (size_t end = 0; (end = head.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+        const size_t size = end + 2 - begin;
+        lines.push_back(std::make_unique<char[]>(size));  // exactly the line: asan sees a byte more
+        memcpy(lines.back().get(), head.data() + begin, size);
+        response.OnHeadReceived(lines.back().get(), static_cast<int>(size));
+    }
+    EXPECT_TRUE(response.IsHeadComplete());
+    EXPECT_EQ(response.GetHttpCode(), 200);
+    EXPECT_EQ(response.GetContentSize(), 12);
 }
 
 }  // namespace
