@@ -22,7 +22,6 @@ bool IsSuccess(int32_t code) {
 constexpr int32_t kLowestStatus = 100;
 constexpr int32_t kHighestStatus = 999;
 
-// Header names are case-insensitive, and HTTP/2 sends them in lower case.
 std::string_view WithoutTrailingSpace(std::string_view text) {
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
         text.remove_suffix(1);
@@ -30,6 +29,7 @@ std::string_view WithoutTrailingSpace(std::string_view text) {
     return text;
 }
 
+// Header names are case-insensitive, and HTTP/2 sends them in lower case.
 bool SameKey(const std::string& key, const char* name) {
     return strcasecmp(key.c_str(), name) == 0;
 }

@@ -25,7 +25,7 @@ int RetryWait(const RecoveryPolicy* policy) {
     return policy != nullptr && policy->retryWait > 0 ? policy->retryWait : kDefaultRetryWaitS;
 }
 
-constexpr int kOpenPatience = 2;  // the most open time-outs that all attempts of an open take
+constexpr int64_t kOpenPatience = 2;  // the most open time-outs that all attempts of an open take
 
 int64_t NowMs() {
     timespec now{};
@@ -142,11 +142,12 @@ bool RemoteFile::OpenURL(int64_t offset, CancelCallback* outer, const RecoveryPo
     const int timeoutMs = policy != nullptr ? policy->openTimeout : 0;
     // Every attempt together gets the open time-out twice: a server that accepts and never answers, or
     // answers nothing useful, must not hold the reader for all of its attempts and waits.
-    const int64_t giveUp = NowMs() + kOpenPatience * timeoutMs;
+    const int64_t patienceMs = kOpenPatience * timeoutMs;
+    const int64_t giveUp = NowMs() + patienceMs;
     bool expired = false;
     CancelCallback bounded;
     bounded.callback = [&] {
-        expired = expired || (timeoutMs != 0 && NowMs() > giveUp);
+        expired = expired || (timeoutMs > 0 && NowMs() > giveUp);
         return IsCanceled(outer) || expired;
     };
     CancelCallback* cancel = &bounded;
@@ -187,8 +188,8 @@ bool RemoteFile::OpenURL(int64_t offset, CancelCallback* outer, const RecoveryPo
         }
     }
     if (expired) {
-        VLOG_ERR("Gave up opening after %d ms [%d/%d] URL:%s\n", kOpenPatience * timeoutMs, attempt, retries,
-                 m_url.c_str());
+        VLOG_ERR("Gave up opening after %lld ms [%d/%d] URL:%s\n", static_cast<long long>(patienceMs),
+                 attempt, retries, m_url.c_str());
     } else if (IsCanceled(outer)) {
         VLOG_ERR("Cancel opening [%d/%d] URL:%s\n", attempt, retries, m_url.c_str());
     }

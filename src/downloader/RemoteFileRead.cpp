@@ -20,6 +20,10 @@ constexpr int64_t kPatience = 2;          // the most stall times a read waits f
 constexpr int64_t kFirstBackoffMs = 250;  // before the second reconnection in a row; doubled after
 constexpr uint32_t kMostDoublings = 8;
 
+bool IsStreamOffset(int64_t offset) {
+    return offset < FileBuffer::kMaxOffset && offset > -FileBuffer::kMaxOffset;
+}
+
 int RetryWaitS(const RecoveryPolicy* policy) {
     constexpr int kDefaultRetryWaitS = 1;
     return policy != nullptr && policy->retryWait > 0 ? policy->retryWait : kDefaultRetryWaitS;
@@ -187,11 +191,6 @@ bool RemoteFile::Seek(int whence, int64_t offset, CancelCallback& cancel, int re
 }
 
 int64_t RemoteFile::SeekTarget(int whence, int64_t offset) {
-    // Offsets come from the stream's own contents: one that no stream reaches is no target.
-    if (offset > FileBuffer::kMaxOffset || offset < -FileBuffer::kMaxOffset) {
-        VLOG_ERR("No seek target at %lld from %d\n", static_cast<long long>(offset), whence);
-        return -1;
-    }
     if (!m_task && !AtEnd()) {
         return whence == SEEK_SET ? offset : -1;
     }
@@ -207,10 +206,19 @@ int64_t RemoteFile::SeekTarget(int whence, int64_t offset) {
 
 int64_t RemoteFile::SeekOptimize(int whence, int64_t offset, bool allowWait, CancelCallback* cancel,
                                  const RecoveryPolicy* policy) {
+    // Offsets come from the stream's own contents: one that no stream reaches is no target, and a
+    // position plus one that is still fits in 64 bits.
+    if (!IsStreamOffset(offset)) {
+        VLOG_ERR("No seek target at %lld from %d\n", static_cast<long long>(offset), whence);
+        return -1;
+    }
     const int64_t target = SeekTarget(whence, offset);
     VLOG_DBG("SeekOptimize(%lld)\n", static_cast<long long>(target));
-    if (target < 0 || target > FileBuffer::kMaxOffset) {
-        return target < 0 ? GetPosition() : -1;
+    if (target < 0) {
+        return GetPosition();
+    }
+    if (target >= FileBuffer::kMaxOffset) {
+        return -1;
     }
     bool before = false;
     int64_t beyond = 0;
@@ -307,7 +315,7 @@ int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const Re
 int64_t RemoteFile::SeekInBuffer(int whence, int64_t offset) {
     VT_AutoLock lock(m_lock);
     int64_t target = -1;
-    if (offset > FileBuffer::kMaxOffset || offset < -FileBuffer::kMaxOffset) {
+    if (!IsStreamOffset(offset)) {
         target = -1;
     } else if (whence == SEEK_SET && offset >= 0) {
         target = offset;
