@@ -75,6 +75,9 @@ bool DLDHttpResponse::ParseContentRange(std::string_view value, ContentRange& ra
 }
 
 int64_t DLDHttpResponse::GetPromisedEnd() const {
+    if (m_encoded) {
+        return -1;
+    }
     if (m_httpcode == kPartialContent) {
         return m_hasRange ? m_rangeEnd + 1 : -1;
     }
@@ -87,6 +90,7 @@ void DLDHttpResponse::Reset() {
     m_notSeekable = true;
     m_hasRange = false;
     m_hasLength = false;
+    m_encoded = false;
     m_fault = nullptr;
     m_length = -1;
     m_httpcode = 0;
@@ -220,6 +224,8 @@ void DLDHttpResponse::CheckHead() {
 void DLDHttpResponse::ParseKeyAndValue(const std::string& key, const std::string& value) {
     if (SameKey(key, "Accept-Ranges")) {
         m_notSeekable = value != "bytes";
+    } else if (SameKey(key, "Content-Encoding")) {
+        m_encoded = strcasecmp(value.c_str(), "identity") != 0;
     } else if (SameKey(key, "Content-Length")) {
         TakeLength(value);
     } else if (SameKey(key, "Content-Range") && m_httpcode == kPartialContent) {

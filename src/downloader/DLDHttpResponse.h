@@ -52,7 +52,8 @@ public:
     /// Why the head of a successful response can't be trusted (a length that is no number, two lengths,
     /// a 206 without a usable range or whose length isn't its range's); null when it can.
     const char* GetFault() const { return m_fault; }
-    /// One past the last body byte the response promises, −1 when it promises no end.
+    /// One past the last body byte the response promises, −1 when it promises no end. The lengths of an
+    /// encoded body are those of its encoding, not of the bytes the transfer hands over: no end then.
     int64_t GetPromisedEnd() const;
 
 protected:
@@ -70,6 +71,7 @@ private:
     bool m_notSeekable = true;
     bool m_hasRange = false;
     bool m_hasLength = false;
+    bool m_encoded = false;         // a Content-Encoding other than identity
     const char* m_fault = nullptr;  // a static text
     int32_t m_httpcode = 0;
     int64_t m_rangeStart = 0;

@@ -254,4 +254,22 @@ TEST(DLDHttpResponse, ReadsNoByteBeyondTheLengthOfALine) {
     EXPECT_EQ(response.GetContentSize(), 12);
 }
 
+TEST(DLDHttpResponse, PromisesTheEndOfItsRangeOrLengthButNotOfAnEncodedBody) {
+    struct Case {
+        std::vector<std::string> lines;
+        int64_t end;
+    } const kCases[] = {
+        {{"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 100-199/1000\r\n", "\r\n"}, 200},
+        {{"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "\r\n"}, 1000},
+        {{"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "Content-Encoding: identity\r\n", "\r\n"}, 1000},
+        {{"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "Content-Encoding: gzip\r\n", "\r\n"}, -1},
+        {{"HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n", "\r\n"}, -1},
+    };
+    for (const Case& c : kCases) {
+        DLDHttpResponse response;
+        Feed(response, c.lines);
+        EXPECT_EQ(response.GetPromisedEnd(), c.end) << c.lines[1];
+    }
+}
+
 }  // namespace
