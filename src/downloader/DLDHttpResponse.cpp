@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,16 @@ bool IsSuccess(int32_t code) {
     return code >= 200 && code <= 299;
 }
 
+constexpr int32_t kLowestStatus = 100;
+constexpr int32_t kHighestStatus = 999;
+
+std::string_view WithoutTrailingSpace(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 // Header names are case-insensitive, and HTTP/2 sends them in lower case.
 bool SameKey(const std::string& key, const char* name) {
     return strcasecmp(key.c_str(), name) == 0;
@@ -25,10 +36,63 @@ bool SameKey(const std::string& key, const char* name) {
 
 }  // namespace
 
+bool DLDHttpResponse::ParseLength(std::string_view text, int64_t& length) {
+    // from_chars would take a sign, and strtoll white space, a sign and trailing junk.
+    if (text.empty() || !isdigit(static_cast<unsigned char>(text.front()))) {
+        return false;
+    }
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value > kMaxLength) {
+        return false;
+    }
+    length = value;
+    return true;
+}
+
+bool DLDHttpResponse::ParseContentRange(std::string_view value, ContentRange& range) {
+    constexpr std::string_view kUnit = "bytes ";
+    if (value.substr(0, kUnit.size()) != kUnit) {
+        return false;
+    }
+    value.remove_prefix(kUnit.size());
+    const size_t dash = value.find('-');
+    const size_t slash = value.find('/');
+    if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) {
+        return false;
+    }
+    ContentRange parsed;
+    const std::string_view total = value.substr(slash + 1);
+    if (!ParseLength(value.substr(0, dash), parsed.first) ||
+        !ParseLength(value.substr(dash + 1, slash - dash - 1), parsed.last) || parsed.last < parsed.first) {
+        return false;
+    }
+    if (total != "*" && (!ParseLength(total, parsed.total) || parsed.last >= parsed.total)) {
+        return false;
+    }
+    range = parsed;
+    return true;
+}
+
+int64_t DLDHttpResponse::GetPromisedEnd() const {
+    if (m_encoded) {
+        return -1;
+    }
+    if (m_httpcode == kPartialContent) {
+        return m_hasRange ? m_rangeEnd + 1 : -1;
+    }
+    return m_hasLength ? m_length : -1;
+}
+
 void DLDHttpResponse::Reset() {
     m_headComplete = false;
     m_expectStatus = true;
     m_notSeekable = true;
+    m_hasRange = false;
+    m_hasLength = false;
+    m_encoded = false;
+    m_fault = nullptr;
+    m_length = -1;
     m_httpcode = 0;
     m_rangeStart = 0;
     m_rangeEnd = 0;
@@ -38,9 +102,16 @@ void DLDHttpResponse::Reset() {
 }
 
 void DLDHttpResponse::OnHeadReceived(const char* line, int length) {
-    if (length <= 0 || line == nullptr || *line == '\0' || strcmp(line, "\r\n") == 0) {
+    // Only `length` bytes are read: a transfer's head lines need not end in a NUL.
+    if (line == nullptr || length <= 0) {
+        length = 0;
+    } else {
+        length = static_cast<int>(strnlen(line, static_cast<size_t>(length)));
+    }
+    if (length == 0 || std::string_view(line, static_cast<size_t>(length)) == "\r\n") {
         m_headComplete = true;
         if (IsSuccess(m_httpcode)) {
+            CheckHead();
             VLOG_OUT("Seekable(%d), Range(%lld-%lld), DownloadLength(%lld), ContentSize(%lld)\n",
                      m_notSeekable ? 0 : 1, static_cast<long long>(m_rangeStart),
                      static_cast<long long>(m_rangeEnd), static_cast<long long>(m_downloadLength),
@@ -93,43 +164,72 @@ bool DLDHttpResponse::ParseStatusLine(const char* line) {
     while (*p != '\0' && isspace(static_cast<unsigned char>(*p))) {
         ++p;
     }
-    m_httpcode = static_cast<int32_t>(strtol(p, nullptr, 10));
+    const long code = strtol(p, nullptr, 10);
+    m_httpcode = code >= kLowestStatus && code <= kHighestStatus ? static_cast<int32_t>(code) : 0;
     return m_httpcode > 0;
 }
 
-void DLDHttpResponse::ParseContentRange(const std::string& value) {
-    static constexpr char kUnit[] = "bytes ";
-    constexpr size_t kUnitLength = sizeof(kUnit) - 1;
-    if (value.compare(0, kUnitLength, kUnit) != 0) {
+void DLDHttpResponse::TakeLength(const std::string& value) {
+    int64_t length = 0;
+    if (!ParseLength(WithoutTrailingSpace(value), length)) {
+        VLOG_ERR("Content-Length is no length: %s\n", value.c_str());
+        m_fault = "a Content-Length that is no length";
         return;
     }
-    const char* text = value.c_str() + kUnitLength;
-    m_rangeStart = strtoll(text, nullptr, 10);
-    const char* dash = strchr(text, '-');
-    if (dash != nullptr && dash[1] != '\0') {
-        m_rangeEnd = strtoll(dash + 1, nullptr, 10);
+    if (m_hasLength && length != m_length) {
+        VLOG_ERR("Content-Length %lld after %lld\n", static_cast<long long>(length),
+                 static_cast<long long>(m_length));
+        m_fault = "two different Content-Lengths";
     }
-    const char* slash = strchr(text, '/');
-    if (slash != nullptr) {
-        // "*" is a total the server doesn't know.
-        m_contentSize = isdigit(static_cast<unsigned char>(slash[1])) ? strtoll(slash + 1, nullptr, 10) : -1;
+    m_hasLength = true;
+    m_length = length;
+    if (m_httpcode == kPartialContent) {
+        m_downloadLength = length;
+        m_notSeekable = false;
+    } else {
+        m_contentSize = length;
     }
+}
+
+void DLDHttpResponse::TakeContentRange(const std::string& value) {
+    ContentRange range;
+    if (!ParseContentRange(WithoutTrailingSpace(value), range)) {
+        VLOG_ERR("Content-Range is no range: %s\n", value.c_str());
+        m_fault = "a Content-Range that is no range";
+        m_hasRange = false;
+        return;
+    }
+    m_hasRange = true;
+    m_rangeStart = range.first;
+    m_rangeEnd = range.last;
+    m_contentSize = range.total;
     m_notSeekable = false;
+}
+
+// Once the head of a successful response is complete: what its body will be must add up.
+void DLDHttpResponse::CheckHead() {
+    if (m_fault != nullptr || m_httpcode != kPartialContent) {
+        return;
+    }
+    if (!m_hasRange) {
+        m_fault = "a 206 without a Content-Range";
+    } else if (m_hasLength && m_length != m_rangeEnd - m_rangeStart + 1) {
+        m_fault = "a Content-Length that isn't its Content-Range's";
+    }
+    if (m_fault != nullptr) {
+        VLOG_ERR("Malformed head: %s\n", m_fault);
+    }
 }
 
 void DLDHttpResponse::ParseKeyAndValue(const std::string& key, const std::string& value) {
     if (SameKey(key, "Accept-Ranges")) {
         m_notSeekable = value != "bytes";
+    } else if (SameKey(key, "Content-Encoding")) {
+        m_encoded = strcasecmp(value.c_str(), "identity") != 0;
     } else if (SameKey(key, "Content-Length")) {
-        const int64_t length = strtoll(value.c_str(), nullptr, 10);
-        if (m_httpcode == kPartialContent) {
-            m_downloadLength = length;
-            m_notSeekable = false;
-        } else {
-            m_contentSize = length;
-        }
+        TakeLength(value);
     } else if (SameKey(key, "Content-Range") && m_httpcode == kPartialContent) {
-        ParseContentRange(value);
+        TakeContentRange(value);
     }
     VLOG_DBG("DLDHttpResponse::Append(%s:%s)\n", key.c_str(), value.c_str());
     m_headers[key] = value;

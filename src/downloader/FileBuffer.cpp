@@ -51,10 +51,15 @@ FileBuffer::~FileBuffer() {
     VLOG_OUT("%s(%p)\n", "~FileBuffer", static_cast<void*>(this));
 }
 
-void FileBuffer::Reset(int64_t offset) {
+bool FileBuffer::Reset(int64_t offset) {
+    if (offset < 0 || offset > kMaxOffset) {
+        VLOG_ERR("No stream offset: %lld\n", static_cast<long long>(offset));
+        return false;
+    }
     m_readIndex = offset;
     m_writeIndex = offset;
     m_buffIndex = offset;
+    return true;
 }
 
 bool FileBuffer::Validate() const {

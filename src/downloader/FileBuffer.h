@@ -15,8 +15,12 @@ public:
     FileBuffer(const FileBuffer&) = delete;
     FileBuffer& operator=(const FileBuffer&) = delete;
 
-    /// An empty window that starts at `offset`.
-    void Reset(int64_t offset);
+    /// Offsets stay below this, so that an index plus a length never overflows.
+    static constexpr int64_t kMaxOffset = int64_t{1} << 62;
+
+    /// An empty window that starts at `offset`; false, with nothing changed, for an offset outside
+    /// [0, `kMaxOffset`].
+    [[nodiscard]] bool Reset(int64_t offset);
 
     int64_t BuffIndex() const { return m_buffIndex; }
     int64_t ReadIndex() const { return m_readIndex; }

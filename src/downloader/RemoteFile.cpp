@@ -33,6 +33,8 @@ RemoteFile::~RemoteFile() {
 void RemoteFile::Close() {
     m_task.reset();
     m_scheduler.reset();
+    VT_AutoLock lock(m_lock);
+    m_atEnd = false;
 }
 
 bool RemoteFile::IsSeekable() {
@@ -57,12 +59,15 @@ int RemoteFile::GetHttpCode() {
 
 bool RemoteFile::IsEndOfStream() {
     VT_AutoLock lock(m_lock);
-    return m_task && m_ended && m_buffer.DataSize() == 0;
+    return (m_task || m_atEnd) && m_ended && m_buffer.DataSize() == 0;
 }
 
 bool RemoteFile::CreateTask(const char* name, int64_t offset) {
-    VT_ASSERT(offset >= 0);
     m_task.reset();
+    if (offset < 0 || offset > FileBuffer::kMaxOffset) {
+        VLOG_ERR("No task[%s] at offset %lld: %s\n", name, static_cast<long long>(offset), m_url.c_str());
+        return false;
+    }
     if (!m_scheduler) {
         m_scheduler = RemoteFileManager::Share();
     }
@@ -79,7 +84,8 @@ bool RemoteFile::CreateTask(const char* name, int64_t offset) {
         m_task->SetVerbose(1);
     }
     VT_AutoLock lock(m_lock);
-    m_buffer.Reset(offset);
+    const bool placed = m_buffer.Reset(offset);  // the offset was checked above
+    VT_ASSERT(placed);
     ++m_generation;
     m_response.Reset();
     m_openOffset = offset;
@@ -87,6 +93,8 @@ bool RemoteFile::CreateTask(const char* name, int64_t offset) {
     m_ended = false;
     m_failed = false;
     m_bodyStarted = false;
+    m_atEnd = false;
+    m_refused = false;
     m_autoPaused = false;
     m_refusedSize = 0;
     return true;
@@ -127,6 +135,10 @@ RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int w
         from = m_buffer.ReadIndex();
         generation = m_generation;
         ready = std::min(length, m_buffer.DataSize());
+        // Taken with the count: the last block and the end may land while the bytes are copied, and
+        // an end seen after the count would hide that block.
+        result.ended = m_ended;
+        result.failed = m_failed;
     }
     m_buffer.LoadAt(from, buffer, ready);
     bool resume = false;
@@ -136,8 +148,6 @@ RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int w
         if (generation == m_generation && m_buffer.ReadIndex() == from) {
             result.size = m_buffer.SkipData(ready);
         }
-        result.ended = m_ended;
-        result.failed = m_failed;
         m_last_offt = m_buffer.ReadIndex();
         resume = ResumeWantedLocked();
     }
@@ -147,6 +157,14 @@ RemoteFile::RingRead RemoteFile::ReadOrWait(void* buffer, uint32_t length, int w
     return result;
 }
 
+int64_t RemoteFile::BodyStartLocked() const {
+    constexpr int kPartialContent = 206;
+    if (m_response.GetHttpCode() != kPartialContent) {
+        return 0;
+    }
+    return m_response.HasRange() ? m_response.GetRangeStart() : -1;
+}
+
 bool RemoteFile::OnHeadReceived(const char* line, int length) {
     VT_AutoLock lock(m_lock);
     m_response.OnHeadReceived(line, length);
@@ -154,6 +172,21 @@ bool RemoteFile::OnHeadReceived(const char* line, int length) {
     m_ended = false;
     m_bodyStarted = false;
     m_lock.Broadcast();
+    const int code = m_response.GetHttpCode();
+    if (!m_response.IsHeadComplete() || code < 200 || code > 299) {
+        return true;
+    }
+    // Refusing the head fails the transfer before a byte of a body that can't be placed arrives.
+    if (m_response.GetFault() != nullptr) {
+        VLOG_ERR("Refused a head with %s: %s\n", m_response.GetFault(), m_url.c_str());
+        return false;
+    }
+    if (BodyStartLocked() != m_openOffset) {
+        VLOG_ERR("Refused a body from %lld for one from %lld: %s\n",
+                 static_cast<long long>(BodyStartLocked()), static_cast<long long>(m_openOffset),
+                 m_url.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -164,11 +197,22 @@ bool RemoteFile::OnBodyReceived(const void* data, unsigned size) {
         if (!m_response.IsHeadComplete()) {
             m_response.MarkHeadComplete();
         }
+        if (m_refused) {
+            return false;
+        }
         if (!m_bodyStarted) {
             m_bodyStarted = true;
-            // A server that honours the range puts the first byte at the requested offset.
-            m_buffer.Reset(m_response.GetRangeStart());
-            ++m_generation;
+            // Only a body that starts at the offset asked for belongs in the ring, which waits there.
+            if (BodyStartLocked() != m_openOffset) {
+                VLOG_ERR("Refused a body from %lld for one from %lld: %s\n",
+                         static_cast<long long>(BodyStartLocked()), static_cast<long long>(m_openOffset),
+                         m_url.c_str());
+                // The transfer stays held until the reader replaces it.
+                m_refused = true;
+                m_failed = true;
+                m_lock.Broadcast();
+                return false;
+            }
         }
         bool accepted = false;
         if (m_buffer.Capacity() < size) {
@@ -195,17 +239,29 @@ bool RemoteFile::OnBodyReceived(const void* data, unsigned size) {
     return true;
 }
 
+bool RemoteFile::EndedShortLocked() const {
+    const int64_t end = std::max(m_response.GetPromisedEnd(), m_response.GetContentSize());
+    if (end < 0 || m_buffer.WriteIndex() >= end) {
+        return false;
+    }
+    VLOG_ERR("Transfer ended at %lld, short of %lld: %s\n", static_cast<long long>(m_buffer.WriteIndex()),
+             static_cast<long long>(end), m_url.c_str());
+    return true;
+}
+
 void RemoteFile::OnHttpFinish(bool failed, int code) {
     VT_AutoLock lock(m_lock);
-    m_failed = failed;
     VLOG_DBG("RemoteFile::OnHttpFinish(%d, %d)\n", failed ? 1 : 0, code);
-    if (failed) {
+    if (failed || m_refused) {
         if (!m_response.IsHeadComplete() || !m_bodyStarted) {
             m_response.MarkFailed(code);
         }
+        m_failed = true;
         m_ended = false;
     } else {
-        m_ended = true;
+        // A body that stops before the end it promised is a failure to recover from, never the end.
+        m_failed = EndedShortLocked();
+        m_ended = !m_failed;
     }
     m_lock.Broadcast();
 }

@@ -57,7 +57,8 @@ public:
     uint32_t ReadWithPolicy(void* buffer, uint32_t length, CancelCallback* cancel,
                             const RecoveryPolicy* policy);
     /// Moves inside the ring when it can, waits for a target a short way ahead when `allowWait`, and
-    /// otherwise reopens there. Answers the position afterwards; the caller compares it with its target.
+    /// otherwise reopens there. Answers the position afterwards, the target itself at or past the end of
+    /// the stream, and −1 when the reopen failed.
     int64_t SeekOptimize(int whence, int64_t offset, bool allowWait, CancelCallback* cancel,
                          const RecoveryPolicy* policy);
     /// Moves only inside the ring; answers the position afterwards.
@@ -69,7 +70,7 @@ public:
     void OnHttpFinish(bool failed, int code) override;
 
 private:
-    enum class OpenResult { Opened, RangeFailed, HttpFailed, NoResponse, Cancelled, TimedOut };
+    enum class OpenResult { Opened, RangeFailed, BadHead, HttpFailed, NoResponse, Cancelled, TimedOut };
     struct RingRead {
         uint32_t size = 0;
         bool ended = false;
@@ -85,6 +86,10 @@ private:
     bool OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryPolicy* policy);
     RingRead ReadOrWait(void* buffer, uint32_t length, int waitMs);
     bool ResumeWantedLocked() const;
+    /// Where the body of the current response starts, −1 when a 206 doesn't say.
+    int64_t BodyStartLocked() const;
+    /// The transfer completed before the end of the resource that its head gave.
+    bool EndedShortLocked() const;
     void ResumeTask();
     uint32_t ReadDataOnce(void* buffer, uint32_t length, CancelCallback& cancel, bool& recover);
     uint32_t ReadDataAndRecovery(void* buffer, uint32_t length, int timeoutMs, int tries,
@@ -93,21 +98,31 @@ private:
     uint32_t ReadDataOnce(void* buffer, uint32_t length, CancelCallback* cancel,
                           const RecoveryPolicy& policy);
     bool RecoveryTo(int64_t offset, CancelCallback* cancel, const RecoveryPolicy* policy);
+    /// Replaces a failed or silent transfer at the read position, later the more often it has been in vain.
+    bool Reconnect(CancelCallback* cancel, const RecoveryPolicy& policy);
     int64_t SeekTarget(int whence, int64_t offset);
     int64_t WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy);
+    /// Ends the transfer and leaves the reader at `target`, at or past the end of the stream `response`
+    /// describes; answers the target.
+    int64_t PlaceAtEnd(int64_t target, const DLDHttpResponse& response);
+    bool AtEnd();
     /// Sleeps `seconds` in 100 ms steps; false when cancelled.
     static bool SleepUnlessCanceled(int seconds, CancelCallback* cancel);
+    static bool SleepMsUnlessCanceled(int ms, CancelCallback* cancel);
     static bool IsCanceled(CancelCallback* cancel) { return cancel != nullptr && cancel->IsCanceled(); }
 
     const std::string m_url;
     // Reader's thread only, never under the lock. The share keeps the scheduler alive as long as a task.
     std::shared_ptr<DLDMultiSchedulerThread> m_scheduler;
     std::unique_ptr<DLDTaskBase> m_task;
+    uint32_t m_fruitless = 0;  // reconnections in a row that brought no byte
 
     VT_MutexCond m_lock;         // guards the fields below; signalled by every delivery
     bool m_ended = false;        // the current transfer completed: all of the body has arrived
     bool m_failed = false;       // the current transfer ended with a failure
     bool m_bodyStarted = false;  // the first body block of the current task has arrived
+    bool m_atEnd = false;        // placed at the end by a seek: no transfer, and none is needed
+    bool m_refused = false;      // the body can't be placed: no block of this transfer is taken
     bool m_autoPaused = false;   // the last block was refused and the transfer holds it
     uint32_t m_refusedSize = 0;
     int64_t m_openOffset = 0;   // where the current task was asked to start

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "base/Log.h"
 #include "downloader/DLDTaskBase.h"
 #include "downloader/RemoteFile.h"
@@ -23,6 +25,14 @@ int RetryWait(const RecoveryPolicy* policy) {
     return policy != nullptr && policy->retryWait > 0 ? policy->retryWait : kDefaultRetryWaitS;
 }
 
+constexpr int64_t kOpenPatience = 2;  // the most open time-outs that all attempts of an open take
+
+int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 bool Passed(const timespec& deadline) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -32,13 +42,17 @@ bool Passed(const timespec& deadline) {
 }  // namespace
 
 bool RemoteFile::SleepUnlessCanceled(int seconds, CancelCallback* cancel) {
+    return SleepMsUnlessCanceled(seconds * 1000, cancel);
+}
+
+bool RemoteFile::SleepMsUnlessCanceled(int ms, CancelCallback* cancel) {
     VT_Mutex mutex;
     VT_Condition never(mutex);
-    for (int waited = 0; waited < seconds * 1000; waited += kRetryStepMs) {
+    for (int waited = 0; waited < ms; waited += kRetryStepMs) {
         if (IsCanceled(cancel)) {
             return false;
         }
-        const timespec deadline = MakeDeadline(kRetryStepMs);
+        const timespec deadline = MakeDeadline(std::min(kRetryStepMs, ms - waited));
         VT_AutoLock lock(mutex);
         never.Wait(&deadline);
     }
@@ -52,7 +66,10 @@ RemoteFile::OpenResult RemoteFile::Decide() {
     }
     const int code = m_response.GetHttpCode();
     if (code >= 200 && code <= 299) {
-        return m_response.GetRangeStart() == m_openOffset ? OpenResult::Opened : OpenResult::RangeFailed;
+        if (m_response.GetFault() != nullptr) {
+            return OpenResult::BadHead;
+        }
+        return BodyStartLocked() == m_openOffset ? OpenResult::Opened : OpenResult::RangeFailed;
     }
     if (code >= 400) {
         return OpenResult::HttpFailed;
@@ -100,6 +117,9 @@ bool RemoteFile::OpenURL(int64_t offset, int timeoutMs, int retries, CancelCallb
             case OpenResult::RangeFailed:
                 VLOG_ERR("File Range check failed: %s\n", m_url.c_str());
                 break;
+            case OpenResult::BadHead:
+                VLOG_ERR("File Open with a malformed head: %s\n", m_url.c_str());
+                break;
             case OpenResult::HttpFailed:
                 VLOG_ERR("File Open[%d] failed: %s\n", GetHttpCode(), m_url.c_str());
                 return false;
@@ -117,9 +137,20 @@ bool RemoteFile::OpenURL(int64_t offset, int timeoutMs, int retries, CancelCallb
     return false;
 }
 
-bool RemoteFile::OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryPolicy* policy) {
+bool RemoteFile::OpenURL(int64_t offset, CancelCallback* outer, const RecoveryPolicy* policy) {
     const int retries = policy != nullptr ? static_cast<int>(policy->retries) : 0;
     const int timeoutMs = policy != nullptr ? policy->openTimeout : 0;
+    // Every attempt together gets the open time-out twice: a server that accepts and never answers, or
+    // answers nothing useful, must not hold the reader for all of its attempts and waits.
+    const int64_t patienceMs = kOpenPatience * timeoutMs;
+    const int64_t giveUp = NowMs() + patienceMs;
+    bool expired = false;
+    CancelCallback bounded;
+    bounded.callback = [&] {
+        expired = expired || (timeoutMs > 0 && NowMs() > giveUp);
+        return IsCanceled(outer) || expired;
+    };
+    CancelCallback* cancel = &bounded;
     const auto at = static_cast<long long>(offset);
     VLOG_DBG("OpenURL[%lld]: %s\n", at, m_url.c_str());
     int attempt = 0;
@@ -134,6 +165,7 @@ bool RemoteFile::OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryP
                 VLOG_DBG("Open [%d/%d] URL[%lld] OK:%s\n", attempt, retries, at, m_url.c_str());
                 return true;
             case OpenResult::RangeFailed:
+            case OpenResult::BadHead:
                 VLOG_ERR("File Range check failed: %s\n", m_url.c_str());
                 m_task.reset();
                 return false;
@@ -155,7 +187,10 @@ bool RemoteFile::OpenURL(int64_t offset, CancelCallback* cancel, const RecoveryP
             break;
         }
     }
-    if (IsCanceled(cancel)) {
+    if (expired) {
+        VLOG_ERR("Gave up opening after %lld ms [%d/%d] URL:%s\n", static_cast<long long>(patienceMs),
+                 attempt, retries, m_url.c_str());
+    } else if (IsCanceled(outer)) {
         VLOG_ERR("Cancel opening [%d/%d] URL:%s\n", attempt, retries, m_url.c_str());
     }
     return false;
@@ -166,6 +201,7 @@ bool RemoteFile::Open(CancelCallback& cancel, int retries, int timeoutMs) {
 }
 
 bool RemoteFile::OpenWithPolicy(CancelCallback* cancel, const RecoveryPolicy* policy) {
+    m_fruitless = 0;
     return OpenURL(0, cancel, policy);
 }
 

@@ -15,6 +15,19 @@ namespace {
 constexpr int kDefaultPollMs = 10;
 constexpr int64_t kSimpleStallMs = 30000;
 constexpr int64_t kWaitAheadLimit = 0xFFFFF;
+constexpr int kRangeNotSatisfiable = 416;
+constexpr int64_t kPatience = 2;          // the most stall times a read waits for a byte
+constexpr int64_t kFirstBackoffMs = 250;  // before the second reconnection in a row; doubled after
+constexpr uint32_t kMostDoublings = 8;
+
+bool IsStreamOffset(int64_t offset) {
+    return offset < FileBuffer::kMaxOffset && offset > -FileBuffer::kMaxOffset;
+}
+
+int RetryWaitS(const RecoveryPolicy* policy) {
+    constexpr int kDefaultRetryWaitS = 1;
+    return policy != nullptr && policy->retryWait > 0 ? policy->retryWait : kDefaultRetryWaitS;
+}
 
 int64_t NowMs() {
     timespec now{};
@@ -78,37 +91,74 @@ uint32_t RemoteFile::Read(void* buffer, uint32_t length, CancelCallback& cancel,
 uint32_t RemoteFile::ReadDataOnce(void* buffer, uint32_t length, CancelCallback* cancel,
                                   const RecoveryPolicy& policy) {
     const int pollMs = PollInterval(&policy);
-    int64_t lastData = NowMs();
-    const uint32_t mostFruitless = std::max(policy.retries, 1u);
-    uint32_t fruitless = 0;  // reconnections in a row that brought no byte
-    while (!IsCanceled(cancel)) {
+    const auto stallMs = static_cast<int64_t>(policy.stallTime);
+    const int64_t start = NowMs();
+    // A server gets the stall time twice in all, reconnection included: once on the transfer the read
+    // finds, once on one that replaces it. A server that holds its connections open must not hold the
+    // reader for ever.
+    CancelCallback bounded;
+    bounded.callback = [&] {
+        return IsCanceled(cancel) || (stallMs != 0 && NowMs() - start > kPatience * stallMs);
+    };
+    int64_t quietSince = start;
+    bool reconnectedForStall = false;
+    while (!bounded.IsCanceled()) {
         const RingRead read = ReadOrWait(buffer, length, pollMs);
-        if (read.size > 0 || read.closed) {
+        if (read.size > 0) {
+            m_fruitless = 0;
             return read.size;
+        }
+        if (read.closed) {
+            return 0;
         }
         if (read.ended) {
             VLOG_DBG("Stream EOS\n");
             return 0;
         }
-        const bool stalled =
-            policy.stallTime != 0 && NowMs() - lastData > static_cast<int64_t>(policy.stallTime);
+        const bool stalled = stallMs != 0 && NowMs() - quietSince > stallMs;
         if (!read.failed && !stalled) {
             continue;
         }
         if (stalled) {
+            if (reconnectedForStall) {
+                break;
+            }
             VLOG_OUT("Can not get Data more than 60S recover !!\n");
+            reconnectedForStall = true;
         }
-        int64_t offset = 0;
-        {
-            VT_AutoLock lock(m_lock);
-            offset = m_last_offt;
-        }
-        if (fruitless++ >= mostFruitless || !RecoveryTo(offset, cancel, &policy)) {
+        if (!Reconnect(&bounded, policy)) {
             return 0;
         }
-        lastData = NowMs();
+        quietSince = NowMs();
+    }
+    if (!IsCanceled(cancel)) {
+        VLOG_ERR("No data for %lld ms: %s\n", static_cast<long long>(NowMs() - start), m_url.c_str());
     }
     return 0;
+}
+
+bool RemoteFile::Reconnect(CancelCallback* cancel, const RecoveryPolicy& policy) {
+    // Reconnections in a row that brought no byte, across reads: a server that accepts every one and then
+    // fails gets fewer and later ones, and then none.
+    const uint32_t mostFruitless = std::max(policy.retries, 1u);
+    if (m_fruitless >= mostFruitless) {
+        VLOG_ERR("No byte after %u reconnections: %s\n", m_fruitless, m_url.c_str());
+        return false;
+    }
+    if (m_fruitless > 0) {
+        const int64_t backoff = std::min<int64_t>(int64_t{RetryWaitS(&policy)} * 1000,
+                                                  kFirstBackoffMs << std::min(m_fruitless, kMostDoublings));
+        if (!SleepMsUnlessCanceled(static_cast<int>(backoff), cancel)) {
+            return false;
+        }
+    }
+    ++m_fruitless;
+    int64_t offset = 0;
+    {
+        VT_AutoLock lock(m_lock);
+        offset = m_last_offt;
+    }
+    return RecoveryTo(offset, cancel, &policy);
 }
 
 uint32_t RemoteFile::ReadWithPolicy(void* buffer, uint32_t length, CancelCallback* cancel,
@@ -141,7 +191,7 @@ bool RemoteFile::Seek(int whence, int64_t offset, CancelCallback& cancel, int re
 }
 
 int64_t RemoteFile::SeekTarget(int whence, int64_t offset) {
-    if (!m_task) {
+    if (!m_task && !AtEnd()) {
         return whence == SEEK_SET ? offset : -1;
     }
     if (!IsSeekable()) {
@@ -156,27 +206,74 @@ int64_t RemoteFile::SeekTarget(int whence, int64_t offset) {
 
 int64_t RemoteFile::SeekOptimize(int whence, int64_t offset, bool allowWait, CancelCallback* cancel,
                                  const RecoveryPolicy* policy) {
+    // Offsets come from the stream's own contents: one that no stream reaches is no target, and a
+    // position plus one that is still fits in 64 bits.
+    if (!IsStreamOffset(offset)) {
+        VLOG_ERR("No seek target at %lld from %d\n", static_cast<long long>(offset), whence);
+        return -1;
+    }
     const int64_t target = SeekTarget(whence, offset);
     VLOG_DBG("SeekOptimize(%lld)\n", static_cast<long long>(target));
     if (target < 0) {
         return GetPosition();
     }
+    if (target >= FileBuffer::kMaxOffset) {
+        return -1;
+    }
     bool before = false;
     int64_t beyond = 0;
-    if (m_task) {
+    DLDHttpResponse response;
+    {
         VT_AutoLock lock(m_lock);
-        before = target < m_buffer.BuffIndex();
-        beyond = target - m_buffer.WriteIndex();
-        if (m_buffer.SeekBuffer(target)) {
-            m_last_offt = target;
-            return target;
+        if (m_task) {
+            before = target < m_buffer.BuffIndex();
+            beyond = target - m_buffer.WriteIndex();
+            if (m_buffer.SeekBuffer(target)) {
+                m_last_offt = target;
+                return target;
+            }
         }
+        response = m_response;  // a reopen replaces it
+    }
+    // At or past the end there is nothing to fetch: the stream ends there.
+    const int64_t size = response.IsHeadComplete() ? response.GetContentSize() : -1;
+    if (size >= 0 && target >= size) {
+        return PlaceAtEnd(target, response);
     }
     if (m_task && !before && allowWait && beyond <= kWaitAheadLimit) {
         return WaitForData(target, cancel, policy);
     }
-    OpenURL(target, cancel, policy);
-    return GetPosition();
+    m_fruitless = 0;
+    if (OpenURL(target, cancel, policy)) {
+        return GetPosition();
+    }
+    // A server that knows no size says where the end is by refusing the range.
+    if (GetHttpCode() == kRangeNotSatisfiable && size < 0) {
+        return PlaceAtEnd(target, response);
+    }
+    VLOG_ERR("Seek to %lld failed: %s\n", static_cast<long long>(target), m_url.c_str());
+    return -1;
+}
+
+int64_t RemoteFile::PlaceAtEnd(int64_t target, const DLDHttpResponse& response) {
+    m_task.reset();
+    VT_AutoLock lock(m_lock);
+    const bool placed = m_buffer.Reset(target);  // SeekOptimize checked the target
+    VT_ASSERT(placed);
+    ++m_generation;
+    // The head of the stream still holds: its size and whether it is seekable.
+    m_response = response;
+    m_atEnd = true;
+    m_ended = true;
+    m_failed = false;
+    m_last_offt = target;
+    VLOG_DBG("At the end: %lld\n", static_cast<long long>(target));
+    return target;
+}
+
+bool RemoteFile::AtEnd() {
+    VT_AutoLock lock(m_lock);
+    return m_atEnd;
 }
 
 int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy) {
@@ -218,7 +315,9 @@ int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const Re
 int64_t RemoteFile::SeekInBuffer(int whence, int64_t offset) {
     VT_AutoLock lock(m_lock);
     int64_t target = -1;
-    if (whence == SEEK_SET && offset >= 0) {
+    if (!IsStreamOffset(offset)) {
+        target = -1;
+    } else if (whence == SEEK_SET && offset >= 0) {
         target = offset;
     } else if (whence == SEEK_CUR) {
         target = m_buffer.ReadIndex() + offset;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/Lock.h"
 #include "base/Log.h"
 #include "downloader/RemoteFileManager.h"
 
@@ -13,6 +14,16 @@ namespace {
 constexpr uint32_t kFileBufferSize = 0x400000;
 constexpr int kIoBufferSize = 0x80000;
 
+struct SharedPolicy {
+    VT_Mutex lock;  // guards the field below
+    RecoveryPolicy policy{10, 5, 10, 60000, 60000};
+};
+
+SharedPolicy& Shared() {
+    static SharedPolicy shared;
+    return shared;
+}
+
 const char* WhenceName(int whence) {
     return whence == SEEK_SET ? "SEEK_SET" : whence == SEEK_END ? "SEEK_END" : "SEEK_CUR";
 }
@@ -21,13 +32,17 @@ const char* WhenceName(int whence) {
 
 FFCURLDemuxer::FFCURLDemuxer(MMDemuxerClient* client) : FFDemuxer(client) {
     m_cancel.callback = [this] { return Cancel(); };
-    m_policy.pollInterval = 10;
-    m_policy.retries = 5;
-    m_policy.retryWait = 10;
-    m_policy.openTimeout = 60000;
-    m_policy.stallTime = 60000;
+    {
+        VT_AutoLock lock(Shared().lock);
+        m_policy = Shared().policy;
+    }
     // Every remote file needs the download thread.
     EnsureDownloader();
+}
+
+void FFCURLDemuxer::SetRecoveryPolicy(const RecoveryPolicy& policy) {
+    VT_AutoLock lock(Shared().lock);
+    Shared().policy = policy;
 }
 
 FFCURLDemuxer::~FFCURLDemuxer() {

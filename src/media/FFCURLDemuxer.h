@@ -15,6 +15,10 @@ public:
     explicit FFCURLDemuxer(MMDemuxerClient* client);
     ~FFCURLDemuxer() override;
 
+    /// How every demuxer made afterwards waits, retries and reconnects: {10, 5, 10, 60000, 60000}
+    /// (ms, tries, s, ms, ms) unless changed. Any thread.
+    static void SetRecoveryPolicy(const RecoveryPolicy& policy);
+
     const char* GetName() override { return "FFCURL"; }
     int Seek(double target) override;
     int GetMeta(int32_t* width, int32_t* height, double* duration, bool* hasVideo, bool* hasAudio,

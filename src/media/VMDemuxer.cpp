@@ -15,6 +15,8 @@ namespace {
 const DebugModule s_log("vmdemux", "VELTO_DEBUG");
 constexpr uint32_t kProbeBuffer = 0x20000;
 constexpr int64_t kProbeLength = 4096;
+// A server that accepts and then says nothing must not hold the probe, and the player, for ever.
+constexpr int kProbeOpenTimeoutMs = 60000;
 
 bool ProbeEnabled() {
     static const bool enabled = getenv("VELTO_DEMUXER_PROBE") != nullptr;
@@ -54,7 +56,7 @@ int VMDemuxer::OpenByProbe(const char* uri) {
     m_file = std::make_unique<RemoteFile>(uri, kProbeBuffer);
     CancelCallback cancel;
     cancel.callback = [this] { return IsCancelled(); };
-    if (!m_file->Open(cancel, 0, 0)) {
+    if (!m_file->Open(cancel, 0, kProbeOpenTimeoutMs)) {
         m_file.reset();
         return cancel.last ? kDemuxCancelled : kDemuxFailed;
     }

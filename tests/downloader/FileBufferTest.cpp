@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <numeric>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@ TEST(FileBuffer, ReturnsWhatWasWrittenAtEveryWrapPosition) {
     FileBuffer ring(kSize);
     for (uint32_t start = 0; start < kSize; ++start) {
         for (uint32_t length = 0; length <= kSize; length += 5) {
-            ring.Reset(ring.WriteIndex() + start);
+            ASSERT_TRUE(ring.Reset(ring.WriteIndex() + start));
             const std::vector<char> in = Pattern(length, static_cast<int>(start));
             ASSERT_EQ(ring.WriteData(in.data(), length), length);
             EXPECT_EQ(ring.DataSize(), length);
@@ -41,7 +43,7 @@ TEST(FileBuffer, ReturnsLargeBlocksWhateverTheirAlignment) {
     FileBuffer ring(kSize);
     for (const uint32_t length : {255u, 256u, 319u, 1000u, 2049u, kSize}) {
         for (uint32_t start = 0; start < 130; ++start) {
-            ring.Reset(ring.WriteIndex() + start + (start % 2 == 0 ? 0 : kSize - length / 2));
+            ASSERT_TRUE(ring.Reset(ring.WriteIndex() + start + (start % 2 == 0 ? 0 : kSize - length / 2)));
             const std::vector<char> in = Pattern(length, static_cast<int>(start));
             ASSERT_EQ(ring.WriteBlock(in.data(), length), length);
             std::vector<char> out(length);
@@ -110,7 +112,7 @@ TEST(FileBuffer, GivesUpTheSlotsOfAReservedBlockBeforeItIsStored) {
 TEST(FileBuffer, AddressesStreamOffsetsBeyondFourGiB) {
     constexpr int64_t kFar = (int64_t{5} << 30) + 3;
     FileBuffer ring(64);
-    ring.Reset(kFar);
+    ASSERT_TRUE(ring.Reset(kFar));
     EXPECT_FALSE(ring.SeekBuffer(kFar - 1));
     const std::vector<char> data = Pattern(50, 9);
     ring.WriteData(data.data(), 50);
@@ -119,6 +121,21 @@ TEST(FileBuffer, AddressesStreamOffsetsBeyondFourGiB) {
     ASSERT_EQ(ring.ReadData(out.data(), 30), 30u);
     EXPECT_TRUE(std::equal(out.begin(), out.end(), data.begin() + 20));
     EXPECT_EQ(ring.ReadIndex(), kFar + 50);
+}
+
+TEST(FileBuffer, RefusesAWindowAtAnOffsetNoStreamHasAndKeepsItsOwn) {
+    FileBuffer ring(64);
+    ASSERT_TRUE(ring.Reset(1000));
+    const std::vector<char> data = Pattern(10, 3);
+    ASSERT_EQ(ring.WriteData(data.data(), 10), 10u);
+    for (const int64_t offset :
+         {int64_t{-1}, int64_t{-4096}, FileBuffer::kMaxOffset + 1, INT64_MAX, INT64_MIN}) {
+        EXPECT_FALSE(ring.Reset(offset)) << offset;
+        EXPECT_EQ(ring.BuffIndex(), 1000);
+        EXPECT_EQ(ring.WriteIndex(), 1010);
+    }
+    EXPECT_TRUE(ring.Reset(FileBuffer::kMaxOffset));
+    EXPECT_EQ(ring.WriteData(data.data(), 10), 10u);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct HeadCase {
     int64_t rangeStart;
     int64_t rangeEnd;
     int64_t contentSize;
+    bool faulty = false;  // the head can't be trusted
 };
 
 void PrintTo(const HeadCase& c, std::ostream* os) {
@@ -41,6 +44,7 @@ TEST_P(ResponseHeads, ParseIntoTheFieldsTheReaderUses) {
     EXPECT_EQ(response.GetRangeStart(), c.rangeStart);
     EXPECT_EQ(response.GetRangeEnd(), c.rangeEnd);
     EXPECT_EQ(response.GetContentSize(), c.contentSize);
+    EXPECT_EQ(response.GetFault() != nullptr, c.faulty);
 }
 
 const HeadCase kHeads[] = {
@@ -76,13 +80,112 @@ const HeadCase kHeads[] = {
      0,
      99,
      -1},
+    // A range that isn't "first-last/total" with first <= last (< total) is no range.
     {"OpenRangeEnd",
      {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 5-\r\n", "\r\n"},
      206,
-     true,
-     5,
+     false,
      0,
-     -1},
+     0,
+     -1,
+     true},
+    {"NegativeRangeStart",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes -4096-10/100\r\n", "\r\n"},
+     206,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"RangeStartTooLarge",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 9223372036854775000-9223372036854775806/*\r\n",
+      "\r\n"},
+     206,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"RangeStartOverflows",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 99999999999999999999-1/*\r\n", "\r\n"},
+     206,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"RangeLastBeforeFirst",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 50-10/100\r\n", "\r\n"},
+     206,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"RangeBeyondItsTotal",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 0-100/100\r\n", "\r\n"},
+     206,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"RangeWithTrailingJunk",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 0-9/100x\r\n", "\r\n"},
+     206,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"PartialWithoutRange",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Length: 10\r\n", "\r\n"},
+     206,
+     true,
+     0,
+     0,
+     -1,
+     true},
+    {"PartialLengthNotItsRange",
+     {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 0-99/1000\r\n", "Content-Length: 50\r\n", "\r\n"},
+     206,
+     true,
+     0,
+     99,
+     1000,
+     true},
+    {"NegativeLength", {"HTTP/1.1 200 OK\r\n", "Content-Length: -5\r\n", "\r\n"}, 200, false, 0, 0, -1, true},
+    {"LengthTooLarge",
+     {"HTTP/1.1 200 OK\r\n", "Content-Length: 9223372036854775807\r\n", "\r\n"},
+     200,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"LengthNotANumber",
+     {"HTTP/1.1 200 OK\r\n", "Content-Length: 12ab\r\n", "\r\n"},
+     200,
+     false,
+     0,
+     0,
+     -1,
+     true},
+    {"TwoDifferingLengths",
+     {"HTTP/1.1 200 OK\r\n", "Content-Length: 10\r\n", "Content-Length: 20\r\n", "\r\n"},
+     200,
+     false,
+     0,
+     0,
+     20,
+     true},
+    {"TwoEqualLengths",
+     {"HTTP/1.1 200 OK\r\n", "Content-Length: 20\r\n", "Content-Length: 20 \r\n", "\r\n"},
+     200,
+     false,
+     0,
+     0,
+     20},
     {"BeyondFourGiB",
      {"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 5368709120-5368709219/5368709220\r\n", "\r\n"},
      206,
@@ -132,6 +235,41 @@ TEST(DLDHttpResponse, IsIncompleteUntilTheBlankLineAndResetsWhole) {
     EXPECT_EQ(response.GetContentSize(), -1);
     EXPECT_TRUE(response.IsNotSeekable());
     EXPECT_TRUE(response.GetHeaders().empty());
+}
+
+// Lines come as the transfer hands them over, without a NUL after them.
+TEST(DLDHttpResponse, ReadsNoByteBeyondTheLengthOfALine) {
+    const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nbody";
+    std::vector<std::unique_ptr<char[]>> lines;
+    DLDHttpResponse response;
+    size_t begin = 0;
+    for (size_t end = 0; (end = head.find("\r\n", begin)) != std::string::npos; begin = end + 2) {
+        const size_t size = end + 2 - begin;
+        lines.push_back(std::make_unique<char[]>(size));  // exactly the line: asan sees a byte more
+        memcpy(lines.back().get(), head.data() + begin, size);
+        response.OnHeadReceived(lines.back().get(), static_cast<int>(size));
+    }
+    EXPECT_TRUE(response.IsHeadComplete());
+    EXPECT_EQ(response.GetHttpCode(), 200);
+    EXPECT_EQ(response.GetContentSize(), 12);
+}
+
+TEST(DLDHttpResponse, PromisesTheEndOfItsRangeOrLengthButNotOfAnEncodedBody) {
+    struct Case {
+        std::vector<std::string> lines;
+        int64_t end;
+    } const kCases[] = {
+        {{"HTTP/1.1 206 Partial\r\n", "Content-Range: bytes 100-199/1000\r\n", "\r\n"}, 200},
+        {{"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "\r\n"}, 1000},
+        {{"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "Content-Encoding: identity\r\n", "\r\n"}, 1000},
+        {{"HTTP/1.1 200 OK\r\n", "Content-Length: 1000\r\n", "Content-Encoding: gzip\r\n", "\r\n"}, -1},
+        {{"HTTP/1.1 200 OK\r\n", "Transfer-Encoding: chunked\r\n", "\r\n"}, -1},
+    };
+    for (const Case& c : kCases) {
+        DLDHttpResponse response;
+        Feed(response, c.lines);
+        EXPECT_EQ(response.GetPromisedEnd(), c.end) << c.lines[1];
+    }
 }
 
 }  // namespace

@@ -96,4 +96,85 @@ TEST(RemoteFileSeekWithoutRanges, MovesOnlyInsideTheRing) {
     EXPECT_EQ(remote.SeekInBuffer(SEEK_SET, 900 * 1024), 1);
 }
 
+TEST_F(RemoteFileSeek, EndsTheStreamAtOrPastItsSizeWithoutARequest) {
+    RemoteFile file(m_server.Url(), 256 * 1024);
+    ASSERT_TRUE(file.OpenWithPolicy(nullptr, &m_policy));
+    const int connections = m_server.Connections();
+    char buffer[100];
+    for (const int64_t target : {m_file.size, m_file.size + 4096}) {
+        ASSERT_EQ(file.SeekOptimize(SEEK_SET, target, false, nullptr, &m_policy), target);
+        EXPECT_EQ(file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &m_policy), 0u);
+        EXPECT_TRUE(file.IsEndOfStream());
+        EXPECT_EQ(file.GetContentSize(), m_file.size);
+    }
+    EXPECT_EQ(m_server.Connections(), connections);
+    // And back from the end into the stream.
+    ASSERT_EQ(file.SeekOptimize(SEEK_SET, 1000, true, nullptr, &m_policy), 1000);
+    EXPECT_TRUE(ReadExactly(file, 50) == test::VirtualFile::Bytes(1000, 50));
+}
+
+// The server gives no size, and refuses a range that starts at or past the end.
+TEST(RemoteFileSeekWithoutSize, TakesARefusedRangeForTheEnd) {
+    constexpr int64_t kSize = 100000;
+    const test::VirtualFile file{kSize};
+    test::LoopbackServer server([&](const test::HttpRequest& request, int, test::HttpConnection& connection) {
+        if (request.rangeStart >= kSize) {
+            connection.Send("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" +
+                            std::to_string(kSize) + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        test::ServeOptions chunked;
+        chunked.chunked = true;
+        test::ServeFile(request, connection, file, chunked);
+    });
+    RemoteFileManager manager;
+    RemoteFile remote(server.Url(), 128 * 1024);
+    const RecoveryPolicy policy{10, 0, 1, 5000, 5000};
+    ASSERT_TRUE(remote.OpenWithPolicy(nullptr, &policy));
+    ASSERT_TRUE(remote.IsSeekable());
+    EXPECT_EQ(remote.GetContentSize(), -1);
+    EXPECT_EQ(remote.SeekOptimize(SEEK_SET, kSize + 2 * 1024 * 1024, false, nullptr, &policy),
+              kSize + 2 * 1024 * 1024);
+    char byte = 0;
+    EXPECT_EQ(remote.ReadWithPolicy(&byte, 1, nullptr, &policy), 0u);
+    EXPECT_TRUE(remote.IsEndOfStream());
+}
+
+// Every reconnection is refused: a seek that needs one answers no position, not its target.
+TEST(RemoteFileSeekWithoutServer, AnswersNoPositionWhenTheReopenFails) {
+    const test::VirtualFile file{8 * 1024 * 1024};
+    test::LoopbackServer server(
+        [&](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+            if (index > 0) {
+                connection.Send(
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
+            test::ServeFile(request, connection, file, {});
+        });
+    RemoteFileManager manager;
+    RemoteFile remote(server.Url(), 128 * 1024);
+    const RecoveryPolicy policy{10, 0, 1, 5000, 5000};
+    ASSERT_TRUE(remote.OpenWithPolicy(nullptr, &policy));
+    EXPECT_EQ(remote.SeekOptimize(SEEK_SET, 4 * 1024 * 1024, false, nullptr, &policy), -1);
+    char byte = 0;
+    EXPECT_EQ(remote.ReadWithPolicy(&byte, 1, nullptr, &policy), 0u);
+    EXPECT_FALSE(remote.IsEndOfStream());
+}
+
+// Offsets that the stream's own contents may give: none makes a target, nor moves the reader.
+TEST_F(RemoteFileSeek, RefusesOffsetsThatNoStreamReaches) {
+    RemoteFile file(m_server.Url(), 256 * 1024);
+    ASSERT_TRUE(file.OpenWithPolicy(nullptr, &m_policy));
+    ASSERT_EQ(ReadExactly(file, 100).size(), 100u);
+    for (const int64_t offset : {INT64_MAX, INT64_MIN, INT64_MAX - 50, INT64_MIN + 50}) {
+        for (const int whence : {SEEK_SET, SEEK_CUR}) {
+            const int64_t answer = file.SeekOptimize(whence, offset, true, nullptr, &m_policy);
+            EXPECT_TRUE(answer == 100 || answer == -1) << offset << " " << whence << " " << answer;
+            EXPECT_EQ(file.SeekInBuffer(whence, offset), 100) << offset << " " << whence;
+        }
+    }
+    EXPECT_TRUE(ReadExactly(file, 10) == test::VirtualFile::Bytes(100, 10));
+}
+
 }  // namespace

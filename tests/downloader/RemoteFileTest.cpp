@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -61,6 +62,41 @@ test::LoopbackServer::Handler DropThenFail() {
             connection.Send("HTTP/1.1 500 Internal\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         }
     };
+}
+
+// Answers with the head `lines` and then `length` bytes of the file from `from` on, whatever was asked.
+test::LoopbackServer::Handler Answer(std::string lines, int64_t from, int64_t length) {
+    return [lines, from, length](const HttpRequest&, int, HttpConnection& connection) {
+        connection.Send("HTTP/1.1 " + lines + "Connection: close\r\n\r\n") &&
+            connection.Send(test::VirtualFile::Bytes(from, length));
+    };
+}
+
+// Connection 0 drops a third of the way in; every reconnection is answered by `later`.
+test::LoopbackServer::Handler DroppedThen(test::LoopbackServer::Handler later) {
+    ServeOptions dropped;
+    dropped.dropAfter = kSize / 3;
+    return [dropped, later](const HttpRequest& request, int index, HttpConnection& connection) {
+        if (index == 0) {
+            test::ServeFile(request, connection, kFile, dropped);
+        } else {
+            later(request, index, connection);
+        }
+    };
+}
+
+// A reconnection that serves from the asked offset, the range announced as `range` says.
+test::LoopbackServer::Handler RangeFrom(std::function<std::string(int64_t from)> head, int64_t length) {
+    return [head, length](const HttpRequest& request, int, HttpConnection& connection) {
+        const int64_t from = std::max<int64_t>(request.rangeStart, 0);
+        const int64_t sent = std::min(length, kSize - from);
+        connection.Send("HTTP/1.1 " + head(from) + "Connection: close\r\n\r\n") &&
+            connection.Send(test::VirtualFile::Bytes(from, sent));
+    };
+}
+
+std::string Number(int64_t n) {
+    return std::to_string(n);
 }
 
 ServeOptions Options(std::function<void(ServeOptions&)> change) {
@@ -151,6 +187,73 @@ const ServerCase kServers[] = {
     {"NotFound", [] { return Status("404 Not Found"); }, "/file", kFailure, kFailure},
     {"ServerError", [] { return Status("500 Internal Server Error"); }, "/file", kFailure, kFailure},
     {"RefusedPort", nullptr, "/file", kFailure, kFailure},
+    // Heads and ranges that no honest server sends: the reader fails, and writes nothing outside its ring.
+    {"NegativeRangeStart",
+     [] { return Answer("206 Partial\r\nContent-Range: bytes -4096-10/100\r\n", 0, 15); }, "/file", kFailure,
+     kFailure},
+    {"RangeStartNearTheLargestOffset",
+     [] {
+         return Answer("206 Partial\r\nContent-Range: bytes 9223372036854775000-9223372036854775806/*\r\n", 0,
+                       5000);
+     },
+     "/file", kFailure, kFailure},
+    {"RangeStartBeyondEveryOffset",
+     [] {
+         return Answer("206 Partial\r\nContent-Range: bytes 99999999999999999999-99999999999999999999/*\r\n",
+                       0, 5000);
+     },
+     "/file", kFailure, kFailure},
+    {"RangeLastNotANumber", [] { return Answer("206 Partial\r\nContent-Range: bytes 0-x/100\r\n", 0, 100); },
+     "/file", kFailure, kFailure},
+    {"PartialWithoutRange", [] { return Answer("206 Partial\r\nContent-Length: 5000\r\n", 0, 5000); },
+     "/file", kFailure, kFailure},
+    {"NegativeLength", [] { return Answer("200 OK\r\nContent-Length: -5\r\n", 0, kSize); }, "/file", kFailure,
+     kFailure},
+    {"LargestLength", [] { return Answer("200 OK\r\nContent-Length: 9223372036854775807\r\n", 0, kSize); },
+     "/file", kFailure, kFailure},
+    {"TwoDifferingLengths",
+     [] {
+         return Answer("200 OK\r\nContent-Length: " + Number(kSize / 2) +
+                           "\r\nContent-Length: " + Number(kSize) + "\r\n",
+                       0, kSize);
+     },
+     "/file", kFailure, kFailure},
+    {"ChunkSizeNotHex", [] { return Answer("200 OK\r\nTransfer-Encoding: chunked\r\n", 0, 100); }, "/file",
+     kFailure, kFailure},
+    {"RangeWithUnknownTotal",
+     [] {
+         return DroppedThen(RangeFrom(
+             [](int64_t from) {
+                 return "206 Partial\r\nContent-Range: bytes " + Number(from) + "-" + Number(kSize - 1) +
+                        "/*\r\nContent-Length: " + Number(kSize - from) + "\r\n";
+             },
+             kSize));
+     },
+     "/file", kExact, kExact},
+    {"ReconnectionLengthHalfItsRange",
+     [] {
+         return DroppedThen(RangeFrom(
+             [](int64_t from) {
+                 return "206 Partial\r\nContent-Range: bytes " + Number(from) + "-" + Number(kSize - 1) +
+                        "/" + Number(kSize) + "\r\nContent-Length: " + Number((kSize - from) / 2) + "\r\n";
+             },
+             kSize));
+     },
+     "/file", kFailure, kFailure},
+    {"ReconnectionsOfShortRanges",
+     [] {
+         return DroppedThen(RangeFrom(
+             [](int64_t from) {
+                 const int64_t last = std::min(from + 49999, kSize - 1);
+                 return "206 Partial\r\nContent-Range: bytes " + Number(from) + "-" + Number(last) + "/" +
+                        Number(kSize) + "\r\nContent-Length: " + Number(last - from + 1) + "\r\n";
+             },
+             50000));
+     },
+     "/file", kExact, kExact},
+    {"BodyOfHalfItsLength",
+     [] { return Answer("200 OK\r\nContent-Length: " + Number(kSize) + "\r\n", 0, kSize / 2); }, "/file",
+     kFailure, kFailure},
 };
 
 class MisbehavingServers : public testing::TestWithParam<ServerCase> {
@@ -292,5 +395,127 @@ TEST_F(Cancelling, EndsAReadOfAStalledStream) {
     EXPECT_FALSE(file.IsEndOfStream());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
+
+// Like `test::WaitFor`, without sleeping: the two threads must meet within microseconds.
+bool Spin(const std::function<bool()>& condition) {
+    const auto until = std::chrono::steady_clock::now() + test::kDeadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > until) {
+            return false;
+        }
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// The transfer's callbacks are driven by the test, over an opened file whose real transfer says nothing
+// more. Each round begins a head, lets the reader read, and delivers the rest of the head, one block and
+// the end: the read that answers the end must have taken the block.
+TEST(RemoteFile, AnswersTheEndOnlyOnceEveryByteBeforeItIsRead) {
+    RemoteFileManager manager;
+    test::LoopbackServer server([](const HttpRequest&, int, HttpConnection& connection) {
+        connection.Send("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+        connection.Stall();
+    });
+    RemoteFile file(server.Url(), kRing);
+    const RecoveryPolicy policy{10, 0, 1, 5000, 0};
+    ASSERT_TRUE(file.OpenWithPolicy(nullptr, &policy));
+    constexpr int kRounds = 20000;
+    constexpr unsigned kBlock = 16;
+    const std::string block = test::VirtualFile::Bytes(0, kBlock);
+    std::atomic<int> begun{0};
+    std::atomic<int> reading{0};
+    std::atomic<int> answered{0};
+    std::atomic<int64_t> fed{0};
+    std::thread feeder([&] {
+        constexpr char kStatus[] = "HTTP/1.1 200 OK\r\n";
+        constexpr char kEnd[] = "\r\n";
+        for (int round = 0; round < kRounds; ++round) {
+            file.OnHeadReceived(kStatus, sizeof(kStatus) - 1);  // no end of the last round stands now
+            ++begun;
+            if (!Spin([&] { return reading.load() > round; })) {
+                return;
+            }
+            file.OnHeadReceived(kEnd, sizeof(kEnd) - 1);
+            file.OnBodyReceived(block.data(), kBlock);
+            fed += kBlock;
+            file.OnHttpFinish(false, 0);
+            if (!Spin([&] { return answered.load() > round; })) {
+                return;
+            }
+        }
+    });
+    int early = 0;
+    int64_t read = 0;
+    char buffer[kBlock];
+    for (int round = 0; round < kRounds; ++round) {
+        if (!Spin([&] { return begun.load() > round; })) {
+            break;
+        }
+        ++reading;
+        while (const uint32_t n = file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy)) {
+            read += n;
+        }
+        early += read != fed.load() ? 1 : 0;
+        ++answered;
+    }
+    feeder.join();
+    EXPECT_EQ(early, 0);
+    EXPECT_EQ(read, int64_t{kRounds} * kBlock);
+}
+
+// Servers that never give up a byte, each with a policy of short times: the reader gives up within its
+// patience, with few requests, however often it is asked to read.
+struct HoldingCase {
+    const char* name;
+    std::function<void(HttpConnection&)> answer;
+    bool opens;
+    int mostConnections;
+};
+
+void PrintTo(const HoldingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HoldingServers : public testing::TestWithParam<HoldingCase> {};
+
+TEST_P(HoldingServers, GetAFailureWithinTheReadersPatienceAndFewRequests) {
+    const HoldingCase& c = GetParam();
+    RemoteFileManager manager;
+    test::LoopbackServer server(
+        [&c](const HttpRequest&, int, HttpConnection& connection) { c.answer(connection); });
+    RemoteFile file(server.Url(), kRing);
+    const RecoveryPolicy policy{10, 2, 1, 300, 300};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(file.OpenWithPolicy(nullptr, &policy), c.opens);
+    char buffer[100];
+    for (int read = 0; c.opens && read < 4; ++read) {
+        ASSERT_EQ(file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), 0u);
+        EXPECT_FALSE(file.IsEndOfStream());
+    }
+    EXPECT_LE(server.Connections(), c.mostConnections);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+}
+
+const HoldingCase kHolding[] = {
+    // Each open attempt and its wait would take 300 ms and 1 s: the open ends after twice its time-out.
+    {"SilentAfterAccepting", [](HttpConnection& connection) { connection.Stall(); }, false, 2},
+    // One reconnection for a stall, and the read fails; later reads wait their stall time once more.
+    {"SilentAfterItsHead",
+     [](HttpConnection& connection) {
+         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+         connection.Stall();
+     },
+     true, 3},
+    // Every connection fails at once: the policy's two reconnections, later each time, and then none.
+    {"FailingAfterItsHead",
+     [](HttpConnection& connection) {
+         connection.Send("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\nConnection: close\r\n\r\n");
+     },
+     true, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HoldingServers, testing::ValuesIn(kHolding),
+                         [](const testing::TestParamInfo<HoldingCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -11,14 +11,19 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "../platform/board/BoardHarness.h"
 #include "PlayerFixture.h"
 #include "media/DemuxerRegistry.h"
+#include "media/FFCURLDemuxer.h"
 #include "media/FFDemuxer.h"
 #include "media/MMPlayer.h"
 #include "media/VeltoPlayerFactoryImpl.h"
@@ -394,13 +399,112 @@ TEST_F(PlayerControlTest, ReportsALostServer) {
             (void)request;
             player_test::ServeClipPart(request, connection, file.size / 2);
         });
+    // The reader retries for its policy's while (five tries, here a second apart) before it gives up.
+    FFCURLDemuxer::SetRecoveryPolicy({10, 5, 1, 5000, 5000});
     m_player = std::make_unique<MMPlayer>(&m_client);
     m_player->load(server.Url("/clip.ts"));
     m_player->play();
-    // The reader retries for its policy's while (five tries, ten seconds apart) before it gives up.
-    ASSERT_TRUE(m_client.WaitFor(Ended(), std::chrono::seconds(80)));
+    const bool ended = m_client.WaitFor(Ended(), std::chrono::seconds(30));
+    FFCURLDemuxer::SetRecoveryPolicy({10, 5, 10, 60000, 60000});
+    ASSERT_TRUE(ended);
     EXPECT_GT(m_client.Events().networkErrors, 0);  // a failed transfer is no end of the clip
     EXPECT_EQ(m_client.Events().eos, 0);
 }
+
+// Through the download engine, servers whose answers can't give the whole clip: the player reports a
+// network error, never the end of the clip.
+struct HostileServer {
+    const char* name;
+    // Answers a request for the clip's bytes `body`; `index` counts the connections.
+    std::function<void(const test::HttpRequest&, int index, const std::string& body, test::HttpConnection&)>
+        answer;
+};
+
+void PrintTo(const HostileServer& server, std::ostream* os) {
+    *os << server.name;
+}
+
+std::string ClipBytes(const std::string& name) {
+    std::ifstream in(ClipPath(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first connection breaks off half way; the reconnections start where they were asked, and announce
+// the rest of the clip as their range, but say and send only half of it.
+void HalfOfEveryRange(const test::HttpRequest& request, int index, const std::string& body,
+                      test::HttpConnection& connection) {
+    const auto size = int64_t(body.size());
+    if (index == 0) {
+        connection.Send("HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nContent-Length: " + std::to_string(size) +
+                        "\r\nConnection: close\r\n\r\n") &&
+            connection.Send(body.data(), size_t(size / 2));
+        return;
+    }
+    const int64_t from = std::min(std::max<int64_t>(request.rangeStart, 0), size - 1);
+    const int64_t half = (size - from + 1) / 2;
+    connection.Send("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + std::to_string(from) + "-" +
+                    std::to_string(size - 1) + "/" + std::to_string(size) +
+                    "\r\nContent-Length: " + std::to_string(half) + "\r\nConnection: close\r\n\r\n") &&
+        connection.Send(body.data() + from, size_t(half));
+}
+
+void TwoLengths(const test::HttpRequest&, int, const std::string& body, test::HttpConnection& connection) {
+    connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size() / 2) +
+                    "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n") &&
+        connection.Send(body);
+}
+
+// Half the clip in a good chunk, then a chunk whose size is no hexadecimal number.
+void ChunkSizeNotHex(const test::HttpRequest&, int, const std::string& body,
+                     test::HttpConnection& connection) {
+    const size_t half = body.size() / 2;
+    char size[32];
+    snprintf(size, sizeof(size), "%zx\r\n", half);
+    connection.Send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n") &&
+        connection.Send(size) && connection.Send(body.substr(0, half)) && connection.Send("\r\nzz\r\n") &&
+        connection.Send(body.substr(half));
+}
+
+void StallsHalfWay(const test::HttpRequest& request, int, const std::string& body,
+                   test::HttpConnection& connection) {
+    const int64_t from = std::max<int64_t>(request.rangeStart, 0);
+    player_test::ServeClipPart(request, connection, std::max<int64_t>(int64_t(body.size()) / 2 - from, 0));
+    connection.Stall();
+}
+
+class PlayerHostileServerTest : public PlayerControlTest,
+                                public testing::WithParamInterface<HostileServer> {};
+
+TEST_P(PlayerHostileServerTest, ReportsANetworkErrorAndNoEnd) {
+    setenv("VELTO_FFMPEG_CURL", "1", 1);
+    const std::string body = ClipBytes("clip.ts");
+    ASSERT_FALSE(body.empty());
+    const HostileServer& hostile = GetParam();
+    test::LoopbackServer server(
+        [&](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+            hostile.answer(request, index, body, connection);
+        });
+    FFCURLDemuxer::SetRecoveryPolicy({10, 2, 1, 2000, 2000});
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(server.Url("/clip.ts"));
+    m_player->play();
+    const bool ended = m_client.WaitFor(Ended(), std::chrono::seconds(30));
+    FFCURLDemuxer::SetRecoveryPolicy({10, 5, 10, 60000, 60000});
+    ASSERT_TRUE(ended);
+    EXPECT_GT(m_client.Events().networkErrors, 0);
+    EXPECT_EQ(m_client.Events().eos, 0);
+}
+
+const HostileServer kHostileServers[] = {
+    {"HalfOfEveryRange", HalfOfEveryRange},
+    {"TwoLengths", TwoLengths},
+    {"ChunkSizeNotHex", ChunkSizeNotHex},
+    {"StallsHalfWay", StallsHalfWay},
+};
+
+INSTANTIATE_TEST_SUITE_P(Servers, PlayerHostileServerTest, testing::ValuesIn(kHostileServers),
+                         [](const testing::TestParamInfo<HostileServer>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
