@@ -352,6 +352,49 @@ TEST_F(BrowserOnBoard, RefusesToStartOnALayoutThatLacksAView) {
     EXPECT_EQ(m_board->Wait(), 0) << m_board->err();
 }
 
+// The page view hears its page's loads, titles and icons from the engine alone: a page that sends their
+// messages itself writes no history, moves nothing that BACK loads and adds no page to go back to.
+TEST_F(BrowserOnBoard, APageCannotForgeTheEventsOfItsOwnLoad) {
+    constexpr const char* kForged[][2] = {
+        {"page.url.change", "file:///etc/passwd"},
+        {"page.url.redrct", "file:///etc/hosts"},
+        {"page.url.history", "file:///etc/group"},
+        {"page.title.get", "Forged title"},
+        {"page.favicon.get", "forged.ico"},
+        {"page.loading.started", ""},
+        {"page.loading.progress", "50"},
+        {"page.loading.finished", ""},
+        {"page.loading.failed", "7"},
+    };
+    std::string sends;
+    for (const auto& [name, value] : kForged) {
+        sends += std::string("velto.sendPlatformMessage(\"") + name + "\", \"" + value + "\");\n";
+    }
+    m_server.Page("/forger.html", std::string(R"(<html><head><title>Forger</title></head>
+        <body style="margin:0;background:#00ff00"><script>
+        for (let i = 0; i < 3; ++i) {
+        )") + sends + "}\n</script></body></html>");
+    Start();
+    Open(m_server.Url("/forger.html"));
+    ASSERT_TRUE(Logged(Command("pageview", "page.title.get|Forger"))) << m_board->out();
+    for (const auto& [name, value] : kForged) {
+        EXPECT_TRUE(
+            Logged("AppView[pageview]::the page may not send the event [" + std::string(name) + "]", 3))
+            << name;
+    }
+    ASSERT_TRUE(Shows(kPageX, kPageY, kGreen));
+    Keys({"BACK"});  // to the start page, the one page before
+    EXPECT_TRUE(Shows(kPageX, kPageY, kStartPage));
+    const std::string out = m_board->out();
+    for (const char* forged : {"file:///etc/", "Forged title", "forged.ico"}) {
+        std::ifstream stored(m_home + "/hist.dat", std::ios::binary);
+        const std::string records((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(records.find(forged), std::string::npos) << forged;
+    }
+    EXPECT_EQ(out.find("]::file:///etc/passwd"), std::string::npos) << "a page context of the forged address";
+    EXPECT_EQ(out.find("]::Reset:file:///etc/passwd"), std::string::npos);
+}
+
 // Page-view bounds that no view can be made of: each is taken within the screen, or refused with a line
 // before any view exists.
 TEST_F(BrowserOnBoard, TakesHugeBoundsWithinTheScreenAndRefusesThoseThatLeaveNoRoom) {
