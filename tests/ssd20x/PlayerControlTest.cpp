@@ -36,6 +36,7 @@ using test::RecordingClient;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kGreen = 0x008000;
+constexpr uint32_t kYellow = 0xFFFF00;
 
 class PlayerControlTest : public testing::Test {
 protected:
@@ -162,6 +163,32 @@ TEST_F(PlayerControlTest, PlacesTheVideoInItsWindowAndSetsTheVolume) {
         MI_BOOL muted = false;
         return MI_AO_GetMute(0, &muted) == MI_SUCCESS && muted;
     }));
+}
+
+// The video path takes the window on the panel: a stream larger than the panel shows scaled into it, a
+// window off the panel hides the picture until one on it comes, and the next player finds the path free.
+TEST_F(PlayerControlTest, AStreamLargerThanThePanelShowsWithinItAndLeavesThePathFree) {
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(ClipPath("full-hd.mp4"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 3; }));
+    EXPECT_TRUE(Near(Centre(), kYellow)) << std::hex << Centre();
+    ASSERT_TRUE(m_player->setWindow(5000, 5000, 320, 240));
+    EXPECT_TRUE(test::WaitFor([] { return Centre() == 0; })) << std::hex << Centre();
+    ASSERT_TRUE(m_player->setWindow(-100000, -100000, 2147483647, 2147483647));
+    EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kYellow); })) << std::hex << Centre();
+    ASSERT_TRUE(m_client.WaitFor(Ended()));
+    EXPECT_EQ(m_client.Events().decoderErrors, 0);
+    m_player.reset();
+
+    RecordingClient next;
+    m_player = std::make_unique<MMPlayer>(&next);
+    const int64_t shown = Stat("video_frames");
+    m_player->load(ClipPath("silent.mp4"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") >= shown + 3; }));
+    EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kRed) || Near(Centre(), kBlue); }))
+        << std::hex << Centre();
 }
 
 // A clip with B-frames decodes its first picture before the time it shows it: the token that stands for
