@@ -90,8 +90,7 @@ bool ZPNApp::InitView() {
     constexpr const char* kNames[] = {"toolbar", "pageview", "hisbook", "dialog"};
     VTRect rects[std::size(kNames)];
     std::unique_ptr<VTSurface> surfaces[std::size(kNames)];
-    // Every view and its surface are had before any view is made: a broken layout leaves no half-built
-    // browser.
+    // All rectangles and surfaces come before any view: a broken layout leaves no half-built browser.
     for (size_t i = 0; i < std::size(kNames); ++i) {
         if (!ViewRect(kNames[i], rects[i])) {
             return false;
