@@ -21,6 +21,7 @@
 #include "mi_sys.h"
 #include "ssd20x/MMFrame.h"
 #include "ssd20x/MMFrameDcod.h"
+#include "ssd20x/SSDOutput.h"
 #include "support/Wait.h"
 #include "support/media/RecordingClient.h"
 
@@ -189,6 +190,13 @@ TEST_F(PlayerControlTest, AStreamLargerThanThePanelShowsWithinItAndLeavesThePath
     ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") >= shown + 3; }));
     EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kRed) || Near(Centre(), kBlue); }))
         << std::hex << Centre();
+}
+
+// A set-up that the display refuses half-way takes back what it made: the next one finds the path free.
+TEST_F(PlayerControlTest, AVideoPathRefusedHalfWayLeavesNothingMade) {
+    EXPECT_FALSE(SSD_VOUT_Init(PlaneWindow{0, 0, 1920, 1080}));  // larger than the board's panel
+    EXPECT_TRUE(SSD_VOUT_Init(PlaneWindow{0, 0, 1280, 720}));
+    EXPECT_TRUE(SSD_VOUT_Deinit());
 }
 
 // A clip with B-frames decodes its first picture before the time it shows it: the token that stands for
