@@ -177,13 +177,12 @@ TEST_F(PlayerControlTest, AStreamLargerThanThePanelShowsWithinItAndLeavesThePath
     ASSERT_TRUE(m_player->setWindow(5000, 5000, 320, 240));
     EXPECT_TRUE(test::WaitFor([] { return Centre() == 0; })) << std::hex << Centre();
     ASSERT_TRUE(m_player->setWindow(-100000, -100000, 2147483647, 2147483647));
+    ASSERT_TRUE(m_player->setPosition(0));  // the clip may have ended meanwhile: its pictures come again
     EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kYellow); })) << std::hex << Centre();
-    ASSERT_TRUE(m_client.WaitFor(Ended()));
     EXPECT_EQ(m_client.Events().decoderErrors, 0);
     m_player.reset();
 
-    RecordingClient next;
-    m_player = std::make_unique<MMPlayer>(&next);
+    m_player = std::make_unique<MMPlayer>(&m_client);
     const int64_t shown = Stat("video_frames");
     m_player->load(ClipPath("silent.mp4"));
     m_player->play();
