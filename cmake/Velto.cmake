@@ -10,11 +10,14 @@ target_compile_options(velto_options INTERFACE
 target_compile_definitions(velto_options INTERFACE _FILE_OFFSET_BITS=64 _GNU_SOURCE)
 
 if(VELTO_SANITIZE STREQUAL "address")
-    target_compile_options(velto_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-        -fno-sanitize-recover=undefined)
-    target_link_options(velto_options INTERFACE -fsanitize=address,undefined)
+    # GCC leaves float-cast-overflow out of "undefined": converting a page's or a file's number beyond the
+    # integer's range is the fault it finds.
+    target_compile_options(velto_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
+        -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+    target_link_options(velto_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 elseif(VELTO_SANITIZE STREQUAL "fuzzer")
-    # Every library is instrumented for coverage; only the fuzz targets link libFuzzer's main.
+    # Every library is instrumented for coverage; only the fuzz targets link libFuzzer's main. Clang's
+    # "undefined" takes float-cast-overflow in.
     target_compile_options(velto_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
         -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(velto_options INTERFACE -fsanitize=address,undefined)

@@ -1,5 +1,7 @@
 #include "browser/ZPNApp.h"
 
+#include <iterator>
+
 #include "app/DFBAppMgr.h"
 #include "base/Log.h"
 #include "base/Paths.h"
@@ -19,6 +21,8 @@ constexpr int kHomeKey = 0xF005;
 constexpr int kBackKey = 0xF048;
 constexpr const char* kListPage = "lan/static/apps/surfdeck/Bookmark.html";
 constexpr const char* kDialogPage = "lan/static/apps/surfdeck/dialog.html";
+// Less than this shows no page one could read or use: such a layout is refused rather than shown black.
+constexpr int32_t kMinViewSide = 16;
 
 }  // namespace
 
@@ -61,7 +65,17 @@ bool ZPNApp::ViewRect(const char* name, VTRect& rect) {
         VLOG_ERR("ZPNApp::the view \"%s\" has no room in the layout\n", name);
         return false;
     }
-    rect = VTRect(config->left, config->top, config->right - config->left, config->bottom - config->top);
+    // A view beyond the screen would need a surface larger than the screen for pixels nobody sees.
+    VTSurface* display = GetScreen() != nullptr ? GetScreen()->GetSurface() : nullptr;
+    const VTRect screen =
+        display != nullptr ? VTRect(0, 0, display->GetWidth(), display->GetHeight()) : VTRect();
+    const VTRect wanted(config->left, config->top, config->right - config->left,
+                        config->bottom - config->top);
+    if (!VTRect::Intersect(wanted, screen, rect) || rect.w < kMinViewSide || rect.h < kMinViewSide) {
+        VLOG_ERR("ZPNApp::the view \"%s\" at [%d,%d,%d,%d] has no room on the %dx%d screen\n", name,
+                 config->left, config->top, config->right, config->bottom, screen.w, screen.h);
+        return false;
+    }
     return true;
 }
 
@@ -73,26 +87,32 @@ bool ZPNApp::InitView() {
         VLOG_ERR("ZPNApp::no browser layout in %s\n", ResourceFilePath("zpncfg.json").c_str());
         return false;
     }
-    VTRect toolbar;
-    VTRect page;
-    VTRect lists;
-    VTRect dialog;
-    // Every view is checked before any is made: a broken layout leaves no half-built browser.
-    if (!ViewRect("toolbar", toolbar) || !ViewRect("pageview", page) || !ViewRect("hisbook", lists) ||
-        !ViewRect("dialog", dialog)) {
-        return false;
+    constexpr const char* kNames[] = {"toolbar", "pageview", "hisbook", "dialog"};
+    VTRect rects[std::size(kNames)];
+    std::unique_ptr<VTSurface> surfaces[std::size(kNames)];
+    // All rectangles and surfaces come before any view: a broken layout leaves no half-built browser.
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+        if (!ViewRect(kNames[i], rects[i])) {
+            return false;
+        }
     }
-    const auto surface = [provider](const VTRect& rect) {
-        return provider->CreateMemorySurface(rect.w, rect.h);
-    };
-    m_toolbar = std::make_unique<ZPNToolbar>(this, task, GetScreen(), GetInput(), toolbar, surface(toolbar),
-                                             &m_fixedStack);
+    for (size_t i = 0; i < std::size(kNames); ++i) {
+        surfaces[i] = provider != nullptr ? provider->CreateMemorySurface(rects[i].w, rects[i].h) : nullptr;
+        if (!surfaces[i]) {
+            VLOG_ERR("ZPNApp::no surface of %dx%d for the view \"%s\"\n", rects[i].w, rects[i].h, kNames[i]);
+            return false;
+        }
+    }
+    m_toolbar = std::make_unique<ZPNToolbar>(this, task, GetScreen(), GetInput(), rects[0],
+                                             std::move(surfaces[0]), &m_fixedStack);
     m_toolbar->SetSitePatch(m_sitePatch);
-    m_pageView = std::make_unique<ZPNPageView>(this, task, GetScreen(), GetInput(), page, surface(page),
-                                               &m_fixedStack, true);
+    m_pageView = std::make_unique<ZPNPageView>(this, task, GetScreen(), GetInput(), rects[1],
+                                               std::move(surfaces[1]), &m_fixedStack, true);
     m_pageView->SetSitePatch(m_sitePatch);
-    m_hisBook = std::make_unique<ZPNHisBookView>(this, task, GetScreen(), GetInput(), lists, surface(lists));
-    m_dialog = std::make_unique<ZPNDialog>(this, task, GetScreen(), GetInput(), dialog, surface(dialog));
+    m_hisBook = std::make_unique<ZPNHisBookView>(this, task, GetScreen(), GetInput(), rects[2],
+                                                 std::move(surfaces[2]));
+    m_dialog =
+        std::make_unique<ZPNDialog>(this, task, GetScreen(), GetInput(), rects[3], std::move(surfaces[3]));
     return true;
 }
 

@@ -179,10 +179,10 @@ void ZPNPageView::InstallHotKey() {
     for (const auto& [name, action] : keys) {
         RegisterConfiguredKey(name, action);
     }
-    RegisterPageCommands();
+    RegisterPageEvents();
 }
 
-void ZPNPageView::RegisterPageCommands() {
+void ZPNPageView::RegisterPageEvents() {
     using Handler = void (ZPNPageView::*)(std::string&);
     constexpr std::pair<const char*, Handler> kCommands[] = {
         {"page.loading.started", &ZPNPageView::OnEventLoadingStarted},
@@ -196,7 +196,7 @@ void ZPNPageView::RegisterPageCommands() {
         {"page.favicon.get", &ZPNPageView::OnFavicon},
     };
     for (const auto& [name, handler] : kCommands) {
-        RegisterCommand(name, [this, handler = handler](std::string& value) { (this->*handler)(value); });
+        RegisterEvent(name, [this, handler = handler](std::string& value) { (this->*handler)(value); });
     }
 }
 

@@ -47,7 +47,7 @@ public:
     const std::string& GetHomeURL() const { return m_homeUrl; }
 
 private:
-    void RegisterPageCommands();
+    void RegisterPageEvents();
     void ShowContext(const ZPNPageViewCtx* context);
     void UpdateHistoryStack();
     void ClearTitleAndIcon();

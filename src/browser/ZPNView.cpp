@@ -174,8 +174,8 @@ void ZPNView::OpaqueRegion(VTRegion& out) {
 }
 
 void ZPNView::PaintOnTarget(VTSurface*, VTRegion&) {
-    // Every browser view has a surface of its own: reaching here is a broken contract.
-    VT_ASSERT(!"ZPNView::PaintOnTarget");
+    // Every browser view is made with a surface of its own; one without shows nothing rather than ending.
+    VLOG_ERR("App[%s]:has no surface to paint from\n", GetName().c_str());
 }
 
 void ZPNView::CopyToTarget(VTSurface* target, int x, int y, const VTRect& source) {

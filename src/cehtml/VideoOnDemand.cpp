@@ -1,5 +1,6 @@
 #include "cehtml/VideoOnDemand.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -79,7 +80,11 @@ bool VideoOnDemand::SetProperty(const char* name, VJSValue& value) {
         m_persist = value.GetBoolean();
     } else if (strcmp(name, "currentTrackIndex") == 0) {
         const double index = value.GetNumber();
-        m_currentTrackIndex = std::isfinite(index) ? static_cast<int32_t>(std::trunc(index)) : 0;
+        // Clamped before the conversion: a double beyond int32 has no defined integer.
+        m_currentTrackIndex =
+            std::isnan(index)
+                ? 0
+                : static_cast<int32_t>(std::clamp(std::trunc(index), double(INT32_MIN), double(INT32_MAX)));
     } else {
         return false;
     }

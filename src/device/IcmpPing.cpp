@@ -2,12 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,25 @@ void PutLittle16(unsigned char* at, uint16_t value) {
 
 uint16_t GetLittle16(const unsigned char* at) {
     return static_cast<uint16_t>(at[0] | (at[1] << 8));
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Waits until `fd` can be read or `deadline` has passed: 1 readable, 0 timed out, -1 failed.
+// poll, not select: a process with many descriptors may give the socket a number past FD_SETSIZE.
+int WaitReadable(int fd, Clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd entry{fd, POLLIN, 0};
+        const int ready = poll(&entry, 1, left.count() > 0 ? static_cast<int>(left.count()) : 0);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready > 0 && (entry.revents & POLLIN) == 0) {
+            return -1;
+        }
+        return ready;
+    }
 }
 
 std::string DottedText(const in_addr& address) {
@@ -143,13 +163,10 @@ bool IcmpPing::Ping(const std::string& host, int count, PingResult& result) {
         ++m_sent;
         SendRequest(++m_sequence);
     }
-    timeval timeout{kReplyWaitSeconds, 0};  // one budget for every wait of the run
-    fd_set readable;
-    FD_ZERO(&readable);
+    const auto deadline = Clock::now() + std::chrono::seconds(kReplyWaitSeconds);  // one budget for the run
     for (int attempt = 0; attempt < m_count; ++attempt) {
         for (;;) {
-            FD_SET(m_socket.Get(), &readable);
-            const int ready = select(m_socket.Get() + 1, &readable, nullptr, nullptr, &timeout);
+            const int ready = WaitReadable(m_socket.Get(), deadline);
             if (ready < 0) {
                 break;
             }
@@ -194,11 +211,7 @@ std::string IcmpPing::TraceRoute(const std::string& host) {
     for (int ttl = 1; ttl <= kMaxHops && !reached; ++ttl) {
         setsockopt(m_socket.Get(), IPPROTO_IP, IP_TTL, &ttl, sizeof(ttl));
         SendRequest(++m_sequence);
-        timeval timeout{kReplyWaitSeconds, 0};
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(m_socket.Get(), &readable);
-        if (select(m_socket.Get() + 1, &readable, nullptr, nullptr, &timeout) <= 0) {
+        if (WaitReadable(m_socket.Get(), Clock::now() + std::chrono::seconds(kReplyWaitSeconds)) <= 0) {
             continue;
         }
         socklen_t fromLength = sizeof(m_from);

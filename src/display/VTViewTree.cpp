@@ -135,6 +135,12 @@ bool VTViewTree::StackView(VTView* view, VTView* other, bool top) {
     if (at == list->end()) {
         return lookupFailed(view);
     }
+    if (other == view) {
+        // Taken out, the view could not be found again to stand beside itself.
+        VLOG_ERR("ViewTree[%p]::view[%s] cannot be stacked against itself\n", static_cast<void*>(this),
+                 ViewName(view));
+        return false;
+    }
     if (other != nullptr && std::find(list->begin(), list->end(), other) == list->end()) {
         return lookupFailed(other);
     }

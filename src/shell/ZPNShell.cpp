@@ -95,6 +95,11 @@ void ZPNShell::TermView() {
 }
 
 void ZPNShell::SetWebIME(bool enabled) {
+    if (!enabled && m_imeView && IsShown()) {
+        // Hidden while still switched on, so that the manager finds the keyboard and gives the focus back
+        // to its client: a keyboard view deleted while focused leaves no view for the remote.
+        HideIME();
+    }
     m_webIme = enabled;
     if (!enabled) {
         m_imeView.reset();

@@ -37,7 +37,7 @@ bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
     // An output only for a stream that the content has: one made with no picture size fails its set-up half
     // way and leaves the scaler channel made, which the next player's set-up could then not make.
     if (!video.codecName.empty()) {
-        m_videoSink = std::make_unique<VideoSink>(0, 0, uint16_t(video.width), uint16_t(video.height));
+        m_videoSink = std::make_unique<VideoSink>(0, 0, video.width, video.height);
     }
     m_video->Init(
         0, m_videoSink.get(), [this](int value) { StreamEvent(true, value); }, &video);

@@ -1,5 +1,9 @@
 #include "ssd20x/SSDOutput.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include "base/Log.h"
 #include "mi_ao.h"
 #include "mi_disp.h"
@@ -36,6 +40,24 @@ bool Check(MI_S32 result, const char* function, int line) {
             return false;                         \
         }                                         \
     } while (0)
+
+// The scaler's output comes in multiples of this; a window narrower has no output at all.
+constexpr int64_t kMinPlaneSide = 32;
+
+// Runs the undo steps of a set-up that ends half-way, last first; a set-up that ends well dismisses them.
+class SetupUndo {
+public:
+    ~SetupUndo() {
+        for (auto step = m_steps.rbegin(); step != m_steps.rend(); ++step) {
+            (*step)();
+        }
+    }
+    void Add(std::function<void()> step) { m_steps.push_back(std::move(step)); }
+    void Dismiss() { m_steps.clear(); }
+
+private:
+    std::vector<std::function<void()>> m_steps;
+};
 
 MI_DIVP_ChnAttr_t DivpAttr() {
     MI_DIVP_ChnAttr_t attr{};
@@ -80,24 +102,71 @@ bool SSD_AOUT_Deinit() {
     return true;
 }
 
-bool SSD_VOUT_Init(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+bool ClipToPanel(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t panelWidth,
+                 uint32_t panelHeight, PlaneWindow& out) {
+    // In 64 bits: an edge of int32 values may lie beyond int32.
+    const int64_t left = std::max<int64_t>(x, 0);
+    const int64_t top = std::max<int64_t>(y, 0);
+    const int64_t right = std::min<int64_t>(int64_t{x} + std::max<int32_t>(width, 0), panelWidth);
+    const int64_t bottom = std::min<int64_t>(int64_t{y} + std::max<int32_t>(height, 0), panelHeight);
+    if (right - left < kMinPlaneSide || bottom - top < kMinPlaneSide) {
+        return false;
+    }
+    out = {uint16_t(left), uint16_t(top), uint16_t(right - left), uint16_t(bottom - top)};
+    return true;
+}
+
+bool ClipToPlane(int32_t x, int32_t y, int32_t width, int32_t height, PlaneWindow& out) {
+    MI_DISP_PubAttr_t attr{};
+    uint32_t panelWidth = 0;
+    uint32_t panelHeight = 0;
+    if (MI_DISP_GetPubAttr(kDispDev, &attr) == MI_SUCCESS) {
+        switch (attr.eIntfSync) {
+            case E_MI_DISP_OUTPUT_720P60:
+                panelWidth = 1280;
+                panelHeight = 720;
+                break;
+            case E_MI_DISP_OUTPUT_1080P60:
+                panelWidth = 1920;
+                panelHeight = 1080;
+                break;
+            default:
+                panelWidth = attr.stSyncInfo.u16Hact;
+                panelHeight = attr.stSyncInfo.u16Vact;
+                break;
+        }
+    }
+    if (!ClipToPanel(x, y, width, height, panelWidth, panelHeight, out)) {
+        VLOG_ERR("The video window (%d,%d,%d,%d) leaves too little on the %ux%u panel\n", x, y, width, height,
+                 panelWidth, panelHeight);
+        return false;
+    }
+    return true;
+}
+
+bool SSD_VOUT_Init(const PlaneWindow& window) {
+    SetupUndo undo;
     const MI_DIVP_ChnAttr_t divp = DivpAttr();
     SSD_GUARD(MI_DIVP_CreateChn(kDivpChn, &divp));
+    undo.Add([] { MI_DIVP_DestroyChn(kDivpChn); });
     SSD_GUARD(MI_DIVP_StartChn(kDivpChn));
-    const MI_DIVP_OutputPortAttr_t out{RoundDown32(width), RoundDown32(height),
+    undo.Add([] { MI_DIVP_StopChn(kDivpChn); });
+    const MI_DIVP_OutputPortAttr_t out{RoundDown32(window.width), RoundDown32(window.height),
                                        E_MI_SYS_PIXEL_FRAME_YUV_SEMIPLANAR_420, 0};
     SSD_GUARD(MI_DIVP_SetOutputPortAttr(kDivpChn, &out));
     MI_DISP_InputPortAttr_t port{};
     SSD_GUARD(MI_DISP_GetInputPortAttr(kLayer, kPort, &port));
-    port.stDispWin = {x, y, width, height};
-    port.u16SrcWidth = uint16_t(RoundDown32(width));
-    port.u16SrcHeight = uint16_t(RoundDown32(height));
+    port.stDispWin = {window.x, window.y, window.width, window.height};
+    port.u16SrcWidth = uint16_t(RoundDown32(window.width));
+    port.u16SrcHeight = uint16_t(RoundDown32(window.height));
     SSD_GUARD(MI_DISP_Enable(kDispDev));
     SSD_GUARD(MI_DISP_DisableInputPort(kLayer, kPort));
     SSD_GUARD(MI_DISP_SetInputPortAttr(kLayer, kPort, &port));
     SSD_GUARD(MI_DISP_EnableInputPort(kLayer, kPort));
+    undo.Add([] { MI_DISP_DisableInputPort(kLayer, kPort); });
     SSD_GUARD(MI_DISP_SetInputPortSyncMode(kLayer, kPort, E_MI_DISP_SYNC_MODE_FREE_RUN));
     SSD_GUARD(MI_SYS_BindChnPort(&kDivpOut, &kDispIn, 30, 30));
+    undo.Dismiss();
     return true;
 }
 

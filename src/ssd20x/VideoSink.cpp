@@ -52,28 +52,52 @@ bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out) {
 
 }  // namespace
 
-VideoSink::VideoSink(uint16_t x, uint16_t y, uint16_t width, uint16_t height)
+VideoSink::VideoSink(int32_t x, int32_t y, int32_t width, int32_t height)
     : m_useMi(getenv("USE_FFMPEG_DECODER") == nullptr) {
-    SSD_VOUT_Init(x, y, width, height);
+    PlaneWindow window;
+    m_ready = ClipToPlane(x, y, width, height, window) && SSD_VOUT_Init(window);
+    if (!m_ready) {
+        VLOG_ERR("No video output for the window (%d,%d,%d,%d)\n", x, y, width, height);
+    }
 }
 
 VideoSink::~VideoSink() {
-    SSD_VOUT_Deinit();
+    if (m_ready) {
+        SSD_VOUT_Deinit();
+    }
 }
 
 bool VideoSink::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+    PlaneWindow window;
+    const bool onPanel = ClipToPlane(x, y, width, height, window);
+    if (!m_ready) {
+        // The stream's own size left no window; this one may.
+        m_ready = onPanel && SSD_VOUT_Init(window);
+        return true;
+    }
+    if (!onPanel) {
+        if (!m_hidden) {
+            MI_DISP_DisableInputPort(0, 0);
+            m_hidden = true;
+        }
+        return true;
+    }
     MI_DIVP_ChnAttr_t divp{};
     divp.u32MaxWidth = 1920;
     divp.u32MaxHeight = 1080;
     MI_DIVP_SetChnAttr(0, &divp);
-    const MI_DIVP_OutputPortAttr_t out{RoundDown32(uint32_t(width)), RoundDown32(uint32_t(height)),
+    const MI_DIVP_OutputPortAttr_t out{RoundDown32(window.width), RoundDown32(window.height),
                                        E_MI_SYS_PIXEL_FRAME_YUV_SEMIPLANAR_420, 0};
     MI_DIVP_SetOutputPortAttr(0, &out);
     MI_DISP_InputPortAttr_t port{};
-    port.stDispWin = {uint16_t(x), uint16_t(y), uint16_t(width), uint16_t(height)};
-    port.u16SrcWidth = uint16_t(RoundDown32(uint32_t(width)));
-    port.u16SrcHeight = uint16_t(RoundDown32(uint32_t(height)));
+    port.stDispWin = {window.x, window.y, window.width, window.height};
+    port.u16SrcWidth = uint16_t(RoundDown32(window.width));
+    port.u16SrcHeight = uint16_t(RoundDown32(window.height));
     MI_DISP_SetInputPortAttr(0, 0, &port);
+    if (m_hidden) {
+        MI_DISP_EnableInputPort(0, 0);
+        m_hidden = false;
+    }
     return true;
 }
 

@@ -6,10 +6,12 @@
 
 /// Moves one decoded picture to the video plane for every video frame: a hardware token's picture from
 /// the decoder's output, or a software picture copied as NV12 into a scaler buffer. Brings the video path
-/// up when made and down when deleted. `Output` on the display thread, `SetWindow` on the player's.
+/// up when made and down when deleted. Windows are taken clipped to the panel; one that leaves nothing
+/// of the picture on it hides the picture until a window does. `Output` on the display thread,
+/// `SetWindow` on the player's.
 class VideoSink : public MMFrameSink {
 public:
-    VideoSink(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    VideoSink(int32_t x, int32_t y, int32_t width, int32_t height);
     ~VideoSink() override;
 
     bool Output(MMFrame* frame) override;
@@ -18,5 +20,7 @@ public:
 private:
     bool OutputPicture(MMFrame* frame);
 
-    const bool m_useMi;  // pictures come from the hardware decoder
+    const bool m_useMi;     // pictures come from the hardware decoder
+    bool m_ready = false;   // the video path was set up, and is to be taken down
+    bool m_hidden = false;  // the last window left nothing on the panel: the display's port is off
 };

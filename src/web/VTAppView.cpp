@@ -16,6 +16,7 @@ VTAppView::VTAppView(const std::string& name, VTMainTask* mainTask, VTScreen* sc
 VTAppView::~VTAppView() {
     VT_AutoLock lock(m_lock);
     m_commands.clear();
+    m_events.clear();
 }
 
 void VTAppView::RegisterCommand(const char* name, const Command& handler) {
@@ -35,6 +36,18 @@ std::shared_ptr<const VTAppView::Command> VTAppView::FindCommand(const std::stri
     return it != m_commands.end() ? it->second : nullptr;
 }
 
+void VTAppView::RegisterEvent(const char* name, const Command& handler) {
+    auto copy = std::make_shared<const Command>(handler);
+    VT_AutoLock lock(m_lock);
+    m_events[name] = std::move(copy);
+}
+
+std::shared_ptr<const VTAppView::Command> VTAppView::FindEvent(const std::string& name) {
+    VT_AutoLock lock(m_lock);
+    auto it = m_events.find(name);
+    return it != m_events.end() ? it->second : nullptr;
+}
+
 void VTAppView::PostTask(VeltoTask* task) {
     m_mainTask->PostTask(task);
 }
@@ -49,6 +62,26 @@ void VTAppView::HandlePlatformMessage(const std::string& name, std::string value
     VLOG_DBG("AppView[%s]::Handle ASYNC Command[%s|%s]\n", GetName().c_str(), name.c_str(), value.c_str());
     // The hold keeps the handler alive even if it replaces or removes its own registration.
     if (std::shared_ptr<const Command> handler = FindCommand(name); handler && *handler) {
+        (*handler)(value);
+    } else if (FindEvent(name)) {
+        VLOG_WRN("AppView[%s]::the page may not send the event [%s]: ignored\n", GetName().c_str(),
+                 name.c_str());
+    }
+}
+
+void VTAppView::OnViewEvent(const char* name, const char* value) {
+    PostTask(new VeltoTask("view_event", &VTAppView::HandleViewEvent, m_weakFactory.GetWeakPtr(),
+                           std::string(name != nullptr ? name : ""),
+                           std::string(value != nullptr ? value : "")));
+}
+
+void VTAppView::HandleViewEvent(const std::string& name, std::string value) {
+    VLOG_DBG("AppView[%s]::Handle ASYNC Command[%s|%s]\n", GetName().c_str(), name.c_str(), value.c_str());
+    std::shared_ptr<const Command> handler = FindEvent(name);
+    if (!handler) {
+        handler = FindCommand(name);
+    }
+    if (handler && *handler) {
         (*handler)(value);
     }
 }

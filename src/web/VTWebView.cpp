@@ -89,7 +89,7 @@ VTWEBVIEW_FORWARD(Forward, (), ())
 
 void VTWebView::SendPageEvent(const char* name, const char* value) {
     if (m_pageEvents) {
-        OnPlatformMessage(name, OrEmpty(value));
+        OnViewEvent(name, OrEmpty(value));
     }
 }
 
@@ -118,7 +118,7 @@ void VTWebView::OnScriptCloseWindow() {
         return;
     }
     m_closeRequested = true;
-    OnPlatformMessage("window.close()", "");
+    OnViewEvent("window.close()", "");
 }
 
 void VTWebView::OnPageSettings(const VTPageSettings* settings) {
@@ -126,17 +126,17 @@ void VTWebView::OnPageSettings(const VTPageSettings* settings) {
         return;
     }
     m_pageEvents = settings->Flag(PageFlag::LoadingIndicator);
-    OnPlatformMessage("pagesettings.navmode", settings->navMode.c_str());
-    OnPlatformMessage("page.loading.enabled", BoolText(m_pageEvents));
-    OnPlatformMessage("page.webime.enabled", BoolText(settings->Flag(PageFlag::WebIme)));
+    OnViewEvent("pagesettings.navmode", settings->navMode.c_str());
+    OnViewEvent("page.loading.enabled", BoolText(m_pageEvents));
+    OnViewEvent("page.webime.enabled", BoolText(settings->Flag(PageFlag::WebIme)));
 }
 
 void VTWebView::OnCursorChange(int type) {
-    OnPlatformMessage("cursor.change", CursorNameFromType(type));
+    OnViewEvent("cursor.change", CursorNameFromType(type));
 }
 
 void VTWebView::OnNetworkInfoActive(bool active) {
-    OnPlatformMessage("page.netinfo.active", BoolText(active));
+    OnViewEvent("page.netinfo.active", BoolText(active));
 }
 
 void VTWebView::OnRedirectURL(const char* url, const char*) {

@@ -1,7 +1,8 @@
 #pragma once
 
 /// A window that shows one page: it owns the page, is its observer and event target, paints it, and turns
-/// its events into named platform messages, which leave through `OnPlatformMessage`.
+/// its events into named view events, which leave through `OnViewEvent`. What the page's own script sends
+/// leaves through `OnPlatformMessage`, apart from them, so that a page can't pass for its engine.
 ///
 /// Main loop thread.
 
@@ -31,6 +32,9 @@ public:
     virtual void SendIMEText(const std::string& text);
     /// A URL the page couldn't follow while it was marked out of memory.
     virtual void OnChangeURLAfterOOM(const char* url) {}
+    /// An event of the page that the view made up from the engine's report, never from page script. A view
+    /// that tells the two apart overrides it; by default it leaves like a platform message.
+    virtual void OnViewEvent(const char* name, const char* value) { OnPlatformMessage(name, value); }
 
     /// Loads `url` as the page's home URL.
     void LoadURL(const std::string& url);

@@ -1,5 +1,6 @@
 #include "web/ZPNConfig.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/JsonGetters.h"
@@ -14,10 +15,28 @@ namespace {
 
 constexpr double kMaxColor = 4294967295.0;
 
+// No panel is this wide; the browser clamps the edges to its screen later.
+constexpr double kMaxEdge = 32767.0;
+
+// An edge in pixels: a whole number, larger ones taken as the largest. Converting a double beyond int32
+// is undefined, so nothing else reaches the integer.
+bool ReadEdge(const cJSON* bounds, const char* key, const std::string& view, int32_t& edge) {
+    double value = NAN;
+    if (!JsonGetDouble(bounds, key, value, false)) {
+        return false;
+    }
+    if (!std::isfinite(value) || std::trunc(value) != value) {
+        VLOG_ERR("View[%s] edge \"%s\" is no whole number of pixels: %g\n", view.c_str(), key, value);
+        return false;
+    }
+    edge = static_cast<int32_t>(std::clamp(value, -kMaxEdge, kMaxEdge));
+    return true;
+}
+
 bool ParseViewBounds(const cJSON* bounds, ZPNViewConfig& view) {
     for (auto [key, edge] :
          {std::pair{"l", &view.left}, {"t", &view.top}, {"r", &view.right}, {"b", &view.bottom}}) {
-        if (!JsonGetInt(bounds, key, *edge, false)) {
+        if (!ReadEdge(bounds, key, view.name, *edge)) {
             return false;
         }
     }

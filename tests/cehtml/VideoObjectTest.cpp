@@ -245,6 +245,22 @@ TEST_F(VideoObjectOnBoard, AnswersBadCallsAndSurvivesObjectsMadeAndDroppedMidPla
         << threads() << " threads, " << before << " before";
 }
 
+// The index is an int32 of the object: numbers beyond it are clamped, not converted into undefined values.
+TEST_F(VideoObjectOnBoard, KeepsATrackIndexInRangeWhateverNumberThePageGives) {
+    Open(R"(<html><body><script>
+        const v = document.createElement("object");
+        v.type = "video/mp4";
+        document.body.appendChild(v);
+        const read = [1e20, -1e20, NaN, 2.7, -2.7, Infinity, -Infinity, "x", 7].map(n => {
+            v.currentTrackIndex = n;
+            return v.currentTrackIndex;
+        });
+        velto.sendPlatformMessage("index", read.join("|"));
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("index").empty(); })) << Messages();
+    EXPECT_EQ(States("index")[0], "2147483647|-2147483648|0|2|-2|2147483647|-2147483648|0|7");
+}
+
 std::string Descriptors() {
     std::map<std::string, int> kinds;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {

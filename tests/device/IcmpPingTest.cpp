@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,6 +36,60 @@ TEST(IcmpPingTest, LoopbackAnswersEveryRequest) {
     EXPECT_TRUE(result.replies.front().replied);
     EXPECT_EQ(result.replies.front().length, 64);
     EXPECT_TRUE(VeltoNetworkMonitor::PingChk("127.0.0.1"));
+}
+
+// Holds every free descriptor below FD_SETSIZE, so that the next one opened lies past it.
+class LowDescriptorsTaken {
+public:
+    LowDescriptorsTaken() {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        m_saved = limit;
+        if (limit.rlim_cur < FD_SETSIZE + 64 && limit.rlim_max >= FD_SETSIZE + 64) {
+            limit.rlim_cur = FD_SETSIZE + 64;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
+        for (;;) {
+            const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0) {
+                return;
+            }
+            if (fd >= FD_SETSIZE) {
+                close(fd);
+                m_taken = true;
+                return;
+            }
+            m_fds.push_back(fd);
+        }
+    }
+    ~LowDescriptorsTaken() {
+        for (int fd : m_fds) {
+            close(fd);
+        }
+        setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    bool Taken() const { return m_taken; }
+
+private:
+    std::vector<int> m_fds;
+    rlimit m_saved{};
+    bool m_taken = false;
+};
+
+TEST(IcmpPingTest, WaitsForRepliesOnASocketNumberedPastTheSelectLimit) {
+    if (!CanOpenRawSockets()) {
+        GTEST_SKIP() << "raw sockets need privileges here";
+    }
+    LowDescriptorsTaken low;
+    if (!low.Taken()) {
+        GTEST_SKIP() << "the descriptor limit stays below FD_SETSIZE here";
+    }
+    IcmpPing ping;
+    PingResult result;
+    ASSERT_TRUE(ping.Ping("127.0.0.1", 2, result));
+    EXPECT_EQ(result.received, 2);
+    ASSERT_EQ(result.replies.size(), 2u);
+    EXPECT_TRUE(result.replies.back().replied);
 }
 
 std::vector<unsigned char> Packet(size_t headerWords, size_t icmpBytes, uint8_t type, uint8_t code,

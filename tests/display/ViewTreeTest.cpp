@@ -224,6 +224,20 @@ TEST_F(ViewTreeTest, RefusesBadClassesTwiceAddedViewsAndStrangersToTheClass) {
     EXPECT_FALSE(screen.StackBottom(&view, &topmost));
 }
 
+TEST_F(ViewTreeTest, RefusesToStackAViewAgainstItselfAndKeepsTheOrder) {
+    auto lower = Color({0, 0, 50, 50}, kGreen);
+    auto upper = Color({0, 0, 50, 50}, kBlue);
+    Render();
+    const int dirty = observer.count;
+    EXPECT_FALSE(screen.StackTop(upper.get(), upper.get()));
+    EXPECT_FALSE(screen.StackBottom(upper.get(), upper.get()));
+    EXPECT_FALSE(screen.StackBottom(lower.get(), lower.get()));
+    EXPECT_EQ(observer.count, dirty);
+    upper->StackBottom(lower.get());
+    Render();
+    EXPECT_EQ(surface.At(10, 10), kGreen);
+}
+
 TEST_F(ViewTreeTest, TheCursorFollowsThePointerHidesNothingAndMayGoFirst) {
     auto back = Color({0, 0, 200, 100}, kBlue, 2);
     auto cursor = std::make_unique<VTCursor>(&screen, nullptr, 0, 0);

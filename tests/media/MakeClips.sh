@@ -40,6 +40,8 @@ size=$(wc -c < clip.ts)
 head -c $((size / 2)) clip.ts > truncated.ts
 head -c 65536 /dev/urandom > random.mp4
 ff -f lavfi -i color=c=gray:s=2560x1440:r=25:d=0.4 $enc oversized.mp4
+# Within the hardware's limits but larger than the board's panel.
+ff -f lavfi -i color=c=yellow:s=1920x1080:r=25:d=1 $enc full-hd.mp4
 # Codecs the player reads but cannot decode: MPEG-4 video for the H.264 decoder, PCM that no audio decoder takes.
 ff -filter_complex "$video" -map '[v]' -c:v mpeg4 mpeg4.mp4
 ff -f lavfi -i "$tone" -c:a pcm_s16le tone.wav

@@ -31,6 +31,7 @@
 #include "mi_sys.h"
 #include "ssd20x/MMFrame.h"
 #include "ssd20x/MMFrameDcod.h"
+#include "ssd20x/SSDOutput.h"
 #include "support/Wait.h"
 #include "support/media/RecordingClient.h"
 
@@ -46,6 +47,7 @@ using test::RecordingClient;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlue = 0x0000FF;
 constexpr uint32_t kGreen = 0x008000;
+constexpr uint32_t kYellow = 0xFFFF00;
 
 std::vector<std::string> ThreadNames() {
     std::vector<std::string> names;
@@ -234,6 +236,38 @@ TEST_F(PlayerControlTest, PlacesTheVideoInItsWindowAndSetsTheVolume) {
         MI_BOOL muted = false;
         return MI_AO_GetMute(0, &muted) == MI_SUCCESS && muted;
     }));
+}
+
+// The video path takes the window on the panel: a stream larger than the panel shows scaled into it, a
+// window off the panel hides the picture until one on it comes, and the next player finds the path free.
+TEST_F(PlayerControlTest, AStreamLargerThanThePanelShowsWithinItAndLeavesThePathFree) {
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    m_player->load(ClipPath("full-hd.mp4"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 3; }));
+    EXPECT_TRUE(Near(Centre(), kYellow)) << std::hex << Centre();
+    ASSERT_TRUE(m_player->setWindow(5000, 5000, 320, 240));
+    EXPECT_TRUE(test::WaitFor([] { return Centre() == 0; })) << std::hex << Centre();
+    ASSERT_TRUE(m_player->setWindow(-100000, -100000, 2147483647, 2147483647));
+    ASSERT_TRUE(m_player->setPosition(0));  // the clip may have ended meanwhile: its pictures come again
+    EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kYellow); })) << std::hex << Centre();
+    EXPECT_EQ(m_client.Events().decoderErrors, 0);
+    m_player.reset();
+
+    m_player = std::make_unique<MMPlayer>(&m_client);
+    const int64_t shown = Stat("video_frames");
+    m_player->load(ClipPath("silent.mp4"));
+    m_player->play();
+    ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") >= shown + 3; }));
+    EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kRed) || Near(Centre(), kBlue); }))
+        << std::hex << Centre();
+}
+
+// A set-up that the display refuses half-way takes back what it made: the next one finds the path free.
+TEST_F(PlayerControlTest, AVideoPathRefusedHalfWayLeavesNothingMade) {
+    EXPECT_FALSE(SSD_VOUT_Init(PlaneWindow{0, 0, 1920, 1080}));  // larger than the board's panel
+    EXPECT_TRUE(SSD_VOUT_Init(PlaneWindow{0, 0, 1280, 720}));
+    EXPECT_TRUE(SSD_VOUT_Deinit());
 }
 
 // A clip with B-frames decodes its first picture before the time it shows it: the token that stands for

@@ -14,6 +14,7 @@
 #include "ssd20x/MMFrameQue.h"
 #include "ssd20x/MMFrameRender.h"
 #include "ssd20x/MMSampleQue.h"
+#include "ssd20x/SSDOutput.h"
 #include "support/Wait.h"
 
 namespace {
@@ -29,6 +30,41 @@ std::vector<int64_t> Drain(MMFrameQue& queue) {
         delete frame;
     }
     return times;
+}
+
+TEST(PlaneWindow, IsTheWindowsPartOnThePanelAndNoneWhenTooLittleIsLeft) {
+    constexpr int32_t kMax = INT32_MAX;
+    constexpr int32_t kMin = INT32_MIN;
+    struct Case {
+        int32_t x, y, w, h;
+        bool on;
+        PlaneWindow window;
+    };
+    const Case cases[] = {
+        {0, 0, 1280, 720, true, {0, 0, 1280, 720}},
+        {0, 0, 1920, 1080, true, {0, 0, 1280, 720}},    // a stream larger than the panel
+        {-100, -50, 400, 300, true, {0, 0, 300, 250}},  // partly off its top-left corner
+        {100, 50, kMax, kMax, true, {100, 50, 1180, 670}},
+        {kMin, kMin, kMax, kMax, false, {}},  // ends before the panel begins
+        {kMax, kMax, kMax, kMax, false, {}},
+        {0, 0, -1280, -720, false, {}},
+        {1270, 0, 100, 100, false, {}},  // ten pixels on the panel: too narrow for the scaler
+        {0, 0, 31, 720, false, {}},
+        {1248, 688, 32, 32, true, {1248, 688, 32, 32}},
+    };
+    for (const Case& c : cases) {
+        PlaneWindow window;
+        EXPECT_EQ(ClipToPanel(c.x, c.y, c.w, c.h, 1280, 720, window), c.on)
+            << c.x << "," << c.y << " " << c.w;
+        if (c.on) {
+            EXPECT_EQ(window.x, c.window.x) << c.x;
+            EXPECT_EQ(window.y, c.window.y) << c.y;
+            EXPECT_EQ(window.width, c.window.width) << c.w;
+            EXPECT_EQ(window.height, c.window.height) << c.h;
+        }
+    }
+    PlaneWindow window;
+    EXPECT_FALSE(ClipToPanel(0, 0, 1280, 720, 0, 0, window));  // a display that told no size
 }
 
 TEST(MMFrameQue, OrdersFramesByTimeAfterTheLastStreamBreak) {

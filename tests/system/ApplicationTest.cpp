@@ -230,6 +230,32 @@ TEST(Applications, TheOnScreenKeyboardTypesIntoTheField) {
     EXPECT_EQ(board.Wait(), 1) << board.out();
 }
 
+// A page that switches the keyboard off while it is shown gets the focus back: the remote reaches it.
+TEST(Applications, AKeyboardSwitchedOffWhileShownLeavesTheKeysWithThePage) {
+    WritePage("release.html", R"(<html><body style="margin:0;background:#00ff00">
+<input id="field" style="margin:100px;font-size:40px" autofocus>
+<script>
+  const report = text => velto.sendPlatformMessage("report", text);
+  const field = document.getElementById("field");
+  field.addEventListener("input", () => {
+    report("value " + field.value);
+    velto.sendPlatformMessage("page.webime.enabled", "false");
+  });
+  document.addEventListener("keydown", e => report("key " + e.keyCode));
+  field.focus();
+</script></body></html>)");
+    const std::string url = std::string("file://") + kPages + "/release.html";
+    BoardProcess board(Supervisor(url), Environment(true));
+    ASSERT_TRUE(board.WaitForOutput(LoadLine(url), kPageDeadline)) << board.out();
+    ASSERT_TRUE(WaitForBoard());
+    ASSERT_TRUE(Shows(board, kFocusColour, 22, 560)) << "the keyboard, its first key focused";
+    ASSERT_TRUE(PressAndSee(board, "OK", Reported("value 1"))) << board.out();
+    EXPECT_TRUE(Shows(board, kPageColour, 640, 600)) << "the keyboard has gone";
+    EXPECT_TRUE(PressAndSee(board, "CURSOR_DOWN", Reported("key 40"))) << board.out();
+    board.Signal(SIGTERM);
+    EXPECT_EQ(board.Wait(), 1) << board.out();
+}
+
 // The local video application, from the clip the build makes: its frames reach the board's video plane.
 TEST(Applications, TheVideoApplicationPlaysItsClipOnTheVideoPlane) {
     const std::string url = "file://" VELTO_RESOURCES "/apps/video.html";

@@ -42,6 +42,10 @@ public:
         lines.push_back(std::string(name) + ":" + value);
         VTAppView::OnPlatformMessage(name, value);
     }
+    void OnViewEvent(const char* name, const char* value) override {
+        lines.push_back(std::string(name) + ":" + value);
+        VTAppView::OnViewEvent(name, value);
+    }
     bool Saw(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     }

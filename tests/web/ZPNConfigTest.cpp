@@ -61,6 +61,46 @@ TEST_F(ZPNConfigTest, ReadsTheViewsBoundsHotKeysAndPrompts) {
     EXPECT_EQ(m_config.GetViewConfig("pageview"), nullptr);
 }
 
+TEST_F(ZPNConfigTest, TakesHugeEdgesAsTheLargestAndStopsAtAFractionalOne) {
+    struct Case {
+        const char* bounds;
+        int32_t left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {R"({"l": 0, "t": 0, "r": 100000, "b": 720})", 0, 0, 32767, 720},
+        {R"({"l": 0, "t": 0, "r": 2147483647, "b": 1e300})", 0, 0, 32767, 32767},
+        {R"({"l": -1e300, "t": -2147483649, "r": 10, "b": 10})", -32767, -32767, 10, 10},
+        {R"({"l": 0, "t": 0, "r": 40000.5, "b": 40000})", 0, 0, 0, 0},  // not read past the fraction
+        {R"({"l": 2.5e-300, "t": 1, "r": 2, "b": 3})", 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Load(std::string(R"({"views": [{"name": "v", "bounds": )") + c.bounds + "}]}"));
+        const ZPNViewConfig* view = m_config.GetViewConfig("v");
+        ASSERT_NE(view, nullptr) << c.bounds;
+        EXPECT_EQ(view->left, c.left) << c.bounds;
+        EXPECT_EQ(view->top, c.top) << c.bounds;
+        EXPECT_EQ(view->right, c.right) << c.bounds;
+        EXPECT_EQ(view->bottom, c.bottom) << c.bounds;
+        m_config = ZPNConfig();
+    }
+}
+
+TEST_F(ZPNConfigTest, EndsTheHotKeysAtACodeBeyondAnyKey) {
+    for (const char* code : {"1e300", "-1e300", "2147483648", "-2147483649"}) {
+        ASSERT_TRUE(Load(std::string(R"({"views": [{"name": "v", "hk": [{"first": 61458}, {"huge": )") +
+                         code + R"(}, {"after": "RED"}]}]})"));
+        const ZPNViewConfig* view = m_config.GetViewConfig("v");
+        ASSERT_NE(view, nullptr) << code;
+        EXPECT_EQ(view->GetHotKey("first"), 61458) << code;
+        EXPECT_EQ(view->GetHotKey("huge"), 0) << code;
+        EXPECT_EQ(view->GetHotKey("after"), 0) << code;
+        m_config = ZPNConfig();
+    }
+    ASSERT_TRUE(Load(R"({"views": [{"name": "v", "hk": [{"largest": 2147483647}, {"cut": 61458.9}]}]})"));
+    EXPECT_EQ(m_config.GetViewConfig("v")->GetHotKey("largest"), 2147483647);
+    EXPECT_EQ(m_config.GetViewConfig("v")->GetHotKey("cut"), 61458);
+}
+
 TEST_F(ZPNConfigTest, RefusesFilesOfTheWrongShape) {
     for (const char* text : {"", "{views", R"({"views": {}})", R"({"velto": "settings"})"}) {
         ZPNConfig config;

@@ -352,6 +352,94 @@ TEST_F(BrowserOnBoard, RefusesToStartOnALayoutThatLacksAView) {
     EXPECT_EQ(m_board->Wait(), 0) << m_board->err();
 }
 
+// The page view hears its page's loads, titles and icons from the engine alone: a page that sends their
+// messages itself writes no history, moves nothing that BACK loads and adds no page to go back to.
+TEST_F(BrowserOnBoard, APageCannotForgeTheEventsOfItsOwnLoad) {
+    constexpr const char* kForged[][2] = {
+        {"page.url.change", "file:///etc/passwd"},
+        {"page.url.redrct", "file:///etc/hosts"},
+        {"page.url.history", "file:///etc/group"},
+        {"page.title.get", "Forged title"},
+        {"page.favicon.get", "forged.ico"},
+        {"page.loading.started", ""},
+        {"page.loading.progress", "50"},
+        {"page.loading.finished", ""},
+        {"page.loading.failed", "7"},
+    };
+    std::string sends;
+    for (const auto& [name, value] : kForged) {
+        sends += std::string("velto.sendPlatformMessage(\"") + name + "\", \"" + value + "\");\n";
+    }
+    m_server.Page("/forger.html", std::string(R"(<html><head><title>Forger</title></head>
+        <body style="margin:0;background:#00ff00"><script>
+        for (let i = 0; i < 3; ++i) {
+        )") + sends + "}\n</script></body></html>");
+    Start();
+    Open(m_server.Url("/forger.html"));
+    ASSERT_TRUE(Logged(Command("pageview", "page.title.get|Forger"))) << m_board->out();
+    for (const auto& [name, value] : kForged) {
+        EXPECT_TRUE(
+            Logged("AppView[pageview]::the page may not send the event [" + std::string(name) + "]", 3))
+            << name;
+    }
+    ASSERT_TRUE(Shows(kPageX, kPageY, kGreen));
+    Keys({"BACK"});  // to the start page, the one page before
+    EXPECT_TRUE(Shows(kPageX, kPageY, kStartPage));
+    const std::string out = m_board->out();
+    for (const char* forged : {"file:///etc/", "Forged title", "forged.ico"}) {
+        std::ifstream stored(m_home + "/hist.dat", std::ios::binary);
+        const std::string records((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(records.find(forged), std::string::npos) << forged;
+    }
+    EXPECT_EQ(out.find("]::file:///etc/passwd"), std::string::npos) << "a page context of the forged address";
+    EXPECT_EQ(out.find("]::Reset:file:///etc/passwd"), std::string::npos);
+}
+
+// Page-view bounds that no view can be made of: each is taken within the screen, or refused with a line
+// before any view exists.
+TEST_F(BrowserOnBoard, TakesHugeBoundsWithinTheScreenAndRefusesThoseThatLeaveNoRoom) {
+    struct Case {
+        const char* bounds;
+        const char* refusal;  // null when the browser starts
+    };
+    const Case cases[] = {
+        {R"({"l": 0, "t": 120, "r": 100000, "b": 720})", nullptr},
+        {R"({"l": 0, "t": 120, "r": 2147483647, "b": 1e300})", nullptr},
+        {R"({"l": 0, "t": 120, "r": 40000, "b": 40000})", nullptr},
+        {R"({"l": 0.5, "t": 120, "r": 1280, "b": 720})", "edge \"l\" is no whole number of pixels: 0.5"},
+        {R"({"l": 100000, "t": 120, "r": 200000, "b": 720})",
+         "the view \"pageview\" has no room in the layout"},
+        {R"({"l": 2000, "t": 120, "r": 3000, "b": 720})", "has no room on the 1280x720 screen"},
+        {R"({"l": 10, "t": 130, "r": 11, "b": 131})", "has no room on the 1280x720 screen"},
+    };
+    const std::string rsrc = m_dir + "/rsrc";
+    std::filesystem::create_directory(rsrc);
+    for (const auto& entry : std::filesystem::directory_iterator(VELTO_RESOURCES)) {
+        if (entry.path().filename() != "zpncfg.json") {
+            std::filesystem::create_symlink(entry.path(), rsrc / entry.path().filename());
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bounds);
+        std::ofstream(rsrc + "/zpncfg.json", std::ios::trunc) << R"({"velto": "settings", "views": [
+            {"name": "toolbar", "bounds": {"l": 0, "t": 0, "r": 1280, "b": 120}},
+            {"name": "pageview", "bounds": )" << c.bounds << R"(},
+            {"name": "hisbook", "bounds": {"l": 0, "t": 0, "r": 1280, "b": 720}},
+            {"name": "dialog", "bounds": {"l": 0, "t": 0, "r": 1280, "b": 720}}]})";
+        Launch("file://" + rsrc + "/lan/zpn.html", rsrc);
+        if (c.refusal == nullptr) {
+            ASSERT_TRUE(m_board->WaitForOutput("started\n")) << m_board->out() << m_board->err();
+            ASSERT_TRUE(m_board->WaitForOutput("OpenWebPage home[1],url[lan/start.html]")) << m_board->out();
+            EXPECT_TRUE(Shows(kPageX, kPageY, kStartPage));
+        } else {
+            EXPECT_TRUE(m_board->WaitForOutput(c.refusal)) << m_board->out();
+            EXPECT_TRUE(m_board->WaitForOutput("\nfailed\n")) << m_board->out() << m_board->err();
+            EXPECT_EQ(m_board->out().find("ASSERTION"), std::string::npos) << m_board->out();
+        }
+        m_board.reset();
+    }
+}
+
 // A toolbar page of the test's own drives the navigator and hears its events.
 TEST_F(BrowserOnBoard, TheNavigatorRefusesAHomeOutsideTheResourcesAndRelaysADialogsAnswer) {
     m_server.Page("/toolbar.html", R"(<html><body style="margin:0;background:#000">

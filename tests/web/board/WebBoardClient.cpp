@@ -29,6 +29,11 @@ public:
         fflush(stdout);
         VTAppView::OnPlatformMessage(name, value);
     }
+    void OnViewEvent(const char* name, const char* value) override {
+        printf("%s|%s\n", name, value);
+        fflush(stdout);
+        VTAppView::OnViewEvent(name, value);
+    }
 };
 
 // One render per loop pass in which the tree became dirty, from the main task's idle slot.
