@@ -10,16 +10,18 @@ function send(name, value) {
   }
 }
 
+// The item that opened the last application goes by its name: tiles that show only later, as the video
+// tile does, would shift an index.
+const focusItem = () => new URLSearchParams(location.search).get("focus_item");
+
 function restoreFocus() {
-  const index = Number(new URLSearchParams(location.search).get("focus_item"));
   const items = focusable();
-  const target = Number.isInteger(index) && index >= 0 && index < items.length ? items[index] : items[0];
+  const target = items.find((item) => item.dataset.item === focusItem()) || items[0];
   target.focus();
 }
 
 function open(item) {
-  const index = focusable().indexOf(item);
-  send("focus_item", String(index));
+  send("focus_item", item.dataset.item);
   if (item.dataset.browser) {
     send("surfdeck", item.dataset.browser);
   } else {
@@ -35,7 +37,7 @@ function openAddress() {
   if (!/^[a-z][a-z0-9+.-]*:/i.test(url)) {
     url = "http://" + url;
   }
-  send("focus_item", String(focusable().indexOf(document.getElementById("url"))));
+  send("focus_item", document.getElementById("url").dataset.item);
   send("loadappwebui", url);
 }
 
@@ -105,7 +107,7 @@ function offerVideo() {
     probe.removeAttribute("src");
     probe.load();
     tile.hidden = false;
-    if (focusable().indexOf(tile) === Number(new URLSearchParams(location.search).get("focus_item"))) restoreFocus();
+    if (tile.dataset.item === focusItem()) restoreFocus();
   });
   probe.src = "../apps/clips/demo.mp4";
 }

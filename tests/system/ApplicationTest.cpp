@@ -22,6 +22,7 @@ constexpr uint32_t kPageColour = 0x00FF00;
 constexpr uint32_t kButtonColour = 0x008000;
 constexpr uint32_t kFocusColour = 0xFFB020;  // the home screen's focus ring
 constexpr uint32_t kTileColour = 0x1B2230;
+constexpr int kBrowserTileX = 1100;  // a column of the fourth tile
 constexpr uint32_t kCursorColour = 0xFFFFFF;
 
 // Reports its loads (how it was reached), its keys, focus and clicks; "n" goes to the other page, "c" asks
@@ -65,6 +66,27 @@ bool RingOver(const Picture& picture, int x) {
     return false;
 }
 
+// A point on the top edge of a focused button of the browser's exit dialog.
+struct Point {
+    int x, y;
+};
+constexpr Point kLeaveButton{362, 366};
+constexpr Point kStayButton{546, 366};
+
+bool RingAt(Point point) {
+    return test::WaitFor(
+        [&] {
+            const Picture picture = Screenshot();
+            for (int y = point.y - 4; picture.width > 0 && y <= point.y + 4; ++y) {
+                if (picture.At(point.x, y) == kFocusColour) {
+                    return true;
+                }
+            }
+            return false;
+        },
+        kPageDeadline);
+}
+
 bool FocusOn(BoardProcess& board, int x, int other) {
     return test::WaitFor(
         [&] {
@@ -98,16 +120,32 @@ TEST(Applications, HomeOpensATileAndComesBackWithTheFocusWhereItWas) {
 
     for (const char* key : {"EXIT", "BACK"}) {
         SCOPED_TRACE(key);
-        const size_t homes = Count(board.out(), LoadLine(home + "?focus_item=1"));
+        const size_t homes = Count(board.out(), LoadLine(home + "?focus_item=remote"));
         ASSERT_TRUE(Press(key));
-        ASSERT_TRUE(WaitForCount(board, LoadLine(home + "?focus_item=1"), homes + 1)) << board.out();
+        ASSERT_TRUE(WaitForCount(board, LoadLine(home + "?focus_item=remote"), homes + 1)) << board.out();
         ASSERT_TRUE(FocusOn(board, 500, 205));
         if (std::string(key) == "EXIT") {
             ASSERT_TRUE(Press("OK"));
             ASSERT_TRUE(WaitForCount(board, LoadLine(remote), 2)) << board.out();
         }
     }
-    EXPECT_EQ(Children(board.out()).size(), 5u);
+    // The browser's tile comes after the video tile, which shows only once its clip is read: home comes
+    // back with the focus on it all the same, not on the item that its place holds until then.
+    ASSERT_TRUE(Shows(board, kTileColour, 785, 200)) << "the video tile";
+    ASSERT_TRUE(Press("CURSOR_RIGHT"));
+    ASSERT_TRUE(Press("CURSOR_RIGHT"));
+    ASSERT_TRUE(FocusOn(board, kBrowserTileX, 500));
+    ASSERT_TRUE(Press("OK"));
+    ASSERT_TRUE(WaitForCount(board, "Page[pageview]::Loading Finished\n", 1)) << board.out();
+    // EXIT asks first, with Stay focused: leave.
+    ASSERT_TRUE(Press("EXIT"));
+    ASSERT_TRUE(RingAt(kStayButton)) << "the browser's exit dialog";
+    ASSERT_TRUE(Press("CURSOR_LEFT"));
+    ASSERT_TRUE(RingAt(kLeaveButton));
+    ASSERT_TRUE(Press("OK"));
+    ASSERT_TRUE(WaitForCount(board, LoadLine(home + "?focus_item=browser"), 1)) << board.out();
+    ASSERT_TRUE(FocusOn(board, kBrowserTileX, 500));
+    EXPECT_EQ(Children(board.out()).size(), 7u);
     board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(), 1) << board.out();
 }
