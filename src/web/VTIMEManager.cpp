@@ -1,6 +1,7 @@
 #include "web/VTIMEManager.h"
 
 #include <directfb.h>
+#include <glib.h>
 
 #include "web/VTIMEBase.h"
 
@@ -9,6 +10,18 @@ namespace {
 /// Enter on a keyboard, and OK, which a remote has in its place and pages receive as Enter.
 bool IsEnter(int32_t key) {
     return key == DIKS_RETURN || key == DIKS_OK;
+}
+
+/// A character that a keyboard types, as DirectFB gives it its Unicode value: not a control, not one of the
+/// special keys from 0xF000 on.
+bool IsTypedCharacter(int32_t key) {
+    return key >= 0x20 && key != 0x7F && key < 0xF000;
+}
+
+std::string Utf8(int32_t key) {
+    char bytes[6] = {};
+    const gint length = g_unichar_to_utf8(static_cast<gunichar>(key), bytes);
+    return std::string(bytes, static_cast<size_t>(length));
 }
 
 }  // namespace
@@ -67,6 +80,13 @@ void VTIMEManager::OnIMEHidden() {
 }
 
 bool VTIMEManager::OnPreKey(const VTEvent& event) {
+    if (m_shown && m_active && m_client.get() != nullptr && event.IsKey() && IsTypedCharacter(event.key)) {
+        // A keyboard's character goes into the field, keyboard shown or not; its release goes nowhere.
+        if (event.type == static_cast<int32_t>(VTEventType::KeyDown)) {
+            SendIMEText(Utf8(event.key));
+        }
+        return true;
+    }
     if (!(m_active && m_client.get() != nullptr) || m_shown) {
         m_enterLatch = false;
         return false;

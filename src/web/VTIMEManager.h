@@ -19,7 +19,8 @@ public:
     void SendIMEText(const std::string& text) override;
     void HideIME() override;
     void OnIMEActive(VTWebView* view, bool active, int type) override;
-    /// For every input event before the screen: Enter on an active input opens the keyboard.
+    /// For every input event before the screen: Enter on an active input opens the keyboard, and while the
+    /// keyboard shows, a typed character goes into the input instead of to the keyboard.
     virtual bool OnPreKey(const VTEvent& event);
     virtual bool ShowsForAnyInput() { return m_anyInputType; }
     virtual void OnIMEShown() {}

@@ -262,6 +262,9 @@ TEST(Applications, TheOnScreenKeyboardTypesIntoTheField) {
     ASSERT_TRUE(PressAndSee(board, "OK", Reported("value 1"))) << board.out();
     ASSERT_TRUE(Press("CURSOR_RIGHT"));
     ASSERT_TRUE(PressAndSee(board, "OK", Reported("value 12"))) << board.out();
+    // A keyboard's typed characters go into the field too, with the on-screen keyboard up.
+    ASSERT_TRUE(PressAndSee(board, "x", Reported("value 12x"))) << board.out();
+    ASSERT_TRUE(PressAndSee(board, "Y", Reported("value 12xY"))) << board.out();
     ASSERT_TRUE(Press("BACK"));
     EXPECT_TRUE(Shows(board, kPageColour, 640, 600)) << "the keyboard has gone";
     board.Signal(SIGTERM);
