@@ -33,6 +33,9 @@ public:
         }
         ParseCommandLine(int(argv.size()), argv.data());
     }
+    // A signal reaches the supervisor on a thread of its own: it must not meet the supervisor half
+    // destroyed, which a class derived from it would otherwise be while ~VeltoSVC removes the handler.
+    ~TestSupervisor() override { RemoveSignalHandler(); }
 };
 
 void Stack(const std::vector<std::string>& lines) {
