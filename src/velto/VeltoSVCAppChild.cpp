@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "base/PosixHandles.h"
 #include "velto/StringStack.h"
+#include "velto/VeltoEntry.h"
 #include "velto/VeltoSVC.h"
 
 VELTO_LOG_MODULE("vltsvc");
@@ -126,7 +127,8 @@ bool VeltoSVCAppChild::OnChildSignal(int signo) {
     ParseAndSaveNextCommand();
     const auto ran =
         std::chrono::duration_cast<RestartBackoff::Duration>(std::chrono::steady_clock::now() - m_started);
-    const bool failed = WIFEXITED(status) && WEXITSTATUS(status) == ProcHelper::kExecFailedStatus;
+    // An application ends with kExitStopped; anything else (no program, no start, a signal) is a failure.
+    const bool failed = !(WIFEXITED(status) && WEXITSTATUS(status) == kExitStopped);
     const RestartBackoff::Duration wait = SVC()->Backoff().OnChildEnded(ran, failed);
     if (wait.count() == 0) {
         KillSelf();

@@ -77,7 +77,7 @@ TEST(ChildLine, DropsTheSupervisorOptionAndTakesTheSupervisorsDirectFBArgument) 
     }
 }
 
-TEST(RestartBackoff, QuickEndsInARowWaitLongerUpToABoundAndARunThatLastedResets) {
+TEST(RestartBackoff, FailuresInARowWaitLongerUpToABoundAndAnOrderlyEndOrALongRunResets) {
     using ms = std::chrono::milliseconds;
     RestartBackoff backoff;
     struct Step {
@@ -85,10 +85,11 @@ TEST(RestartBackoff, QuickEndsInARowWaitLongerUpToABoundAndARunThatLastedResets)
         bool failed;
         ms wait;
     };
+    // An application that opens the next one ends in a few hundred milliseconds, in order: no wait.
     const Step steps[] = {
-        {ms(60000), false, ms(0)}, {ms(2000), false, ms(0)},  {ms(5), true, ms(100)},
-        {ms(5), true, ms(200)},    {ms(300), false, ms(400)}, {ms(3000), false, ms(400)},
-        {ms(6000), true, ms(800)}, {ms(6000), false, ms(0)},
+        {ms(60000), false, ms(0)}, {ms(300), false, ms(0)},   {ms(5), true, ms(100)},
+        {ms(5), true, ms(200)},    {ms(3000), true, ms(400)}, {ms(300), false, ms(0)},
+        {ms(5), true, ms(100)},    {ms(6000), true, ms(0)},   {ms(5), true, ms(100)},
     };
     for (const Step& step : steps) {
         EXPECT_EQ(backoff.OnChildEnded(step.ran, step.failed), step.wait) << step.ran.count();
