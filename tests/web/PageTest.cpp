@@ -313,9 +313,10 @@ TEST_F(PageTest, TheInputMethodForgetsAViewThatIsGone) {
 // Parks the page as the applications do, and clears it before it loads again.
 class ParkingHandler : public VTPageOOMHandler {
 public:
-    void OnPageOOM(VTPage* page) override {
+    bool OnPageOOM(VTPage* page) override {
         ++parked;
         page->Stop(false);
+        return true;
     }
     bool OnPageOOMChangeURL(VTPage* page) override {
         page->Clear();
