@@ -50,7 +50,7 @@ void ZPNWebApp::RegisterCommands(VTAppView& view) {
         {"pagesettings.navmode", &ZPNWebApp::OnPageSettingsNavMode},
         {"page.loading.started", &ZPNWebApp::OnPageLoadingStarted},
         {"page.loading.finished", &ZPNWebApp::OnPageLoadingFinished},
-        {"page.loading.failed", &ZPNWebApp::OnPageLoadingFinished},
+        {"page.loading.failed", &ZPNWebApp::OnPageLoadingFailed},
         {"page.loading.enabled", &ZPNWebApp::OnPageLoadingEnabled},
         {"page.webime.enabled", &ZPNWebApp::OnEnableWebIME},
         {"close", &ZPNWebApp::OnClose},
@@ -59,6 +59,10 @@ void ZPNWebApp::RegisterCommands(VTAppView& view) {
         {"history_back", &ZPNWebApp::OnHistoryBack},
         {"loadappwebui", &ZPNWebApp::OnLoadWebApp},
         {"loadapplocal", &ZPNWebApp::OnLoadLocalApp},
+        {"loadappnative", &ZPNWebApp::OnLoadNativeApp},
+        {"loadappwidget", &ZPNWebApp::OnLoadNativeWidget},
+        {"surfdeck", &ZPNWebApp::OnLoadSurfDeck},
+        {"focus_item", &ZPNWebApp::OnFocusChanged},
         {"cursor.change", &ZPNWebApp::OnCursorChanged},
         {"page.netinfo.active", &ZPNWebApp::OnNetworkInfoActive},
     };
@@ -66,10 +70,6 @@ void ZPNWebApp::RegisterCommands(VTAppView& view) {
     for (const auto& [name, handler] : commands) {
         view.RegisterCommand(name,
                              [this, handler = handler](std::string& value) { (this->*handler)(value); });
-    }
-    for (const char* command : {"loadappnative", "loadappwidget", "surfdeck", "focus_item"}) {
-        view.RegisterCommand(command,
-                             [this, command](std::string& value) { ForwardCommand(command, value); });
     }
     view.SetAppValue(this);
 }
@@ -87,8 +87,24 @@ void ZPNWebApp::InstallHotKey() {
     }
 }
 
-void ZPNWebApp::ForwardCommand(const char* command, std::string& value) {
-    VLOG_DBG("ZPNWebApp[%p]::%s(%s)\n", static_cast<void*>(this), command, value.c_str());
+void ZPNWebApp::OnLoadNativeApp(std::string& value) {
+    ForwardCommand(__func__, "loadappnative", value);
+}
+
+void ZPNWebApp::OnLoadNativeWidget(std::string& value) {
+    ForwardCommand(__func__, "loadappwidget", value);
+}
+
+void ZPNWebApp::OnLoadSurfDeck(std::string& value) {
+    ForwardCommand(__func__, "surfdeck", value);
+}
+
+void ZPNWebApp::OnFocusChanged(std::string& value) {
+    ForwardCommand(__func__, "focus_item", value);
+}
+
+void ZPNWebApp::ForwardCommand(const char* operation, const char* command, std::string& value) {
+    VLOG_DBG("ZPNWebApp[%p]::%s(%s)\n", static_cast<void*>(this), operation, value.c_str());
     SendCommand(command, value);
 }
 
