@@ -75,7 +75,7 @@ void ZPNToolbar::OnPromptChanged(std::string text) {
     m_status.OnPromptChanged(text);
 }
 
-void ZPNToolbar::OnPageLoadingStarted(const std::string& url) {
+void ZPNToolbar::OnLoadingStarted(const std::string& url) {
     m_navigator.OnURLChanged(url);
     m_status.OnLoadingStarted();
 }
