@@ -75,9 +75,9 @@ CursorInfo DFBApp::GetCursorInfo(int type) {
 
 bool DFBApp::InitCursorFactory() {
     VT_ASSERT(GetAppMgr());
-    DFBSurfaceProvider* provider = GetAppMgr()->GetSurfaceProvider();
-    VT_ASSERT(provider);
-    IDirectFB* dfb = provider->GetContext() != nullptr ? provider->GetContext()->Get() : nullptr;
+    DFBSurfaceProvider* prov = GetAppMgr()->GetSurfaceProvider();
+    VT_ASSERT(prov);
+    IDirectFB* dfb = prov->GetContext() != nullptr ? prov->GetContext()->Get() : nullptr;
     RegisterCursor(static_cast<int>(CursorType::Arrow), dfb,
                    GetCursorInfo(static_cast<int>(CursorType::Arrow)));
     return RegisterCursor(static_cast<int>(CursorType::Hand), dfb,
