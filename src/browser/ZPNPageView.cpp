@@ -39,7 +39,7 @@ ZPNPageView::ZPNPageView(ZPNAppBase* app, VTMainTask* mainTask, VTScreen* screen
       m_fixed(fixed) {
     SetScrollbarVisible(true);
     SetPageEventsEnabled(true);
-    SetAppValue(app->GetIMEMethod());
+    SetIMEMethod(app->GetIMEMethod());
     GetPage()->SetOOMHandler(this);
     m_fixed->Append(this);
 }

@@ -22,7 +22,7 @@ ZPNToolbar::ZPNToolbar(ZPNAppBase* app, VTMainTask* mainTask, VTScreen* screen, 
       m_navigator(mainTask) {
     SetPluginFactory(this);
     SetSpatnavMode(true);
-    SetAppValue(app->GetIMEMethod());
+    SetIMEMethod(app->GetIMEMethod());
     m_fixed->Append(this);
     ZPNPromptInfo::SetReceiver(this);
 }

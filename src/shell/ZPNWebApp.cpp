@@ -71,7 +71,7 @@ void ZPNWebApp::RegisterCommands(VTAppView& view) {
         view.RegisterCommand(name,
                              [this, handler = handler](std::string& value) { (this->*handler)(value); });
     }
-    view.SetAppValue(this);
+    view.SetIMEMethod(this);
 }
 
 void ZPNWebApp::InstallHotKey() {
@@ -139,7 +139,7 @@ void ZPNWebApp::EnableCursor(bool enable) {
         screen->HideCursor();
     }
     if (GetAppView() != nullptr) {
-        GetAppView()->SetWebIMEEnabled(enable);
+        GetAppView()->SetAcceptsIME(enable);
     }
 }
 
@@ -163,7 +163,7 @@ void ZPNWebApp::OnPageLoadingStarted(std::string&) {
     m_loading = std::make_unique<VTLoadingStatus>(
         GetScreen(), kLoadingRect, GetSurfaceProvider()->CreateMemorySurface(kLoadingRect.w, kLoadingRect.h),
         0, static_cast<int>(StackClass::Topmost));
-    m_loading->LoadURL(ResourceFileURL("loading.html"));
+    m_loading->Load(ResourceFileURL("loading.html"));
     m_loading->Show();
 }
 
@@ -185,12 +185,12 @@ void ZPNWebApp::OnEnableWebIME(std::string& value) {
     View();
     SetWebIME(value == "true");
     if (value == "true") {
-        View().SetWebIMEEnabled(true);
+        View().SetAcceptsIME(true);
     }
 }
 
-bool ZPNWebApp::ShowsForAnyInput() {
-    return IsWebIMEOn() && VTIMEManager::ShowsForAnyInput();
+bool ZPNWebApp::NeedShowIME(VTWebView* view) {
+    return IsWebIMEOn() && VTIMEManager::NeedShowIME(view);
 }
 
 void ZPNWebApp::OnIMEShown() {
@@ -199,17 +199,17 @@ void ZPNWebApp::OnIMEShown() {
     }
 }
 
-void ZPNWebApp::OnIMEHidden() {
+void ZPNWebApp::OnIMEHide() {
     if (IsWebIMEOn() && m_navMode == "cursor") {
         GetInput()->EnableKeyCursor(true);
     }
-    VTIMEManager::OnIMEHidden();
+    VTIMEManager::OnIMEHide();
 }
 
 void ZPNWebApp::OnLoadWebApp(std::string& url) {
     if (ReplacesApp()) {
         VLOG_DBG("ZPNWebApp[%p]::%s::Replace(%s)\n", static_cast<void*>(this), __func__, url.c_str());
-        View().LoadURL(url);
+        View().Load(url);
         return;
     }
     VLOG_DBG("ZPNWebApp[%p]::%s::NewView(%s)\n", static_cast<void*>(this), __func__, url.c_str());
@@ -254,7 +254,7 @@ void ZPNWebApp::OnNetworkChanged(bool connected) {
     }
     char type[30] = {};
     VeltoNetworkMonitor::Instance().GetNetworkTypeName(type);
-    GetAppView()->UpateNetworkStatus(type, connected ? 1.0 : 0.0);
+    GetAppView()->UpdateNetworkStatus(type, connected ? 1.0 : 0.0);
 }
 
 void ZPNWebApp::RequestShutdown(bool& handled) {

@@ -15,9 +15,9 @@ public:
 
     virtual void SetUserAgent(const std::string& agent) { SetUserAgentText(agent); }
     virtual void OnChangingNavigationMode(std::string& mode);
-    bool ShowsForAnyInput() override;
+    bool NeedShowIME(VTWebView* view) override;
     void OnIMEShown() override;
-    void OnIMEHidden() override;
+    void OnIMEHide() override;
     virtual void HandleNetworkInfoActive(bool active);
 
 protected:
