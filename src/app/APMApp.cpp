@@ -28,7 +28,7 @@ bool APMApp::DoStart() {
 }
 
 void APMApp::DidStart() {
-    VT_ASSERT(GetAppMgr());
+    VT_ASSERT(m_appmgr);
     GMainTask* task = GetAppMgr()->MainTask();
     VT_ASSERT(task);
     task->PostTask(new VeltoTask("waitquit", &APMApp::WaitQuit, m_weakFactory.GetWeakPtr()));

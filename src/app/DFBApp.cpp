@@ -16,7 +16,7 @@ DFBApp::~DFBApp() {
 }
 
 bool DFBApp::Start() {
-    VT_ASSERT(GetAppMgr());
+    VT_ASSERT(m_appmgr);
     return Init() && LoadApp();
 }
 
@@ -74,10 +74,10 @@ CursorInfo DFBApp::GetCursorInfo(int type) {
 }
 
 bool DFBApp::InitCursorFactory() {
-    VT_ASSERT(GetAppMgr());
-    DFBSurfaceProvider* provider = GetAppMgr()->GetSurfaceProvider();
-    VT_ASSERT(provider);
-    IDirectFB* dfb = provider->GetContext() != nullptr ? provider->GetContext()->Get() : nullptr;
+    VT_ASSERT(m_appmgr);
+    DFBSurfaceProvider* prov = GetAppMgr()->GetSurfaceProvider();
+    VT_ASSERT(prov);
+    IDirectFB* dfb = prov->GetContext() != nullptr ? prov->GetContext()->Get() : nullptr;
     RegisterCursor(static_cast<int>(CursorType::Arrow), dfb,
                    GetCursorInfo(static_cast<int>(CursorType::Arrow)));
     return RegisterCursor(static_cast<int>(CursorType::Hand), dfb,
@@ -115,19 +115,19 @@ DFBSurfaceProvider* DFBApp::GetSurfaceProvider() const {
 }
 
 void DFBApp::Shutdown() {
-    VT_ASSERT(GetAppMgr());
+    VT_ASSERT(m_appmgr);
     GMainTask* task = GetMainTask();
     VT_ASSERT(task);
     task->PostTask(new VeltoTask("ask-appmgr-quit", &DFBApp::DoShutdown, m_weakFactory.GetWeakPtr()));
 }
 
 void DFBApp::DoShutdown() {
-    VT_ASSERT(GetAppMgr());
+    VT_ASSERT(m_appmgr);
     GetAppMgr()->Shutdown();
 }
 
 void DFBApp::SendCommand(const std::string& command, const std::string& argument) {
-    VT_ASSERT(GetAppMgr());
+    VT_ASSERT(m_appmgr);
     GMainTask* task = GetMainTask();
     VT_ASSERT(task);
     task->PostTask(

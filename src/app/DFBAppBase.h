@@ -36,8 +36,9 @@ protected:
     DFBAppMgr* GetAppMgr() const { return m_appmgr; }
     WeakPtr<DFBAppBase> GetAppWeakPtr() { return m_weakFactory.GetWeakPtr(); }
 
+    DFBAppMgr* const m_appmgr;  // not owned; the applications assert it by this name
+
 private:
-    DFBAppMgr* m_appmgr;
     bool m_killing = false;
     WeakPtrFactory<DFBAppBase> m_weakFactory{this};
 };

@@ -40,6 +40,22 @@ public:
         }
         return true;
     }
+    /// A handler of `key`, or null. With `erase` the entry leaves the table and its own handler is the
+    /// answer; without, the answer is a copy and the table keeps its own, since a pointer into the table
+    /// would die with the entry when another caller replaced it.
+    std::unique_ptr<Handler> Take(int key, bool erase) {
+        VT_AutoLock lock(m_lock);
+        auto it = m_handlers.find(key);
+        if (it == m_handlers.end() || !it->second) {
+            return nullptr;
+        }
+        if (erase) {
+            std::unique_ptr<Handler> handler = std::move(it->second);
+            m_handlers.erase(it);
+            return handler;
+        }
+        return std::make_unique<Handler>(*it->second);
+    }
     bool Has(int key) {
         VT_AutoLock lock(m_lock);
         auto it = m_handlers.find(key);

@@ -130,13 +130,13 @@ void ZPNApp::LoadPage() {
     const std::string dialogPage = ResourceFileURL(kDialogPage);
     m_fixedStack.SetCurrent(m_toolbar.get());
     m_viewStack.Push(&m_fixedStack);
-    m_hisBook->LoadURL(listPage);
+    m_hisBook->Load(listPage);
     m_hisBook->GetHistory().SetDelegate(m_pageView.get());
     m_hisBook->GetBookmarks().SetDelegate(m_pageView.get());
-    m_dialog->LoadURL(dialogPage);
+    m_dialog->Load(dialogPage);
     m_dialog->SetScrollbarVisible(false);
     m_toolbar->GetNavigator().SetDelegate(m_pageView.get());
-    m_toolbar->LoadURL(m_url);
+    m_toolbar->Load(m_url);
     m_toolbar->SetScrollbarVisible(false);
 }
 
@@ -241,7 +241,7 @@ void ZPNApp::OnIMEShown() {
     OnIMEChange(true);
 }
 
-void ZPNApp::OnIMEHidden() {
+void ZPNApp::OnIMEHide() {
     // The manager hides the keyboard whenever a page's input goes inactive, shown or not: only a keyboard
     // that was shown changes the keys. The top of the stack takes the focus back, not the view that last
     // had an input.

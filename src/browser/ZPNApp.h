@@ -53,7 +53,7 @@ public:
 
     VTIMEBase* CreateIME() override;
     void OnIMEShown() override;
-    void OnIMEHidden() override;
+    void OnIMEHide() override;
 
 protected:
     bool LoadApp() override;

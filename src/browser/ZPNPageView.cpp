@@ -39,7 +39,7 @@ ZPNPageView::ZPNPageView(ZPNAppBase* app, VTMainTask* mainTask, VTScreen* screen
       m_fixed(fixed) {
     SetScrollbarVisible(true);
     SetPageEventsEnabled(true);
-    SetAppValue(app->GetIMEMethod());
+    SetIMEMethod(app->GetIMEMethod());
     GetPage()->SetOOMHandler(this);
     m_fixed->Append(this);
 }
@@ -202,7 +202,7 @@ void ZPNPageView::RegisterPageEvents() {
 
 void ZPNPageView::OnEventLoadingStarted(std::string&) {
     if (ZPNToolbar* toolbar = GetApp()->GetToolbar()) {
-        toolbar->OnPageLoadingStarted(m_currentUrl);
+        toolbar->OnLoadingStarted(m_currentUrl);
     }
     m_pages.UpdateLoadingState(ZPNPageViewCtx::kStarted);
     UpdateHistoryStack();
@@ -216,13 +216,13 @@ void ZPNPageView::OnEventLoadingProgress(std::string& value) {
 
 void ZPNPageView::OnEventLoadingFinished(std::string& value) {
     if (ZPNToolbar* toolbar = GetApp()->GetToolbar()) {
-        toolbar->OnPageLoadingFinished(200, value);
+        toolbar->OnLoadingFinished(200, value);
     }
 }
 
 void ZPNPageView::OnEventLoadingFailed(std::string& value) {
     if (ZPNToolbar* toolbar = GetApp()->GetToolbar()) {
-        toolbar->OnPageLoadingFailed(ParseInteger(value), kFailedText);
+        toolbar->OnLoadingFailed(ParseInteger(value), kFailedText);
     }
 }
 

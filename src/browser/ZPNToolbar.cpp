@@ -22,7 +22,7 @@ ZPNToolbar::ZPNToolbar(ZPNAppBase* app, VTMainTask* mainTask, VTScreen* screen, 
       m_navigator(mainTask) {
     SetPluginFactory(this);
     SetSpatnavMode(true);
-    SetAppValue(app->GetIMEMethod());
+    SetIMEMethod(app->GetIMEMethod());
     m_fixed->Append(this);
     ZPNPromptInfo::SetReceiver(this);
 }
@@ -75,7 +75,7 @@ void ZPNToolbar::OnPromptChanged(std::string text) {
     m_status.OnPromptChanged(text);
 }
 
-void ZPNToolbar::OnPageLoadingStarted(const std::string& url) {
+void ZPNToolbar::OnLoadingStarted(const std::string& url) {
     m_navigator.OnURLChanged(url);
     m_status.OnLoadingStarted();
 }

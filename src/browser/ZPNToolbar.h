@@ -25,12 +25,13 @@ public:
     void InstallHotKey() override;
     void OnPromptChanged(std::string text) override;
 
-    // What the page view reports.
-    void OnPageLoadingStarted(const std::string& url);
+    // What the page view reports. Progress keeps a name of its own: under the shared one it would take the
+    // place of the progress of the toolbar's own page.
+    void OnLoadingStarted(const std::string& url);
     void OnPageLoadingProgress(double value) { m_status.OnLoadingProgress(value); }
-    void OnPageLoadingFinished(int code, const std::string& text) { m_status.OnLoadingFinished(code, text); }
-    void OnPageLoadingFailed(int code, const std::string& text) { m_status.OnLoadingFailed(code, text); }
-    void OnPageLoadingAborted(const std::string& text) { m_status.OnLoadingAborted(text); }
+    void OnLoadingFinished(int code, const std::string& text) { m_status.OnLoadingFinished(code, text); }
+    void OnLoadingFailed(int code, const std::string& text) { m_status.OnLoadingFailed(code, text); }
+    void OnLoadingAborted(const std::string& text) { m_status.OnLoadingAborted(text); }
     void OnTitleReady(const std::string& title) { m_navigator.OnTitleReady(title); }
     void OnFaviconReady(const std::string& icon) { m_navigator.OnFaviconReady(icon); }
     void OnHistoryStackChanged(bool canBack, bool canForward) {
@@ -39,7 +40,9 @@ public:
 
     ZPNToolbarPlugin& GetNavigator() { return m_navigator; }
 
-    /// The toolbar's own page.
+    // The toolbar's own page.
+    using ZPNView::OnLoadingFailed;
+    using ZPNView::OnLoadingStarted;
     void OnLoadingFinished() override;
 
 private:

@@ -14,7 +14,7 @@ constexpr size_t kHeader = 16;  // magic, time and spare
 }  // namespace
 
 ZPNURLStorage::ZPNURLStorage(const std::string& name, const std::string& path, uint32_t capacity)
-    : m_capacity(capacity),
+    : m_entry_cunt(capacity),
       m_name(name),
       m_path(path),
       m_slots(capacity, 0),
@@ -67,18 +67,18 @@ bool ZPNURLStorage::SaveEntry(const std::string& title, const std::string& icon,
     URLRecord record;
     record.Fill(static_cast<int64_t>(time(nullptr)), title, icon, url);
     const bool full = GetFreeCount() == 0;
-    const EntryTimePair evicted = full && !m_times.empty() ? m_times.front() : EntryTimePair{m_capacity, 0};
-    const uint32_t slot = full ? RemoveOldestEntry() : FindFreeSlot();
-    VT_DEBUG_ASSERT(StorageLog(), slot < m_capacity);
+    const EntryTimePair evicted = full && !m_times.empty() ? m_times.front() : EntryTimePair{m_entry_cunt, 0};
+    const uint32_t idx = full ? RemoveOldestEntry() : FindFreeSlot();
+    VT_DEBUG_ASSERT(StorageLog(), idx < m_entry_cunt);
     URLRecord previous;
-    m_disk.ReadBlock(static_cast<int32_t>(slot), previous.Data());
-    InsertEntryTimePair(slot, record.GetTime());
-    if (m_disk.WriteBlock(static_cast<int32_t>(slot), record.Data()) && Persist("an entry")) {
+    m_disk.ReadBlock(static_cast<int32_t>(idx), previous.Data());
+    InsertEntryTimePair(idx, record.GetTime());
+    if (m_disk.WriteBlock(static_cast<int32_t>(idx), record.Data()) && Persist("an entry")) {
         return true;
     }
-    RemoveEntryTimePair(slot);
-    m_disk.WriteBlock(static_cast<int32_t>(slot), previous.Data());
-    if (evicted.entry < m_capacity) {
+    RemoveEntryTimePair(idx);
+    m_disk.WriteBlock(static_cast<int32_t>(idx), previous.Data());
+    if (evicted.entry < m_entry_cunt) {
         m_times.push_front(evicted);  // it was the oldest, before any of the same time
         m_slots[evicted.entry] = 1;
         ++m_count;
@@ -88,7 +88,7 @@ bool ZPNURLStorage::SaveEntry(const std::string& title, const std::string& icon,
 
 bool ZPNURLStorage::ReadValid(uint32_t slot, URLRecord& record) {
     VT_DBG(StorageLog(), "ZPNURLStorage[%s]::%s:%u\n", m_name.c_str(), "ReadEntry", slot);
-    if (slot >= m_capacity || m_slots[slot] == 0) {
+    if (slot >= m_entry_cunt || m_slots[slot] == 0) {
         return false;
     }
     if (m_disk.ReadBlock(static_cast<int32_t>(slot), record.Data()) && record.IsValid()) {
@@ -128,7 +128,7 @@ bool ZPNURLStorage::ReadEntry(uint32_t slot, int64_t& time, std::string& title, 
 
 bool ZPNURLStorage::Remove(uint32_t slot) {
     VT_DBG(StorageLog(), "ZPNURLStorage[%s]::%s(%u)\n", m_name.c_str(), "DeleteEntry", slot);
-    if (slot >= m_capacity || m_slots[slot] == 0) {
+    if (slot >= m_entry_cunt || m_slots[slot] == 0) {
         return false;
     }
     RemoveEntryTimePair(slot);
@@ -156,7 +156,7 @@ void ZPNURLStorage::RemoveEntryFromList(const std::vector<int>& slots) {
 void ZPNURLStorage::RemoveAllEntry() {
     VT_DBG(StorageLog(), "ZPNURLStorage[%s]::%s\n", m_name.c_str(), "RemoveAllEntry");
     const URLRecord empty;
-    for (uint32_t slot = 0; slot < m_capacity; ++slot) {
+    for (uint32_t slot = 0; slot < m_entry_cunt; ++slot) {
         m_disk.WriteBlock(static_cast<int32_t>(slot), empty.Data());
     }
     m_count = 0;
@@ -174,52 +174,52 @@ void ZPNURLStorage::GetEntryList(std::vector<int>& slots) const {
 }
 
 uint32_t ZPNURLStorage::FindFreeSlot() const {
-    for (uint32_t slot = 0; slot < m_capacity; ++slot) {
+    for (uint32_t slot = 0; slot < m_entry_cunt; ++slot) {
         if (m_slots[slot] == 0) {
             return slot;
         }
     }
-    return m_capacity;
+    return m_entry_cunt;
 }
 
 uint32_t ZPNURLStorage::RemoveOldestEntry() {
     if (m_times.empty()) {
-        return m_capacity;
+        return m_entry_cunt;
     }
-    const EntryTimePair oldest = m_times.front();
+    const EntryTimePair p = m_times.front();
     m_times.pop_front();
-    VT_DEBUG_ASSERT(StorageLog(), oldest.entry < m_capacity);
-    m_slots[oldest.entry] = 0;
+    VT_DEBUG_ASSERT(StorageLog(), p.entry < m_entry_cunt);
+    m_slots[p.entry] = 0;
     --m_count;
-    return oldest.entry;
+    return p.entry;
 }
 
-void ZPNURLStorage::InsertEntryTimePair(uint32_t slot, int64_t time) {
-    VT_DEBUG_ASSERT(StorageLog(), slot < m_capacity);
+void ZPNURLStorage::InsertEntryTimePair(uint32_t idx, int64_t time) {
+    VT_DEBUG_ASSERT(StorageLog(), idx < m_entry_cunt);
     auto later = std::find_if(m_times.begin(), m_times.end(), [time](const EntryTimePair& pair) {
         return static_cast<uint64_t>(pair.time) > static_cast<uint64_t>(time);
     });
-    m_times.insert(later, EntryTimePair{slot, time});
-    m_slots[slot] = 1;
+    m_times.insert(later, EntryTimePair{idx, time});
+    m_slots[idx] = 1;
     ++m_count;
 }
 
-void ZPNURLStorage::RemoveEntryTimePair(uint32_t slot) {
-    VT_DEBUG_ASSERT(StorageLog(), slot < m_capacity);
+void ZPNURLStorage::RemoveEntryTimePair(uint32_t idx) {
+    VT_DEBUG_ASSERT(StorageLog(), idx < m_entry_cunt);
     auto found = std::find_if(m_times.begin(), m_times.end(),
-                              [slot](const EntryTimePair& pair) { return pair.entry == slot; });
+                              [idx](const EntryTimePair& pair) { return pair.entry == idx; });
     if (found == m_times.end()) {
         return;
     }
     m_times.erase(found);
-    m_slots[slot] = 0;
+    m_slots[idx] = 0;
     --m_count;
 }
 
 void ZPNURLStorage::LoadEntries() {
     m_count = 0;
     m_times.clear();
-    for (uint32_t slot = 0; slot < m_capacity; ++slot) {
+    for (uint32_t slot = 0; slot < m_entry_cunt; ++slot) {
         URLRecord record;
         if (m_disk.Read(static_cast<int64_t>(slot) * URLRecord::kSize, record.Data(), kHeader) &&
             record.HasMagic()) {

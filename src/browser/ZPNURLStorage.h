@@ -42,7 +42,7 @@ public:
     void GetEntryList(std::vector<int>& slots) const;
 
     uint32_t GetCount() const { return m_count; }
-    uint32_t GetFreeCount() const { return m_capacity - m_count; }
+    uint32_t GetFreeCount() const { return m_entry_cunt - m_count; }
     const std::string& GetName() const { return m_name; }
     bool IsOpen() const { return m_disk.IsOpen(); }
 
@@ -66,7 +66,7 @@ private:
     bool Persist(const char* what);
 
     uint32_t m_count = 0;
-    uint32_t m_capacity;
+    uint32_t m_entry_cunt;
     std::string m_name;
     std::string m_path;
     std::vector<int32_t> m_slots;      // 1 in use, 0 free

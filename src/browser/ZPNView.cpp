@@ -26,7 +26,7 @@ ZPNView::ZPNView(ZPNAppBase* app, const std::string& name, VTMainTask* mainTask,
     if (m_cursorMode) {
         CenterPointer();
     }
-    SetWebIMEEnabled(m_cursorMode);
+    SetAcceptsIME(m_cursorMode);
     VLOG_DBG("App[%s]:%s\n", GetName().c_str(), "ZPNView");
 }
 
@@ -115,7 +115,7 @@ void ZPNView::OnHotKeyQuit() {
 void ZPNView::SetCursorMode(bool enabled, bool center) {
     m_cursorMode = enabled;
     ApplyCursorState(center);
-    SetWebIMEEnabled(enabled);
+    SetAcceptsIME(enabled);
 }
 
 void ZPNView::StackViewTop() {

@@ -92,10 +92,10 @@ void DFBCairo::Term() {
     VT_ASSERT(m_surface);
     cairo_surface_destroy(m_cairoSurface);
     m_cairoSurface = nullptr;
-    IDirectFBSurface* native = m_surface->GetNativeSurface();
-    VT_ASSERT(native);
-    native->Unlock(native);
-    native->Flip(native, nullptr, DSFLIP_NONE);
+    IDirectFBSurface* dfb_surface = m_surface->GetNativeSurface();
+    VT_ASSERT(dfb_surface);
+    dfb_surface->Unlock(dfb_surface);
+    dfb_surface->Flip(dfb_surface, nullptr, DSFLIP_NONE);
 }
 
 void DFBCairo::Translate(int x, int y) {

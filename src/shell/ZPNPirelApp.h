@@ -10,7 +10,7 @@ public:
     ZPNPirelApp(DFBAppMgr* manager, const std::string& name, const std::string& url, bool flag);
     ~ZPNPirelApp() override;
 
-    bool ShowsForAnyInput() override { return false; }
+    bool NeedShowIME(VTWebView*) override { return false; }
     void OnEnableWebIME(std::string& value) { SetWebIME(value == "true"); }
 
 protected:

@@ -77,7 +77,7 @@ void ZPNShell::LoadPage() {
     VLOG_DBG("%s[%p]::%s\n", ClassName(), static_cast<void*>(this), __func__);
     VTAppView& view = View();
     view.SetInputActive(true);
-    view.LoadURL(m_url);
+    view.Load(m_url);
     view.SetScriptCloseWindowEnabled(true);
     view.Show();
     view.Focus();

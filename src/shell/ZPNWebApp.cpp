@@ -50,7 +50,7 @@ void ZPNWebApp::RegisterCommands(VTAppView& view) {
         {"pagesettings.navmode", &ZPNWebApp::OnPageSettingsNavMode},
         {"page.loading.started", &ZPNWebApp::OnPageLoadingStarted},
         {"page.loading.finished", &ZPNWebApp::OnPageLoadingFinished},
-        {"page.loading.failed", &ZPNWebApp::OnPageLoadingFinished},
+        {"page.loading.failed", &ZPNWebApp::OnPageLoadingFailed},
         {"page.loading.enabled", &ZPNWebApp::OnPageLoadingEnabled},
         {"page.webime.enabled", &ZPNWebApp::OnEnableWebIME},
         {"close", &ZPNWebApp::OnClose},
@@ -59,6 +59,10 @@ void ZPNWebApp::RegisterCommands(VTAppView& view) {
         {"history_back", &ZPNWebApp::OnHistoryBack},
         {"loadappwebui", &ZPNWebApp::OnLoadWebApp},
         {"loadapplocal", &ZPNWebApp::OnLoadLocalApp},
+        {"loadappnative", &ZPNWebApp::OnLoadNativeApp},
+        {"loadappwidget", &ZPNWebApp::OnLoadNativeWidget},
+        {"surfdeck", &ZPNWebApp::OnLoadSurfDeck},
+        {"focus_item", &ZPNWebApp::OnFocusChanged},
         {"cursor.change", &ZPNWebApp::OnCursorChanged},
         {"page.netinfo.active", &ZPNWebApp::OnNetworkInfoActive},
     };
@@ -67,11 +71,7 @@ void ZPNWebApp::RegisterCommands(VTAppView& view) {
         view.RegisterCommand(name,
                              [this, handler = handler](std::string& value) { (this->*handler)(value); });
     }
-    for (const char* command : {"loadappnative", "loadappwidget", "surfdeck", "focus_item"}) {
-        view.RegisterCommand(command,
-                             [this, command](std::string& value) { ForwardCommand(command, value); });
-    }
-    view.SetAppValue(this);
+    view.SetIMEMethod(this);
 }
 
 void ZPNWebApp::InstallHotKey() {
@@ -87,8 +87,24 @@ void ZPNWebApp::InstallHotKey() {
     }
 }
 
-void ZPNWebApp::ForwardCommand(const char* command, std::string& value) {
-    VLOG_DBG("ZPNWebApp[%p]::%s(%s)\n", static_cast<void*>(this), command, value.c_str());
+void ZPNWebApp::OnLoadNativeApp(std::string& value) {
+    ForwardCommand(__func__, "loadappnative", value);
+}
+
+void ZPNWebApp::OnLoadNativeWidget(std::string& value) {
+    ForwardCommand(__func__, "loadappwidget", value);
+}
+
+void ZPNWebApp::OnLoadSurfDeck(std::string& value) {
+    ForwardCommand(__func__, "surfdeck", value);
+}
+
+void ZPNWebApp::OnFocusChanged(std::string& value) {
+    ForwardCommand(__func__, "focus_item", value);
+}
+
+void ZPNWebApp::ForwardCommand(const char* operation, const char* command, std::string& value) {
+    VLOG_DBG("ZPNWebApp[%p]::%s(%s)\n", static_cast<void*>(this), operation, value.c_str());
     SendCommand(command, value);
 }
 
@@ -123,7 +139,7 @@ void ZPNWebApp::EnableCursor(bool enable) {
         screen->HideCursor();
     }
     if (GetAppView() != nullptr) {
-        GetAppView()->SetWebIMEEnabled(enable);
+        GetAppView()->SetAcceptsIME(enable);
     }
 }
 
@@ -147,7 +163,7 @@ void ZPNWebApp::OnPageLoadingStarted(std::string&) {
     m_loading = std::make_unique<VTLoadingStatus>(
         GetScreen(), kLoadingRect, GetSurfaceProvider()->CreateMemorySurface(kLoadingRect.w, kLoadingRect.h),
         0, static_cast<int>(StackClass::Topmost));
-    m_loading->LoadURL(ResourceFileURL("loading.html"));
+    m_loading->Load(ResourceFileURL("loading.html"));
     m_loading->Show();
 }
 
@@ -169,12 +185,12 @@ void ZPNWebApp::OnEnableWebIME(std::string& value) {
     View();
     SetWebIME(value == "true");
     if (value == "true") {
-        View().SetWebIMEEnabled(true);
+        View().SetAcceptsIME(true);
     }
 }
 
-bool ZPNWebApp::ShowsForAnyInput() {
-    return IsWebIMEOn() && VTIMEManager::ShowsForAnyInput();
+bool ZPNWebApp::NeedShowIME(VTWebView* view) {
+    return IsWebIMEOn() && VTIMEManager::NeedShowIME(view);
 }
 
 void ZPNWebApp::OnIMEShown() {
@@ -183,17 +199,17 @@ void ZPNWebApp::OnIMEShown() {
     }
 }
 
-void ZPNWebApp::OnIMEHidden() {
+void ZPNWebApp::OnIMEHide() {
     if (IsWebIMEOn() && m_navMode == "cursor") {
         GetInput()->EnableKeyCursor(true);
     }
-    VTIMEManager::OnIMEHidden();
+    VTIMEManager::OnIMEHide();
 }
 
 void ZPNWebApp::OnLoadWebApp(std::string& url) {
     if (ReplacesApp()) {
         VLOG_DBG("ZPNWebApp[%p]::%s::Replace(%s)\n", static_cast<void*>(this), __func__, url.c_str());
-        View().LoadURL(url);
+        View().Load(url);
         return;
     }
     VLOG_DBG("ZPNWebApp[%p]::%s::NewView(%s)\n", static_cast<void*>(this), __func__, url.c_str());
@@ -238,7 +254,7 @@ void ZPNWebApp::OnNetworkChanged(bool connected) {
     }
     char type[30] = {};
     VeltoNetworkMonitor::Instance().GetNetworkTypeName(type);
-    GetAppView()->UpateNetworkStatus(type, connected ? 1.0 : 0.0);
+    GetAppView()->UpdateNetworkStatus(type, connected ? 1.0 : 0.0);
 }
 
 void ZPNWebApp::RequestShutdown(bool& handled) {

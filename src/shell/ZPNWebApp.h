@@ -15,9 +15,9 @@ public:
 
     virtual void SetUserAgent(const std::string& agent) { SetUserAgentText(agent); }
     virtual void OnChangingNavigationMode(std::string& mode);
-    bool ShowsForAnyInput() override;
+    bool NeedShowIME(VTWebView* view) override;
     void OnIMEShown() override;
-    void OnIMEHidden() override;
+    void OnIMEHide() override;
     virtual void HandleNetworkInfoActive(bool active);
 
 protected:
@@ -37,14 +37,19 @@ private:
     void OnPageSettingsNavMode(std::string& mode);
     void OnPageLoadingStarted(std::string&);
     void OnPageLoadingFinished(std::string&) { EndLoadingStatus(); }
+    void OnPageLoadingFailed(std::string&) { EndLoadingStatus(); }
     void OnPageLoadingEnabled(std::string& value);
     void OnEnableWebIME(std::string& value);
     void OnLoadWebApp(std::string& url);
     void OnLoadLocalApp(std::string& app);
     void OnCursorChanged(std::string& name);
     void OnNetworkInfoActive(std::string& value);
-    /// Sends a command that changes the application to the manager.
-    void ForwardCommand(const char* command, std::string& value);
+    // Commands that the manager carries out: each logs its own name and sends its command with the value.
+    void OnLoadNativeApp(std::string& value);
+    void OnLoadNativeWidget(std::string& value);
+    void OnLoadSurfDeck(std::string& value);
+    void OnFocusChanged(std::string& value);
+    void ForwardCommand(const char* operation, const char* command, std::string& value);
 
     // Hot keys.
     void RequestShutdown(bool& handled);

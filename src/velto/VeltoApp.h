@@ -30,6 +30,8 @@ public:
 
     bool OnIPCEvent(const IPCEvent& event) override;
     void OnQuit() override;
+    /// Writes a record to the supervisor's pipe; false when no one reads it.
+    static bool SendIPCEvent(const IPCEvent& event) { return ::SendIPCEvent(kSvcInputPipe, event, true); }
 
     const std::string& GetType() const { return m_type; }
     const std::string& GetURL() const { return m_url; }

@@ -196,8 +196,7 @@ bool VeltoSVC::OnIPCEvent(const IPCEvent& event) {
         if (auto* child = dynamic_cast<VeltoSVCAppChild*>(GetCurrentApp())) {
             child->EndApplication();
         } else {
-            SendIPCEvent(kAppInputPipe, MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit)),
-                         true);
+            SendIPCEvent(MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit)));
         }
         return true;
     }

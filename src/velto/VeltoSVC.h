@@ -26,6 +26,8 @@ public:
 
     void Shutdown() override;
     bool OnIPCEvent(const IPCEvent& event) override;
+    /// Writes a record to the application's pipe; false when no one reads it.
+    static bool SendIPCEvent(const IPCEvent& event) { return ::SendIPCEvent(kAppInputPipe, event, true); }
     void OnQuit() override;
 
     void SetNoLiveChild(bool none) { m_noLiveChild = none; }

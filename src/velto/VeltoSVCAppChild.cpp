@@ -99,8 +99,8 @@ void VeltoSVCAppChild::EndApplication() {
 
 bool VeltoSVCAppChild::EndTick() {
     if (!m_quitSent) {
-        m_quitSent = SendIPCEvent(kAppInputPipe,
-                                  MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit)), true);
+        m_quitSent =
+            VeltoSVC::SendIPCEvent(MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::Quit)));
     }
     if (std::chrono::steady_clock::now() < m_endDeadline) {
         return true;

@@ -212,6 +212,10 @@ private:
 
 }  // namespace
 
+void BuildKeyNameTable() {
+    static_cast<void>(KeyNameTable::Instance());
+}
+
 const char* KeySymbolToName(int code) {
     return KeyNameTable::Instance().NameOf(code);
 }

@@ -39,6 +39,10 @@ public:
     void SetInputActive(bool active);
     void UpdateIMEState(bool imeState, int reason, bool activeState);
 
+    /// The input method told of input activation; not owned, null at construction.
+    VTIMEMethod* GetIMEMethod() { return GetAppValue(); }
+    void SetIMEMethod(VTIMEMethod* method) { SetAppValue(method); }
+    /// The same, as the operations a view may override.
     virtual VTIMEMethod* GetAppValue() { return m_imeMethod; }
     virtual void SetAppValue(VTIMEMethod* method) { m_imeMethod = method; }
     void OnPlatformMessage(const char* name, const char* value) override;

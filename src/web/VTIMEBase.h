@@ -19,10 +19,14 @@ public:
     /// Borrowed; null drops the keyboard's commands.
     virtual void SetIMEClient(VTIMEClient* client) { m_client = client; }
     virtual void RegisterIMECommands();
+    /// The same as `RegisterIMECommands`.
+    void RegisterCommands() { RegisterIMECommands(); }
     virtual void ShowIMEView();
     virtual void HideIMEView();
 
     void LoadIME(const std::string& url);
+    /// The same as `LoadIME`.
+    void LoadIMEPage(const std::string& url) { LoadIME(url); }
     /// Shows the keyboard, reloading its page first when asked.
     void Activate(bool reload);
     /// Hides it and stops its page, ending the engine view when asked.

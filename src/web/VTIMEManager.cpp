@@ -48,7 +48,7 @@ void VTIMEManager::OnIMEActive(VTWebView* view, bool active, int type) {
         HideIME();
         return;
     }
-    if ((ShowsForAnyInput() || view->AcceptsIMEType(type)) && !m_shown) {
+    if ((NeedShowIME(view) || view->AcceptsIMEType(type)) && !m_shown) {
         ShowIME();
     }
 }
@@ -67,7 +67,7 @@ bool VTIMEManager::ShowIME() {
 void VTIMEManager::HideIME() {
     if (VTIMEBase* keyboard = m_factory != nullptr ? m_factory->CreateIME() : nullptr) {
         keyboard->Deactivate(m_reloadOnShow);
-        OnIMEHidden();
+        OnIMEHide();
     }
     m_shown = false;
 }

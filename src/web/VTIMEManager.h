@@ -22,8 +22,13 @@ public:
     /// For every input event before the screen: Enter on an active input opens the keyboard, and while the
     /// keyboard shows, a typed character goes into the input instead of to the keyboard.
     virtual bool OnPreKey(const VTEvent& event);
+    /// Whether an input that `view` reports active opens the keyboard whatever its type; by default the
+    /// any-input-type setting.
+    virtual bool NeedShowIME(VTWebView* /*view*/) { return ShowsForAnyInput(); }
     virtual bool ShowsForAnyInput() { return m_anyInputType; }
     virtual void OnIMEShown() {}
+    /// After the keyboard was hidden; by default `OnIMEHidden`.
+    virtual void OnIMEHide() { OnIMEHidden(); }
     /// Gives the focus back to the client view.
     virtual void OnIMEHidden();
 

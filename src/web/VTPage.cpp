@@ -328,7 +328,8 @@ void VTPage::MarkOOM(bool oom) {
     VLOG_DBG("Set OOM flag:%d\n", oom);
     m_oom = oom;
     if (m_oom && m_oomHandler != nullptr) {
-        m_oomHandler->OnPageOOM(this);
+        // The page stays marked whatever the handler answers.
+        static_cast<void>(m_oomHandler->OnPageOOM(this));
     }
 }
 

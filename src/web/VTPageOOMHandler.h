@@ -6,8 +6,8 @@ class VTPage;
 class VTPageOOMHandler {
 public:
     virtual ~VTPageOOMHandler() = default;
-    /// Once, when the page's mark is set.
-    virtual void OnPageOOM(VTPage* page) = 0;
+    /// Once, when the page's mark is set. The page does not use the answer.
+    virtual bool OnPageOOM(VTPage* page) = 0;
     /// Before a marked page loads again; the answer becomes the mark (false lets the load proceed).
     virtual bool OnPageOOMChangeURL(VTPage* page) = 0;
 };

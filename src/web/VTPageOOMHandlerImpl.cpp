@@ -11,11 +11,12 @@ constexpr int kFullCollection = 7;
 
 }  // namespace
 
-void VTPageOOMHandlerImpl::OnPageOOM(VTPage* page) {
+bool VTPageOOMHandlerImpl::OnPageOOM(VTPage* page) {
     VLOG_OUT("SurfDeck::OnPageOOM(%p)\n", static_cast<void*>(page));
     webview_network_set_enabled(false);
     page->Stop(false);
     webkit_request_gc(kFullCollection);
+    return true;
 }
 
 bool VTPageOOMHandlerImpl::OnPageOOMChangeURL(VTPage* page) {

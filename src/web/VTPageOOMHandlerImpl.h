@@ -9,8 +9,8 @@
 
 class VTPageOOMHandlerImpl : public VTPageOOMHandler {
 public:
-    /// Stops the page's loading, keeps its engine view and collects the engine's garbage.
-    void OnPageOOM(VTPage* page) override;
+    /// Stops the page's loading, keeps its engine view and collects the engine's garbage; answers true.
+    bool OnPageOOM(VTPage* page) override;
     /// Ends the page's engine view and switches networking on again; answers false, which clears the mark.
     bool OnPageOOMChangeURL(VTPage* page) override;
 };

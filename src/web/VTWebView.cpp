@@ -56,36 +56,97 @@ void VTWebView::SendIMEText(const std::string& text) {
     }
 }
 
-void VTWebView::LoadURL(const std::string& url) {
+void VTWebView::Load(const std::string& url) {
     if (m_page) {
         m_page->Load(url, true);
     }
 }
 
-#define VTWEBVIEW_FORWARD(Name, Params, Args) \
-    void VTWebView::Name Params {             \
-        if (m_page) {                         \
-            m_page->Name Args;                \
-        }                                     \
+// Each of these does nothing while the view has no page.
+
+void VTWebView::SetPluginFactory(VTPluginFactory* factory) {
+    if (m_page) {
+        m_page->SetPluginFactory(factory);
     }
+}
 
-VTWEBVIEW_FORWARD(SetPluginFactory, (VTPluginFactory * factory), (factory))
-VTWEBVIEW_FORWARD(SetScrollbarVisible, (bool visible), (visible))
-VTWEBVIEW_FORWARD(SetScriptCloseWindowEnabled, (bool enabled), (enabled))
-VTWEBVIEW_FORWARD(ExecuteScript, (const char* script), (script))
-VTWEBVIEW_FORWARD(UpateNetworkStatus, (const char* type, double value), (type, value))
-VTWEBVIEW_FORWARD(UpdateBatteryStatus, (bool present, bool charging, double level),
-                  (present, charging, level))
-VTWEBVIEW_FORWARD(SetIframeOptions, (bool first, bool second), (first, second))
-VTWEBVIEW_FORWARD(SetUserAgent, (const std::string& agent), (agent))
-VTWEBVIEW_FORWARD(SetSpatnavMode, (bool enabled), (enabled))
-VTWEBVIEW_FORWARD(MarkOOM, (bool oom), (oom))
-VTWEBVIEW_FORWARD(Reload, (), ())
-VTWEBVIEW_FORWARD(Stop, (bool destroy), (destroy))
-VTWEBVIEW_FORWARD(Backward, (), ())
-VTWEBVIEW_FORWARD(Forward, (), ())
+void VTWebView::SetScrollbarVisible(bool visible) {
+    if (m_page) {
+        m_page->SetScrollbarVisible(visible);
+    }
+}
 
-#undef VTWEBVIEW_FORWARD
+void VTWebView::SetScriptCloseWindowEnabled(bool enabled) {
+    if (m_page) {
+        m_page->SetScriptCloseWindowEnabled(enabled);
+    }
+}
+
+void VTWebView::ExecuteScript(const char* script) {
+    if (m_page) {
+        m_page->ExecuteScript(script);
+    }
+}
+
+void VTWebView::UpdateNetworkStatus(const char* type, double value) {
+    if (m_page) {
+        m_page->UpateNetworkStatus(type, value);
+    }
+}
+
+void VTWebView::UpdateBatteryStatus(bool present, bool charging, double level) {
+    if (m_page) {
+        m_page->UpdateBatteryStatus(present, charging, level);
+    }
+}
+
+void VTWebView::SetIframeOptions(bool first, bool second) {
+    if (m_page) {
+        m_page->SetIframeOptions(first, second);
+    }
+}
+
+void VTWebView::SetUserAgent(const std::string& agent) {
+    if (m_page) {
+        m_page->SetUserAgent(agent);
+    }
+}
+
+void VTWebView::SetSpatnavMode(bool enabled) {
+    if (m_page) {
+        m_page->SetSpatnavMode(enabled);
+    }
+}
+
+void VTWebView::MarkOOM(bool oom) {
+    if (m_page) {
+        m_page->MarkOOM(oom);
+    }
+}
+
+void VTWebView::Reload() {
+    if (m_page) {
+        m_page->Reload();
+    }
+}
+
+void VTWebView::Stop(bool destroy) {
+    if (m_page) {
+        m_page->Stop(destroy);
+    }
+}
+
+void VTWebView::Backward() {
+    if (m_page) {
+        m_page->Backward();
+    }
+}
+
+void VTWebView::Forward() {
+    if (m_page) {
+        m_page->Forward();
+    }
+}
 
 void VTWebView::SendPageEvent(const char* name, const char* value) {
     if (m_pageEvents) {

@@ -22,6 +22,8 @@ public:
     VTPage* GetPage() const { return m_page.get(); }
     void SetPageEventsEnabled(bool enabled) { m_pageEvents = enabled; }
     void SetWebIMEEnabled(bool enabled) { m_webIme = enabled; }
+    /// The same flag, under the name the applications use: while set, a text input may use the IME.
+    void SetAcceptsIME(bool accepts) { SetWebIMEEnabled(accepts); }
     /// How those who keep a view without owning it hold it.
     WeakPtr<VTWebView> GetWebViewWeakPtr() { return m_weakFactory.GetWeakPtr(); }
 
@@ -37,12 +39,16 @@ public:
     virtual void OnViewEvent(const char* name, const char* value) { OnPlatformMessage(name, value); }
 
     /// Loads `url` as the page's home URL.
-    void LoadURL(const std::string& url);
+    void Load(const std::string& url);
+    /// The same as `Load`.
+    void LoadURL(const std::string& url) { Load(url); }
     void SetPluginFactory(VTPluginFactory* factory);
     void SetScrollbarVisible(bool visible);
     void SetScriptCloseWindowEnabled(bool enabled);
     void ExecuteScript(const char* script);
-    void UpateNetworkStatus(const char* type, double value);
+    void UpdateNetworkStatus(const char* type, double value);
+    /// The same as `UpdateNetworkStatus`, under the page's spelling.
+    void UpateNetworkStatus(const char* type, double value) { UpdateNetworkStatus(type, value); }
     void UpdateBatteryStatus(bool present, bool charging, double level);
     void SetIframeOptions(bool first, bool second);
     void SetUserAgent(const std::string& agent);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,24 @@ TEST(HotKeyTableTest, RunsACopySoThatAHandlerMayReplaceItself) {
     EXPECT_FALSE(table.Invoke(2, handled));
     table.Clear();
     EXPECT_FALSE(table.Has(1));
+}
+
+TEST(HotKeyTableTest, TakeLeavesTheEntryUnlessItErasesIt) {
+    using Handler = std::function<int()>;
+    HotKeyTable<Handler> table;
+    table.Register(1, [] { return 7; });
+    std::unique_ptr<Handler> kept = table.Take(1, false);
+    ASSERT_NE(kept, nullptr);
+    table.Register(1, [] { return 8; });  // the copy outlives the handler it was taken from
+    EXPECT_EQ((*kept)(), 7);
+    std::unique_ptr<Handler> taken = table.Take(1, true);
+    ASSERT_NE(taken, nullptr);
+    EXPECT_EQ((*taken)(), 8);
+    EXPECT_FALSE(table.Has(1));
+    EXPECT_EQ(table.Take(1, false), nullptr);
+    table.Register(2, [] { return 9; });
+    table.Clear();
+    EXPECT_EQ(table.Take(2, true), nullptr);
 }
 
 // A provider with no surface and no input, as DirectFB gives when the display can't be had.

@@ -279,8 +279,8 @@ TEST_F(PageTest, TheKeyboardOpensOnATextFieldAndTypesIntoIt) {
     Keyboard keyboard(&screen);
     VTIMEManager manager(&keyboard, false, false);
     RecordingView view(&screen);
-    view.SetWebIMEEnabled(true);
-    view.SetAppValue(&manager);
+    view.SetAcceptsIME(true);
+    view.SetIMEMethod(&manager);
     view.Show();
     view.LoadURL(server.Url("/form.html"));
     view.SetInputActive(true);
@@ -293,6 +293,36 @@ TEST_F(PageTest, TheKeyboardOpensOnATextFieldAndTypesIntoIt) {
     ASSERT_TRUE(view.WaitFor("value:abc")) << ::testing::PrintToString(view.lines);
     EXPECT_FALSE(manager.IsShown());
     EXPECT_FALSE(keyboard.View()->IsVisible());
+}
+
+// An application's manager: it decides which active inputs open the keyboard, and hears it hidden.
+class ChoosingManager : public VTIMEManager {
+public:
+    ChoosingManager(VTIMEFactory* factory, bool opens)
+        : VTIMEManager(factory, false, false), m_opens(opens) {}
+    bool NeedShowIME(VTWebView*) override { return m_opens; }
+    void OnIMEHide() override {
+        ++hidden;
+        VTIMEManager::OnIMEHide();
+    }
+    int hidden = 0;
+
+private:
+    bool m_opens;
+};
+
+TEST_F(PageTest, TheApplicationDecidesWhetherAnInputTheViewRefusesOpensTheKeyboard) {
+    for (bool opens : {true, false}) {
+        SCOPED_TRACE(opens);
+        Keyboard keyboard(&screen);
+        ChoosingManager manager(&keyboard, opens);
+        RecordingView view(&screen);  // accepts no input type
+        manager.OnIMEActive(&view, true, 3);
+        EXPECT_EQ(manager.IsShown(), opens);
+        manager.OnIMEActive(&view, false, 3);
+        EXPECT_FALSE(manager.IsShown());
+        EXPECT_EQ(manager.hidden, 1);
+    }
 }
 
 TEST_F(PageTest, TheInputMethodForgetsAViewThatIsGone) {
@@ -313,9 +343,10 @@ TEST_F(PageTest, TheInputMethodForgetsAViewThatIsGone) {
 // Parks the page as the applications do, and clears it before it loads again.
 class ParkingHandler : public VTPageOOMHandler {
 public:
-    void OnPageOOM(VTPage* page) override {
+    bool OnPageOOM(VTPage* page) override {
         ++parked;
         page->Stop(false);
+        return true;
     }
     bool OnPageOOMChangeURL(VTPage* page) override {
         page->Clear();
