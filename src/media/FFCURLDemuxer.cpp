@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "base/Log.h"
 #include "downloader/RemoteFileManager.h"
@@ -13,6 +14,12 @@ namespace {
 constexpr uint32_t kFileBufferSize = 0x400000;
 constexpr int kIoBufferSize = 0x80000;
 
+// Five more tries ten seconds apart, and a minute without data before a read reconnects.
+constexpr RecoveryPolicy kPlayerPolicy{10, 5, 10, 60000, 60000};
+
+std::mutex g_policyMutex;
+RecoveryPolicy g_policy = kPlayerPolicy;  // guarded by g_policyMutex
+
 const char* WhenceName(int whence) {
     return whence == SEEK_SET ? "SEEK_SET" : whence == SEEK_END ? "SEEK_END" : "SEEK_CUR";
 }
@@ -21,13 +28,19 @@ const char* WhenceName(int whence) {
 
 FFCURLDemuxer::FFCURLDemuxer(MMDemuxerClient* client) : FFDemuxer(client) {
     m_cancel.callback = [this] { return Cancel(); };
-    m_policy.pollInterval = 10;
-    m_policy.retries = 5;
-    m_policy.retryWait = 10;
-    m_policy.openTimeout = 60000;
-    m_policy.stallTime = 60000;
+    m_policy = GetRecoveryPolicy();
     // Every remote file needs the download thread.
     EnsureDownloader();
+}
+
+void FFCURLDemuxer::SetRecoveryPolicy(const RecoveryPolicy& policy) {
+    const std::lock_guard<std::mutex> lock(g_policyMutex);
+    g_policy = policy;
+}
+
+RecoveryPolicy FFCURLDemuxer::GetRecoveryPolicy() {
+    const std::lock_guard<std::mutex> lock(g_policyMutex);
+    return g_policy;
 }
 
 FFCURLDemuxer::~FFCURLDemuxer() {

@@ -21,6 +21,11 @@ public:
                 bool* seekable) override;
     bool Cancel() override;
 
+    /// The policy that demuxers made from now on give their reader. The default rides out a long outage of
+    /// a home network; a test of a lost server sets a short one so that it needn't wait minutes. Any thread.
+    static void SetRecoveryPolicy(const RecoveryPolicy& policy);
+    static RecoveryPolicy GetRecoveryPolicy();
+
 protected:
     AVFormatContext* AllocateContext(const char* url) override;
     void DestroyContext(AVFormatContext* context) override;
