@@ -244,7 +244,9 @@ TEST_F(PageTest, CommandsRunOnTheMainLoopAndMayReplaceThemselves) {
     doomed->RegisterCommand("late", [&](std::string&) { ran = true; });
     doomed->OnPlatformMessage("late", "");
     doomed.reset();
-    enginetest::RunFor(0.2);
+    bool after = false;  // posted tasks run in order: once this one has run, the view's has had its turn
+    GMainTask::Instance().PostTask(new VeltoTask("after", [&] { after = true; }));
+    ASSERT_TRUE(RunUntil([&] { return after; }));
     EXPECT_FALSE(ran);
 }
 
