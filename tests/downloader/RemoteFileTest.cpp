@@ -63,7 +63,7 @@ test::LoopbackServer::Handler DropThenFail() {
     };
 }
 
-ServeOptions Options(std::function<void(ServeOptions&)> change) {
+ServeOptions Options(const std::function<void(ServeOptions&)>& change) {
     ServeOptions options;
     change(options);
     return options;

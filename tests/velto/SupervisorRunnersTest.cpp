@@ -22,6 +22,7 @@ public:
     TestSupervisor() {
         std::vector<std::string> arguments = {"/opt/velto/veltoapp", "-s", "--dfb:no-vt", "-u", "http://h/"};
         std::vector<char*> argv;
+        argv.reserve(arguments.size());
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
