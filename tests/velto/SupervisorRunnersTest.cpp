@@ -1,12 +1,19 @@
-// What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
+// What the supervisor makes of the lines of its stack and of the records it receives. The fixed paths live in
+// a /tmp of the test's own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
 #include "BoardHarness.h"
 #include "app/APMApp.h"
 #include "base/CommandLine.h"
+#include "base/IPCEvent.h"
+#include "base/IPCPipe.h"
+#include "base/PosixHandles.h"
+#include "device/APMAgent.h"
 #include "velto/StringStack.h"
 #include "velto/VeltoAPMApp.h"
 #include "velto/VeltoSVC.h"
@@ -36,6 +43,64 @@ void Stack(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         stack.push(line);
     }
+}
+
+// The application's end of its pipe, read by the test: a sender writes each record whole before it returns.
+class AppPipe {
+public:
+    AppPipe() : m_fd(open(kAppInputPipe, O_RDWR | O_NONBLOCK | O_CLOEXEC)) { EXPECT_TRUE(m_fd.IsValid()); }
+    std::vector<IPCEvent> Read() {
+        std::vector<IPCEvent> records;
+        IPCEvent event{};
+        while (read(m_fd.Get(), &event, sizeof(event)) == ssize_t(sizeof(event))) {
+            records.push_back(event);
+        }
+        return records;
+    }
+
+private:
+    IPCFifo m_fifo{kAppInputPipe};
+    UniqueFd m_fd;
+};
+
+TEST(SupervisorRecords, EndsTheApplicationIgnoresKeysAndLevelsAndHandsOtherControlsToTheAgent) {
+    struct Case {
+        const char* what;
+        IPCEvent record;
+        bool handled;
+        bool quitsTheApplication;
+    };
+    const Case cases[] = {
+        {"end the application", MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::EndApplication)),
+         true, true},
+        {"a key", MakeIPCEvent(int32_t(IPCType::Key), 0xF00D), false, false},
+        {"a log level", MakeIPCEvent(int32_t(IPCType::LogLevel), 4, "gloop"), false, false},
+        {"an unknown control", MakeIPCEvent(int32_t(IPCType::Control), 77), false, false},
+        {"the platform's home request",
+         MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::HomeRequest), "http://home/"), true,
+         false},
+        {"a key that looks like a home request",
+         MakeIPCEvent(int32_t(IPCType::Key), int32_t(IPCControl::HomeRequest), "http://key/"), false, false},
+    };
+    TestSupervisor supervisor;
+    AppPipe pipe;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(supervisor.OnIPCEvent(c.record), c.handled);
+        const std::vector<IPCEvent> records = pipe.Read();
+        if (c.quitsTheApplication) {
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].type, int32_t(IPCType::Control));
+            EXPECT_EQ(records[0].data, int32_t(IPCControl::Quit));
+            EXPECT_EQ(records[0].Text(), "");
+        } else {
+            EXPECT_TRUE(records.empty());
+        }
+    }
+    // The home request reached the agent; the key with the same number after it changed nothing there.
+    std::string url;
+    ASSERT_TRUE(APMAgent::Instance().GetHomeURL(url));
+    EXPECT_EQ(url, "http://home/");
 }
 
 TEST(SupervisorRunners, AnEmptyStackOrABadLineMakesTheHomeWrapperAndTheBadLineGoes) {
