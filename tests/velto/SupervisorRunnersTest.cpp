@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 
 #include "BoardHarness.h"
 #include "app/APMApp.h"
@@ -45,10 +46,13 @@ void Stack(const std::vector<std::string>& lines) {
     }
 }
 
-// The application's end of its pipe, read by the test: a sender writes each record whole before it returns.
-class AppPipe {
+// The reading end of one of the system's pipes, read by the test: a sender writes each record whole before it
+// returns.
+class PipeReader {
 public:
-    AppPipe() : m_fd(open(kAppInputPipe, O_RDWR | O_NONBLOCK | O_CLOEXEC)) { EXPECT_TRUE(m_fd.IsValid()); }
+    explicit PipeReader(const char* path) : m_fifo(path), m_fd(open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+        EXPECT_TRUE(m_fd.IsValid());
+    }
     std::vector<IPCEvent> Read() {
         std::vector<IPCEvent> records;
         IPCEvent event{};
@@ -59,7 +63,7 @@ public:
     }
 
 private:
-    IPCFifo m_fifo{kAppInputPipe};
+    IPCFifo m_fifo;
     UniqueFd m_fd;
 };
 
@@ -83,7 +87,7 @@ TEST(SupervisorRecords, EndsTheApplicationIgnoresKeysAndLevelsAndHandsOtherContr
          MakeIPCEvent(int32_t(IPCType::Key), int32_t(IPCControl::HomeRequest), "http://key/"), false, false},
     };
     TestSupervisor supervisor;
-    AppPipe pipe;
+    PipeReader pipe(kAppInputPipe);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(supervisor.OnIPCEvent(c.record), c.handled);
@@ -101,6 +105,39 @@ TEST(SupervisorRecords, EndsTheApplicationIgnoresKeysAndLevelsAndHandsOtherContr
     std::string url;
     ASSERT_TRUE(APMAgent::Instance().GetHomeURL(url));
     EXPECT_EQ(url, "http://home/");
+}
+
+// The supervisor's first home wrapper has no screen to hand back to the platform; every later one does.
+// The first is the first of the process's life, so the check runs in a fresh process.
+void CheckFocusReleases() {
+    TestSupervisor supervisor;
+    PipeReader platform(kApmInputPipe);
+    const auto releases = [&] {
+        int count = 0;
+        for (const IPCEvent& record : platform.Read()) {
+            count +=
+                record.type == int32_t(IPCType::Control) && record.data == int32_t(IPCControl::ReleaseFocus);
+        }
+        return count;
+    };
+    const std::string home = supervisor.GetHomeCommandLine("home", "http://h/");
+    int seen[3] = {};
+    for (int& count : seen) {
+        VeltoSVCAppAPMHotKey wrapper(&supervisor, home);
+        wrapper.MarkKilled();  // its end saves no line
+        wrapper.Start();
+        count = releases();
+    }
+    if (seen[0] != 0 || seen[1] != 1 || seen[2] != 1) {
+        fprintf(stderr, "focus released %d, %d, %d times\n", seen[0], seen[1], seen[2]);
+        _exit(1);
+    }
+    _exit(0);
+}
+
+TEST(SupervisorRunners, OnlyTheFirstHomeWrapperKeepsTheFocusItNeverHad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckFocusReleases(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SupervisorRunners, AnEmptyStackOrABadLineMakesTheHomeWrapperAndTheBadLineGoes) {
