@@ -141,7 +141,13 @@ void DFBApp::DoSendCommand(const std::string& command, const std::string& argume
 bool DFBApp::OnEvent(const VTEvent& received) {
     VLOG_LOG("DFBApp[%p]::%s(%d)\n", static_cast<void*>(this), __func__, received.type);
     VTEvent event = received;
-    VT_ASSERT(m_screen);
+    // A key record from the pipe reaches the current application before its start, or after a start
+    // that found no screen while the process winds down: there is nothing to deliver it to.
+    if (m_screen == nullptr) {
+        VLOG_ERR("DFBApp[%p]::event(%d) for an application without a screen, dropped\n",
+                 static_cast<void*>(this), received.type);
+        return false;
+    }
     if (!m_inputEnabled) {
         return true;
     }

@@ -102,22 +102,26 @@ void IcmpPing::CloseSocket() {
     m_socket.Reset();
 }
 
-size_t IcmpPing::BuildRequest(uint16_t sequence) {
-    memset(m_send, 0, kPacketSize);
-    m_send[0] = kEchoRequest;
-    m_send[1] = 0;
+size_t BuildEchoRequest(unsigned char* out, uint16_t identifier, uint16_t sequence, const timeval& sent) {
+    memset(out, 0, IcmpPing::kPacketSize);
+    out[0] = kEchoRequest;
+    out[1] = 0;
     // Identifier and sequence go in the processor's byte order, as peers of this system expect.
-    PutLittle16(m_send + 4, static_cast<uint16_t>(m_pid & 0xffff));
-    PutLittle16(m_send + 6, sequence);
+    PutLittle16(out + 4, identifier);
+    PutLittle16(out + 6, sequence);
+    const uint32_t seconds = static_cast<uint32_t>(sent.tv_sec);
+    const uint32_t micros = static_cast<uint32_t>(sent.tv_usec);
+    memcpy(out + 8, &seconds, 4);
+    memcpy(out + 12, &micros, 4);
+    const uint16_t checksum = InternetChecksum(out, IcmpPing::kPacketSize);
+    memcpy(out + 2, &checksum, 2);
+    return IcmpPing::kPacketSize;
+}
+
+size_t IcmpPing::BuildRequest(uint16_t sequence) {
     timeval now{};
     gettimeofday(&now, nullptr);
-    const uint32_t seconds = static_cast<uint32_t>(now.tv_sec);
-    const uint32_t micros = static_cast<uint32_t>(now.tv_usec);
-    memcpy(m_send + 8, &seconds, 4);
-    memcpy(m_send + 12, &micros, 4);
-    const uint16_t checksum = InternetChecksum(m_send, kPacketSize);
-    memcpy(m_send + 2, &checksum, 2);
-    return kPacketSize;
+    return BuildEchoRequest(m_send, static_cast<uint16_t>(m_pid & 0xffff), sequence, now);
 }
 
 bool IcmpPing::SendRequest(uint16_t sequence) {

@@ -3,6 +3,7 @@
 /// ICMP echo over a raw socket (which needs the privilege to open one).
 
 #include <netinet/in.h>
+#include <sys/time.h>
 
 #include <cstdint>
 #include <list>
@@ -32,6 +33,11 @@ struct PingResult {
 /// that identifier, a port unreachable or a time exceeded counts. The packet is outside input: every offset
 /// is checked against `length`.
 bool ParseEchoReply(const unsigned char* packet, size_t length, uint16_t identifier, PingReply& reply);
+
+/// Writes into `out` (at least `IcmpPing::kPacketSize` bytes) the echo request with `identifier` and
+/// `sequence`, stamped with `sent`, and answers its length. Apart from the socket, so that the bytes on
+/// the wire can be checked where no raw socket may be opened.
+size_t BuildEchoRequest(unsigned char* out, uint16_t identifier, uint16_t sequence, const timeval& sent);
 
 /// One run of echo requests; made on the stack for each run.
 class IcmpPing {

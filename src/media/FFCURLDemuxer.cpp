@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 
 #include "base/Lock.h"
 #include "base/Log.h"
@@ -43,6 +44,11 @@ FFCURLDemuxer::FFCURLDemuxer(MMDemuxerClient* client) : FFDemuxer(client) {
 void FFCURLDemuxer::SetRecoveryPolicy(const RecoveryPolicy& policy) {
     VT_AutoLock lock(Shared().lock);
     Shared().policy = policy;
+}
+
+RecoveryPolicy FFCURLDemuxer::GetRecoveryPolicy() {
+    VT_AutoLock lock(Shared().lock);
+    return Shared().policy;
 }
 
 FFCURLDemuxer::~FFCURLDemuxer() {

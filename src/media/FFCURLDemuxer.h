@@ -18,6 +18,7 @@ public:
     /// How every demuxer made afterwards waits, retries and reconnects: {10, 5, 10, 60000, 60000}
     /// (ms, tries, s, ms, ms) unless changed. Any thread.
     static void SetRecoveryPolicy(const RecoveryPolicy& policy);
+    static RecoveryPolicy GetRecoveryPolicy();
 
     const char* GetName() override { return "FFCURL"; }
     int Seek(double target) override;

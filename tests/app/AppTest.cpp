@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/APMApp.h"
+#include "app/DFBApp.h"
 #include "app/DFBAppCtx.h"
 #include "app/DFBAppMgr.h"
 #include "app/HotKeyTable.h"
@@ -129,6 +131,32 @@ TEST(HotKeyTableTest, TakeLeavesTheEntryUnlessItErasesIt) {
     table.Register(2, [] { return 9; });
     table.Clear();
     EXPECT_EQ(table.Take(2, true), nullptr);
+}
+
+// A key record from the pipe can reach the current application before its start, or after a start that
+// found no screen while the process winds down.
+TEST(DFBAppTest, AnEventForAnApplicationWithoutAScreenIsDroppedAndRunsNoHotKey) {
+    setenv("VELTO_ASSERION_CRASH", "", 1);  // an assertion, if reached, crashes at once instead of hanging
+    TestManager manager;
+    DFBApp app(&manager);
+    int ran = 0;
+    app.RegisterHotKey(0xF00D, [&](bool& handled) {
+        ++ran;
+        handled = true;
+    });
+    for (const bool started : {false, true}) {
+        SCOPED_TRACE(started ? "after a failed start" : "before its start");
+        if (started) {
+            EXPECT_FALSE(app.Start()) << "the manager has no context to lend";
+        }
+        for (const VTEventType type : {VTEventType::KeyDown, VTEventType::KeyUp}) {
+            VTEvent key{};
+            key.type = static_cast<int32_t>(type);
+            key.key = 0xF00D;
+            EXPECT_FALSE(app.InjectEvent(key));
+        }
+    }
+    EXPECT_EQ(ran, 0);
 }
 
 // A provider with no surface and no input, as DirectFB gives when the display can't be had.

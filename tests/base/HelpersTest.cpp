@@ -144,7 +144,7 @@ TEST(UniqueFdTest, ClosesWhatItHoldsOnceAndNothingItGaveUp) {
     {
         UniqueFd read(ends[0]);
         UniqueFd moved(std::move(read));
-        EXPECT_FALSE(read.IsValid());
+        EXPECT_FALSE(read.IsValid());  // NOLINT(bugprone-use-after-move): what a move leaves is the point
         EXPECT_EQ(moved.Get(), ends[0]);
         UniqueFd write(ends[1]);
         EXPECT_EQ(write.Release(), ends[1]);

@@ -185,21 +185,34 @@ TEST(LogSinkTest, TwoProcessesAppendWholeLinesToOneFile) {
     EXPECT_EQ(seen.size(), 2u * kLines);
 }
 
-TEST(LogAssertTest, BothLoggersCrashWithASegmentationFaultWhenAsked) {
+// What a failed assertion leaves behind it: the expression, then a backtrace of at least one frame.
+constexpr char kAssertionReport[] =
+    "ASSERTION FAILED!:1 \\+ 1 == 3\n.*backtrace [1-9][0-9]* addresses\n"
+    "---------- back trace ----------\n\tfunction\\[0\\]::.*---------- done";
+
+// Both loggers write to standard output; the death test reads standard error.
+void OutputToStandardError() {
+    fflush(stdout);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+TEST(LogAssertTest, BothLoggersReportTheExpressionAndABacktraceThenCrashWhenAsked) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             setenv("VELTO_ASSERION_CRASH", "", 1);
+            OutputToStandardError();
             VT_ASSERT(1 + 1 == 3);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        testing::KilledBySignal(SIGSEGV), kAssertionReport);
     EXPECT_EXIT(
         {
             setenv("VELTO_ASSERION_CRASH", "", 1);
+            OutputToStandardError();
             const DebugModule module("storage", "VELTO_TEST_DEBUG");
             VT_DEBUG_ASSERT(module, 1 + 1 == 3);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        testing::KilledBySignal(SIGSEGV), kAssertionReport);
 }
 
 struct DebugCase {

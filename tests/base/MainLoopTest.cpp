@@ -142,19 +142,21 @@ TEST(MsgSourceTest, NeverStrandsAMessagePostedWhileTheQueueDrains) {
     GMsgSource source;
     std::atomic<int> ran{0};
     constexpr int kPerThread = 2000;
+    constexpr int kPosters = 4;
     std::vector<std::thread> posters;
-    for (int t = 0; t < 4; ++t) {
+    posters.reserve(kPosters);
+    for (int t = 0; t < kPosters; ++t) {
         posters.emplace_back([&] {
             for (int i = 0; i < kPerThread; ++i) {
                 source.PostMsg(new VeltoTask("count", [&] { ++ran; }));
             }
         });
     }
-    EXPECT_TRUE(test::SpinLoopUntil([&] { return ran.load() == 4 * kPerThread; }));
+    EXPECT_TRUE(test::SpinLoopUntil([&] { return ran.load() == kPosters * kPerThread; }));
     for (auto& poster : posters) {
         poster.join();
     }
-    EXPECT_TRUE(test::SpinLoopUntil([&] { return ran.load() == 4 * kPerThread; }));
+    EXPECT_TRUE(test::SpinLoopUntil([&] { return ran.load() == kPosters * kPerThread; }));
 }
 
 class Target {

@@ -113,8 +113,6 @@ TEST(WrapperTest, TheObjectFiresThroughItsNewestWrapperAndOutlivesNone) {
     status.reset();  // the engine still holds its wrapper
     EXPECT_EQ(held->GetObject(), nullptr);
     EXPECT_FALSE(held->hasAttrEvent("onLoadingFailed"));
-    VJSValue value;
-    EXPECT_FALSE(held->GetProperty("size", value));
     held.reset();
 }
 
@@ -150,6 +148,27 @@ protected:
     std::string m_dir;
     std::string m_path;
 };
+
+TEST_F(StoragePluginTest, AWrapperAnswersForItsListOnlyWhileTheListLives) {
+    auto list = Open(8);
+    list->SaveEntry("a", "", "http://a/");
+    ASSERT_TRUE(Call(*list, "refresh", {}));
+    ZPNPluginWrapper wrapper(list.get());
+    VJSValue size;
+    ASSERT_TRUE(wrapper.GetProperty("size", size));
+    EXPECT_EQ(size.GetNumber(), 1);
+    EXPECT_TRUE(wrapper.hasProperty("size"));
+    EXPECT_TRUE(Call(wrapper, "refresh", {}));
+
+    list.reset();  // the engine still holds the wrapper
+    EXPECT_FALSE(wrapper.GetProperty("size", size));
+    EXPECT_FALSE(wrapper.hasProperty("size"));
+    EXPECT_FALSE(wrapper.hasMethod("refresh"));
+    EXPECT_FALSE(Call(wrapper, "refresh", {}));
+    VJSValue value;
+    value.SetNumber(3);
+    EXPECT_FALSE(wrapper.SetProperty("size", value));
+}
 
 TEST_F(StoragePluginTest, RemovalsAreMarkedOnTheSnapshotAndTakeEffectAtRefresh) {
     auto list = Open(8);

@@ -132,14 +132,41 @@ TEST_F(ViewTest, TheExitQuestionClosesBeforeItQuitsAndDisarmsTheGenericAnswer) {
     EXPECT_TRUE(client.answers.empty());
 }
 
+// Another view on the stack: it only records what reaches it.
+class OtherView : public StackedView {
+public:
+    void OnStackChange(bool) override {}
+    void OnStackAppend() override {}
+    void OnStackRemove() override {}
+    void OnIMEChanged(bool) override {}
+    bool OnHotKeyEvent(const VTEvent&) override { return false; }
+    bool OnPreKeyEvent(VTEvent&) override { return false; }
+};
+
 TEST_F(ViewTest, BackClosesTheDialogOnlyWhileItIsTheTop) {
     auto dialog = MakeDialog();
     dialog->ShowExitDialog();
+    ASSERT_EQ(m_app.stack.Top(), dialog.get());
+    OtherView above;
+    m_app.stack.Push(&above);
+
     VTEvent back{};
     back.type = static_cast<int32_t>(VTEventType::KeyDown);
+    for (const int key : {0xF048, 0x0008}) {  // BACK, BACKSPACE
+        SCOPED_TRACE(key);
+        back.key = key;
+        dialog->OnHotKeyEvent(back);
+        EXPECT_EQ(m_app.stack.Top(), &above) << "a key for a dialog under another view closes nothing";
+        EXPECT_TRUE(m_app.stack.Contains(dialog.get()));
+        EXPECT_TRUE(dialog->IsVisible());
+    }
+
+    m_app.stack.Pop();
+    ASSERT_EQ(m_app.stack.Top(), dialog.get());
     back.key = 0xF048;
     EXPECT_TRUE(dialog->OnHotKeyEvent(back));
     EXPECT_EQ(m_app.stack.Top(), nullptr);
+    EXPECT_FALSE(m_app.stack.Contains(dialog.get()));
     VTEvent exit = back;
     exit.key = 0xF062;
     EXPECT_FALSE(dialog->OnHotKeyEvent(exit)) << "EXIT reaches the dialog's page";

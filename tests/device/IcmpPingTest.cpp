@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -140,6 +141,63 @@ TEST(IcmpPingTest, ParsesOnlyWholeRepliesToOurRequests) {
     EXPECT_EQ(reply.sequence, 3);
     EXPECT_EQ(reply.length, 64);
     EXPECT_EQ(reply.ttl, 64);
+}
+
+// The ones' complement sum of the 16-bit words, as a receiver checks it: all ones for an intact packet.
+uint16_t OnesComplementSum(const std::vector<unsigned char>& bytes) {
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        sum += static_cast<uint32_t>(bytes[i] << 8 | bytes[i + 1]);
+    }
+    if (bytes.size() % 2 != 0) {
+        sum += static_cast<uint32_t>(bytes.back() << 8);
+    }
+    while (sum >> 16) {
+        sum = (sum & 0xffff) + (sum >> 16);
+    }
+    return static_cast<uint16_t>(sum);
+}
+
+TEST(IcmpPingTest, BuildsAnEchoRequestThatAReceiverAcceptsAndThatComesBackAsOurs) {
+    struct Case {
+        uint16_t identifier;
+        uint16_t sequence;
+        timeval sent;
+    };
+    const Case cases[] = {
+        {0x1234, 0, {0, 0}},
+        {0xffff, 0xfffe, {0x7fffffff, 999999}},
+        {0x0001, 0x0100, {1700000000, 123456}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        std::vector<unsigned char> request(IcmpPing::kPacketSize + 8, 0xAA);
+        ASSERT_EQ(BuildEchoRequest(request.data(), c.identifier, c.sequence, c.sent), IcmpPing::kPacketSize);
+        EXPECT_EQ(request[IcmpPing::kPacketSize], 0xAA) << "nothing is written past the packet";
+        request.resize(IcmpPing::kPacketSize);
+        EXPECT_EQ(request[0], 8);  // echo request
+        EXPECT_EQ(request[1], 0);
+        EXPECT_EQ(request[4] | request[5] << 8, c.identifier);
+        EXPECT_EQ(request[6] | request[7] << 8, c.sequence);
+        uint32_t seconds = 0;
+        uint32_t micros = 0;
+        memcpy(&seconds, &request[8], 4);
+        memcpy(&micros, &request[12], 4);
+        EXPECT_EQ(seconds, uint32_t(c.sent.tv_sec));
+        EXPECT_EQ(micros, uint32_t(c.sent.tv_usec));
+        EXPECT_TRUE(std::all_of(request.begin() + 16, request.end(), [](unsigned char b) { return b == 0; }));
+        EXPECT_EQ(OnesComplementSum(request), 0xffff) << "a receiver would drop the packet";
+
+        // The peer answers with the same bytes as an echo reply: the parser takes it for ours.
+        std::vector<unsigned char> reply = Packet(5, IcmpPing::kPacketSize, 0, 0, 0);
+        std::copy(request.begin(), request.end(), reply.begin() + 20);
+        reply[20] = 0;  // echo reply
+        PingReply parsed;
+        ASSERT_TRUE(ParseEchoReply(reply.data(), reply.size(), c.identifier, parsed));
+        EXPECT_EQ(parsed.sequence, c.sequence);
+        EXPECT_EQ(parsed.length, int32_t(IcmpPing::kPacketSize));
+        EXPECT_FALSE(ParseEchoReply(reply.data(), reply.size(), uint16_t(c.identifier + 1), parsed));
+    }
 }
 
 }  // namespace

@@ -219,10 +219,10 @@ int LoopbackServer::RefusedPort() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);  // bound but never listening: connections to it are refused
-    return ntohs(address.sin_port);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+    close(fd);                                   // bound but never listening: connections to it are refused
+    return bound ? ntohs(address.sin_port) : 0;  // nothing listens on port 0 either
 }
 
 void LoopbackServer::AcceptLoop() {

@@ -99,7 +99,7 @@ std::string Number(int64_t n) {
     return std::to_string(n);
 }
 
-ServeOptions Options(std::function<void(ServeOptions&)> change) {
+ServeOptions Options(const std::function<void(ServeOptions&)>& change) {
     ServeOptions options;
     change(options);
     return options;

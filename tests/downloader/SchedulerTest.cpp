@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <list>
 #include <memory>
 #include <string>
@@ -245,21 +247,48 @@ TEST_F(CurlScheduler, ParsesTheHeadOfADLDTaskAndCountsItsBody) {
     EXPECT_EQ(task.GetContentSize(), m_file.size - 1000);  // what arrived, once complete
 }
 
-TEST(RemoteFileManager, KeepsTheSchedulerWhileAnyHolderRemains) {
-    EXPECT_EQ(RemoteFileManager::Downloader(), nullptr);
+// The scheduler is process-wide and `EnsureDownloader` keeps it for good: each check runs in a fresh
+// process, so that neither the order of the tests nor a repeat decides what it starts from.
+void ExitWith(bool ok, const char* what) {
+    if (!ok) {
+        fprintf(stderr, "%s\n", what);
+    }
+    fflush(stderr);
+    _exit(ok ? 0 : 1);
+}
+
+void CheckHolders() {
+    if (RemoteFileManager::Downloader() != nullptr) {
+        ExitWith(false, "a scheduler before any holder");
+    }
     auto first = std::make_unique<RemoteFileManager>();
     DLDMultiSchedulerThread* scheduler = RemoteFileManager::Downloader();
-    ASSERT_NE(scheduler, nullptr);
+    if (scheduler == nullptr) {
+        ExitWith(false, "no scheduler for the first holder");
+    }
     {
         RemoteFileManager second;
-        EXPECT_EQ(RemoteFileManager::Downloader(), scheduler);
+        if (RemoteFileManager::Downloader() != scheduler) {
+            ExitWith(false, "a second holder made a scheduler of its own");
+        }
     }
-    EXPECT_EQ(RemoteFileManager::Downloader(), scheduler);
+    if (RemoteFileManager::Downloader() != scheduler) {
+        ExitWith(false, "the second holder took the scheduler with it");
+    }
     first.reset();
-    EXPECT_EQ(RemoteFileManager::Downloader(), nullptr);
+    ExitWith(RemoteFileManager::Downloader() == nullptr, "the scheduler outlived its last holder");
+}
+
+void CheckEnsured() {
     EnsureDownloader();
     { RemoteFileManager around; }
-    EXPECT_NE(RemoteFileManager::Downloader(), nullptr);
+    ExitWith(RemoteFileManager::Downloader() != nullptr, "the last holder took the ensured scheduler");
+}
+
+TEST(RemoteFileManager, KeepsTheSchedulerWhileAnyHolderRemains) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckHolders(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(CheckEnsured(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ const std::string& Scratch() {
 }
 
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
-    const std::string path = ScratchPath() + "/" + name;
+    std::string path = ScratchPath() + "/" + name;
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         Fail("open scratch file");

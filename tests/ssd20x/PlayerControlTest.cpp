@@ -417,32 +417,46 @@ INSTANTIATE_TEST_SUITE_P(Readers, PlayerStalledReadTest, testing::Bool(),
                              return std::string(info.param ? "Downloader" : "FFmpeg");
                          });
 
-// The server drops the clip half way and answers no more: the player says so.
+// Gives the readers of the demuxers made while it lives a policy of its own.
+class ScopedRecoveryPolicy {
+public:
+    explicit ScopedRecoveryPolicy(const RecoveryPolicy& policy)
+        : m_saved(FFCURLDemuxer::GetRecoveryPolicy()) {
+        FFCURLDemuxer::SetRecoveryPolicy(policy);
+    }
+    ~ScopedRecoveryPolicy() { FFCURLDemuxer::SetRecoveryPolicy(m_saved); }
+
+private:
+    RecoveryPolicy m_saved;
+};
+
+// The server drops the clip half way and answers no more: the player says so once its reader's policy
+// is spent, and no sooner.
 TEST_F(PlayerControlTest, ReportsALostServer) {
     setenv("VELTO_FFMPEG_CURL", "1", 1);
+    std::atomic<int> refused{0};
     test::LoopbackServer server(
-        [](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+        [&](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
             if (index > 0) {
+                ++refused;
                 connection.Send(
                     "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 return;
             }
-            test::VirtualFile file;
             std::ifstream in(ClipPath("clip.ts"), std::ios::binary | std::ios::ate);
-            file.size = int64_t(in.tellg());
-            (void)request;
-            player_test::ServeClipPart(request, connection, file.size / 2);
+            player_test::ServeClipPart(request, connection, int64_t(in.tellg()) / 2);
         });
-    // The reader retries for its policy's while (five tries, here a second apart) before it gives up.
-    FFCURLDemuxer::SetRecoveryPolicy({10, 5, 1, 5000, 5000});
+    RecoveryPolicy policy = FFCURLDemuxer::GetRecoveryPolicy();
+    policy.retries = 2;
+    policy.retryWait = 1;
+    const ScopedRecoveryPolicy shortPolicy(policy);
     m_player = std::make_unique<MMPlayer>(&m_client);
     m_player->load(server.Url("/clip.ts"));
     m_player->play();
-    const bool ended = m_client.WaitFor(Ended(), std::chrono::seconds(30));
-    FFCURLDemuxer::SetRecoveryPolicy({10, 5, 10, 60000, 60000});
-    ASSERT_TRUE(ended);
+    ASSERT_TRUE(m_client.WaitFor(Ended(), std::chrono::seconds(30)));
     EXPECT_GT(m_client.Events().networkErrors, 0);  // a failed transfer is no end of the clip
     EXPECT_EQ(m_client.Events().eos, 0);
+    EXPECT_GE(refused.load(), int(policy.retries)) << "the reader gave up before its policy was spent";
 }
 
 // Through the download engine, servers whose answers can't give the whole clip: the player reports a

@@ -21,8 +21,6 @@
 namespace {
 
 using board_test::BoardProcess;
-using board_test::Picture;
-using board_test::Screenshot;
 using board_test::Stat;
 using test::PlayerEvents;
 using test::RecordingClient;

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -161,6 +163,55 @@ TEST(MMFrameRender, ShowsFramesThatComeInStepAfterItFellBehind) {
     ASSERT_TRUE(test::WaitFor([&] { return handled == 15; }));
     render.Stop();
     EXPECT_GE(sink.shown - shownBefore, 5);
+}
+
+// What the display decided for each frame, as "shown 80" or "dropped 0", written on its thread.
+class Journal {
+public:
+    void Add(int64_t time, bool dropped) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back((dropped ? "dropped " : "shown ") + std::to_string(time));
+    }
+    std::vector<std::string> Lines() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+TEST(MMFrameRender, DropsFramesBeforeTheStartPointAndReportsTheEndOnceUntilAFlush) {
+    FrameDurations durations;
+    MMStreamSync client;
+    FrameSyncCtx sync(0, &client);
+    MMFrameQue queue(7);
+    CountingSink sink;
+    Journal journal;
+    std::atomic<int> ends{0};
+    MMFrameRender render(
+        "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [&] { ++ends; });
+    queue.Push(CreateDummyFrame(StreamType::Video, 0, 0, true, true));
+    for (int64_t pts = 0; pts < 160; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    queue.Push(CreateEOSFrame());  // a stream that ends before its pre-roll is there starts at once
+    ASSERT_TRUE(render.Start(100, &durations, &sync, &queue, &sink));
+    ASSERT_TRUE(test::WaitFor([&] { return ends == 1; }));
+    // A frame ending before the start point is decoded only to reach it: 40 + 40 < 100, but 80 + 40 is not.
+    EXPECT_EQ(journal.Lines(),
+              (std::vector<std::string>{"dropped 0", "dropped 40", "shown 80", "shown 120"}));
+    EXPECT_EQ(sink.shown, 2);
+
+    queue.Push(CreateEOSFrame());
+    ASSERT_TRUE(test::WaitFor([&] { return queue.IsEmpty(); }));
+    render.Flushed();
+    queue.Push(CreateEOSFrame());
+    ASSERT_TRUE(test::WaitFor([&] { return ends >= 2; }));
+    ASSERT_TRUE(test::WaitFor([&] { return queue.IsEmpty(); }));
+    render.Stop();
+    EXPECT_EQ(ends, 2) << "a second end is reported only after a flush";
 }
 
 class Sized : public MMSample {

@@ -40,6 +40,7 @@ public:
     bool Parse(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "/opt/velto/veltoapp");
         std::vector<char*> argv;
+        argv.reserve(arguments.size());
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }

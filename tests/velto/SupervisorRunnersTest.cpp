@@ -1,4 +1,5 @@
-// What the supervisor makes of the lines of its stack. The fixed paths live in a /tmp of the test's own.
+// What the supervisor makes of the lines of its stack and of the records it receives. The fixed paths live in
+// a /tmp of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -6,12 +7,15 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 
 #include "BoardHarness.h"
 #include "app/APMApp.h"
 #include "base/CommandLine.h"
 #include "base/IPCEvent.h"
 #include "base/IPCPipe.h"
+#include "base/PosixHandles.h"
+#include "device/APMAgent.h"
 #include "support/Wait.h"
 #include "velto/StringStack.h"
 #include "velto/VeltoAPMApp.h"
@@ -28,6 +32,7 @@ public:
     TestSupervisor() {
         std::vector<std::string> arguments = {"/opt/velto/veltoapp", "-s", "--dfb:no-vt", "-u", "http://h/"};
         std::vector<char*> argv;
+        argv.reserve(arguments.size());
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
         }
@@ -44,6 +49,100 @@ void Stack(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) {
         stack.push(line);
     }
+}
+
+// The reading end of one of the system's pipes, read by the test: a sender writes each record whole before it
+// returns.
+class PipeReader {
+public:
+    explicit PipeReader(const char* path) : m_fifo(path), m_fd(open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC)) {
+        EXPECT_TRUE(m_fd.IsValid());
+    }
+    std::vector<IPCEvent> Read() {
+        std::vector<IPCEvent> records;
+        IPCEvent event{};
+        while (read(m_fd.Get(), &event, sizeof(event)) == ssize_t(sizeof(event))) {
+            records.push_back(event);
+        }
+        return records;
+    }
+
+private:
+    IPCFifo m_fifo;
+    UniqueFd m_fd;
+};
+
+TEST(SupervisorRecords, EndsTheApplicationIgnoresKeysAndLevelsAndHandsOtherControlsToTheAgent) {
+    struct Case {
+        const char* what;
+        IPCEvent record;
+        bool handled;
+        bool quitsTheApplication;
+    };
+    const Case cases[] = {
+        {"end the application", MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::EndApplication)),
+         true, true},
+        {"a key", MakeIPCEvent(int32_t(IPCType::Key), 0xF00D), false, false},
+        {"a log level", MakeIPCEvent(int32_t(IPCType::LogLevel), 4, "gloop"), false, false},
+        {"an unknown control", MakeIPCEvent(int32_t(IPCType::Control), 77), false, false},
+        {"the platform's home request",
+         MakeIPCEvent(int32_t(IPCType::Control), int32_t(IPCControl::HomeRequest), "http://home/"), true,
+         false},
+        {"a key that looks like a home request",
+         MakeIPCEvent(int32_t(IPCType::Key), int32_t(IPCControl::HomeRequest), "http://key/"), false, false},
+    };
+    TestSupervisor supervisor;
+    PipeReader pipe(kAppInputPipe);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(supervisor.OnIPCEvent(c.record), c.handled);
+        const std::vector<IPCEvent> records = pipe.Read();
+        if (c.quitsTheApplication) {
+            ASSERT_EQ(records.size(), 1u);
+            EXPECT_EQ(records[0].type, int32_t(IPCType::Control));
+            EXPECT_EQ(records[0].data, int32_t(IPCControl::Quit));
+            EXPECT_EQ(records[0].Text(), "");
+        } else {
+            EXPECT_TRUE(records.empty());
+        }
+    }
+    // The home request reached the agent; the key with the same number after it changed nothing there.
+    std::string url;
+    ASSERT_TRUE(APMAgent::Instance().GetHomeURL(url));
+    EXPECT_EQ(url, "http://home/");
+}
+
+// The supervisor's first home wrapper has no screen to hand back to the platform; every later one does.
+// The first is the first of the process's life, so the check runs in a fresh process.
+void CheckFocusReleases() {
+    TestSupervisor supervisor;
+    PipeReader platform(kApmInputPipe);
+    const auto releases = [&] {
+        int count = 0;
+        for (const IPCEvent& record : platform.Read()) {
+            count +=
+                record.type == int32_t(IPCType::Control) && record.data == int32_t(IPCControl::ReleaseFocus);
+        }
+        return count;
+    };
+    const std::string home = supervisor.GetHomeCommandLine("home", "http://h/");
+    int seen[3] = {};
+    for (int& count : seen) {
+        VeltoSVCAppAPMHotKey wrapper(&supervisor, home);
+        wrapper.MarkKilled();  // its end saves no line
+        wrapper.Start();
+        count = releases();
+    }
+    if (seen[0] != 0 || seen[1] != 1 || seen[2] != 1) {
+        fprintf(stderr, "focus released %d, %d, %d times\n", seen[0], seen[1], seen[2]);
+        _exit(1);
+    }
+    _exit(0);
+}
+
+TEST(SupervisorRunners, OnlyTheFirstHomeWrapperKeepsTheFocusItNeverHad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckFocusReleases(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SupervisorRunners, AnEmptyStackOrABadLineMakesTheHomeWrapperAndTheBadLineGoes) {

@@ -76,10 +76,10 @@ int ClosedPort() {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
     close(fd);
-    return ntohs(address.sin_port);
+    return bound ? ntohs(address.sin_port) : 0;  // nothing listens on port 0 either
 }
 
 class PageTest : public ::testing::Test {
@@ -87,7 +87,7 @@ protected:
     PageTest() : surface(320, 240, 0xFF000000u), screen(&surface) {}
 
     std::string Settings(const std::string& text) {
-        const std::string path = std::string(getenv("VELTO_HOME")) + "/app.json";
+        std::string path = std::string(getenv("VELTO_HOME")) + "/app.json";
         std::ofstream(path) << text;
         patch = std::make_unique<VTSitePatchImpl>();
         EXPECT_TRUE(patch->LoadAppSettings(path));
@@ -248,7 +248,9 @@ TEST_F(PageTest, CommandsRunOnTheMainLoopAndMayReplaceThemselves) {
     doomed->RegisterCommand("late", [&](std::string&) { ran = true; });
     doomed->OnPlatformMessage("late", "");
     doomed.reset();
-    enginetest::RunFor(0.2);
+    bool after = false;  // posted tasks run in order: once this one has run, the view's has had its turn
+    GMainTask::Instance().PostTask(new VeltoTask("after", [&] { after = true; }));
+    ASSERT_TRUE(RunUntil([&] { return after; }));
     EXPECT_FALSE(ran);
 }
 

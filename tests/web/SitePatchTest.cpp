@@ -40,7 +40,7 @@ protected:
     ~SitePatchTest() override { RemoveFileOrDir(m_dir); }
 
     std::string Write(const std::string& name, const std::string& text) {
-        const std::string path = m_dir + "/" + name;
+        std::string path = m_dir + "/" + name;
         std::ofstream(path) << text;
         return path;
     }

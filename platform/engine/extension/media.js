@@ -2,529 +2,661 @@
 // elements, so that WebKit itself never fetches media; this script gives them their prototype, size,
 // properties and events, and plays them through the engine's players. Its value is the engine's handle on
 // the document: { dispatch }.
-(function () {
-    'use strict';
-    const native = globalThis.__veltoNative;
-    delete globalThis.__veltoNative;
-    if (typeof native !== 'function') return { dispatch() {} };
+(function() {
+'use strict';
+const native = globalThis.__veltoNative;
+delete globalThis.__veltoNative;
+if (typeof native !== 'function')
+    return {dispatch() {}};
 
-    function call(cmd, fields) {
-        const reply = native(JSON.stringify(Object.assign({ op: 'media', cmd }, fields)));
-        return reply ? JSON.parse(reply) : null;
-    }
+function call(cmd, fields) {
+    const reply = native(JSON.stringify(Object.assign({op: 'media', cmd}, fields)));
+    return reply ? JSON.parse(reply) : null;
+}
 
-    // The page may replace any of these; the script keeps the originals.
-    const getter = (proto, name) => Object.getOwnPropertyDescriptor(proto, name).get;
-    const ElementProto = Element.prototype;
-    const localNameOf = getter(ElementProto, 'localName');
-    const namespaceOf = getter(ElementProto, 'namespaceURI');
-    const isConnectedOf = getter(Node.prototype, 'isConnected');
-    const baseURIOf = getter(Node.prototype, 'baseURI');
-    const documentURLOf = getter(Document.prototype, 'URL');
-    const clientLeftOf = getter(ElementProto, 'clientLeft');
-    const clientTopOf = getter(ElementProto, 'clientTop');
-    const clientWidthOf = getter(ElementProto, 'clientWidth');
-    const clientHeightOf = getter(ElementProto, 'clientHeight');
-    const childrenOf = getter(ElementProto, 'children');
-    const { getAttribute, hasAttribute, setAttribute, removeAttribute, getBoundingClientRect,
-            querySelectorAll } = ElementProto;
-    const dispatchEventOn = EventTarget.prototype.dispatchEvent;
-    const UnknownProto = HTMLUnknownElement.prototype;
-    const HTML = 'http://www.w3.org/1999/xhtml';
+// The page may replace any of these; the script keeps the originals.
+const getter = (proto, name) => Object.getOwnPropertyDescriptor(proto, name).get;
+const ElementProto = Element.prototype;
+const localNameOf = getter(ElementProto, 'localName');
+const namespaceOf = getter(ElementProto, 'namespaceURI');
+const isConnectedOf = getter(Node.prototype, 'isConnected');
+const baseURIOf = getter(Node.prototype, 'baseURI');
+const documentURLOf = getter(Document.prototype, 'URL');
+const clientLeftOf = getter(ElementProto, 'clientLeft');
+const clientTopOf = getter(ElementProto, 'clientTop');
+const clientWidthOf = getter(ElementProto, 'clientWidth');
+const clientHeightOf = getter(ElementProto, 'clientHeight');
+const childrenOf = getter(ElementProto, 'children');
+const {getAttribute, hasAttribute, setAttribute, removeAttribute, getBoundingClientRect, querySelectorAll} =
+    ElementProto;
+const dispatchEventOn = EventTarget.prototype.dispatchEvent;
+const UnknownProto = HTMLUnknownElement.prototype;
+const HTML = 'http://www.w3.org/1999/xhtml';
 
-    const Network = { EMPTY: 0, IDLE: 1, LOADING: 2, NO_SOURCE: 3 };
-    const Ready = { NOTHING: 0, METADATA: 1, CURRENT: 2, FUTURE: 3, ENOUGH: 4 };
-    const Failure = { ABORTED: 1, NETWORK: 2, DECODE: 3, SRC_NOT_SUPPORTED: 4 };
-    const kTimeUpdateMs = 250;
-    // The key colour of the hole through which the video plane shows; the web extension clears it.
-    const kHoleAttribute = 'velto-hole';
+const Network = {
+    EMPTY: 0,
+    IDLE: 1,
+    LOADING: 2,
+    NO_SOURCE: 3
+};
+const Ready = {
+    NOTHING: 0,
+    METADATA: 1,
+    CURRENT: 2,
+    FUTURE: 3,
+    ENOUGH: 4
+};
+const Failure = {
+    ABORTED: 1,
+    NETWORK: 2,
+    DECODE: 3,
+    SRC_NOT_SUPPORTED: 4
+};
+const kTimeUpdateMs = 250;
+// The key colour of the hole through which the video plane shows; the web extension clears it.
+const kHoleAttribute = 'velto-hole';
 
-    // Events and promise settlements run as tasks of their own, in the order queued, as the media
-    // element's task source would run them.
-    const tasks = [];
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-        const batch = tasks.splice(0);
-        for (const task of batch) {
-            try { task(); } catch (e) { setTimeout(() => { throw e; }); }
+// Events and promise settlements run as tasks of their own, in the order queued, as the media
+// element's task source would run them.
+const tasks = [];
+const channel = new MessageChannel();
+channel.port1.onmessage = () => {
+    const batch = tasks.splice(0);
+    for (const task of batch) {
+        try {
+            task();
+        } catch (e) {
+            setTimeout(() => {
+                throw e;
+            });
         }
-    };
-    function queue(task) {
-        if (tasks.push(task) === 1) channel.port2.postMessage(0);
     }
-    function fire(target, name) {
-        queue(() => dispatchEventOn.call(target, new Event(name)));
-    }
+};
+function queue(task) {
+    if (tasks.push(task) === 1)
+        channel.port2.postMessage(0);
+}
+function fire(target, name) { queue(() => dispatchEventOn.call(target, new Event(name))); }
 
-    const MediaErrorType = globalThis.MediaError || function MediaError() {
-        throw new TypeError('Illegal constructor');
-    };
-    Object.entries({ MEDIA_ERR_ABORTED: 1, MEDIA_ERR_NETWORK: 2, MEDIA_ERR_DECODE: 3,
-                     MEDIA_ERR_SRC_NOT_SUPPORTED: 4 }).forEach(([name, value]) => {
+const MediaErrorType = globalThis.MediaError || function MediaError() {
+    throw new TypeError('Illegal constructor');
+};
+Object
+    .entries(
+        {MEDIA_ERR_ABORTED: 1, MEDIA_ERR_NETWORK: 2, MEDIA_ERR_DECODE: 3, MEDIA_ERR_SRC_NOT_SUPPORTED: 4})
+    .forEach(([name, value]) => {
         for (const target of [MediaErrorType, MediaErrorType.prototype]) {
-            if (!(name in target)) Object.defineProperty(target, name, { value, enumerable: true });
+            if (!(name in target))
+                Object.defineProperty(target, name, {value, enumerable: true});
         }
     });
-    function mediaError(code, message) {
-        return Object.create(MediaErrorType.prototype, {
-            code: { value: code, enumerable: true }, message: { value: message, enumerable: true } });
-    }
+function mediaError(code, message) {
+    return Object.create(
+        MediaErrorType.prototype,
+        {code: {value: code, enumerable: true}, message: {value: message, enumerable: true}});
+}
 
-    const TimeRangesType = function TimeRanges() { throw new TypeError('Illegal constructor'); };
-    const rangeLists = new WeakMap();
-    function listOf(ranges) {
-        const list = rangeLists.get(ranges);
-        if (!list) throw new TypeError('Illegal invocation');
-        return list;
-    }
-    function at(ranges, index, side) {
-        const list = listOf(ranges);
-        if (!(index >= 0 && index < list.length)) throw new DOMException('No range ' + index, 'IndexSizeError');
-        return list[index >>> 0][side];
-    }
-    Object.defineProperties(TimeRangesType.prototype, {
-        length: { get() { return listOf(this).length; }, enumerable: true, configurable: true },
-        start: { value(index) { return at(this, index, 0); }, enumerable: true, configurable: true },
-        end: { value(index) { return at(this, index, 1); }, enumerable: true, configurable: true },
-    });
-    function timeRanges(list) {
-        const ranges = Object.create(TimeRangesType.prototype);
-        rangeLists.set(ranges, list);
-        return ranges;
-    }
+const TimeRangesType = function TimeRanges() {
+    throw new TypeError('Illegal constructor');
+};
+const rangeLists = new WeakMap();
+function listOf(ranges) {
+    const list = rangeLists.get(ranges);
+    if (!list)
+        throw new TypeError('Illegal invocation');
+    return list;
+}
+function at(ranges, index, side) {
+    const list = listOf(ranges);
+    if (!(index >= 0 && index < list.length))
+        throw new DOMException('No range ' + index, 'IndexSizeError');
+    return list[index >>> 0][side];
+}
+Object.defineProperties(TimeRangesType.prototype, {
+    length: {get() { return listOf(this).length; }, enumerable: true, configurable: true},
+    start: {value(index) { return at(this, index, 0); }, enumerable: true, configurable: true},
+    end: {value(index) { return at(this, index, 1); }, enumerable: true, configurable: true},
+});
+function timeRanges(list) {
+    const ranges = Object.create(TimeRangesType.prototype);
+    rangeLists.set(ranges, list);
+    return ranges;
+}
 
-    // Types the installed player factory plays, asked once per document.
-    let types = null;
-    function canPlay(type) {
-        const mime = String(type).split(';')[0].trim().toLowerCase();
-        if (!mime) return '';
-        if (!types) {
-            const reply = call('types');
-            types = new Set(reply && Array.isArray(reply.types) ? reply.types.map((t) => String(t).toLowerCase())
-                                                                 : []);
-        }
-        return types.has(mime) ? 'maybe' : '';
+// Types the installed player factory plays, asked once per document.
+let types = null;
+function canPlay(type) {
+    const mime = String(type).split(';')[0].trim().toLowerCase();
+    if (!mime)
+        return '';
+    if (!types) {
+        const reply = call('types');
+        types = new Set(
+            reply && Array.isArray(reply.types) ? reply.types.map((t) => String(t).toLowerCase()) : []);
     }
+    return types.has(mime) ? 'maybe' : '';
+}
 
-    // What each element is, by the element; by the engine's id for its notifications.
-    const states = new WeakMap();
-    const byId = new Map();  // id -> WeakRef(element)
-    const collected = new FinalizationRegistry((id) => {
-        byId.delete(id);
-        call('forget', { id });
-    });
-    function stateOf(element) {
-        const state = states.get(element);
-        if (!state) throw new TypeError('Illegal invocation');
+// What each element is, by the element; by the engine's id for its notifications.
+const states = new WeakMap();
+const byId = new Map();  // id -> WeakRef(element)
+const collected = new FinalizationRegistry((id) => {
+    byId.delete(id);
+    call('forget', {id});
+});
+function stateOf(element) {
+    const state = states.get(element);
+    if (!state)
+        throw new TypeError('Illegal invocation');
+    return state;
+}
+
+function isMedia(node) {
+    if (node === null || typeof node !== 'object' || !(node instanceof Element))
+        return false;
+    const name = localNameOf.call(node);
+    return (name === 'video' || name === 'audio') && namespaceOf.call(node) === HTML;
+}
+function isUnknownMedia(node) {
+    return node !== null && typeof node === 'object' && Object.getPrototypeOf(node) === UnknownProto &&
+        isMedia(node);
+}
+
+function newState(element) {
+    return {
+        element,
+        id: 0,
+        network: Network.EMPTY,
+        ready: Ready.NOTHING,
+        paused: true,
+        ended: false,
+        seeking: false,
+        time: 0,
+        startTime: 0,
+        duration: NaN,
+        error: null,
+        volume: 1,
+        muted: hasAttribute.call(element, 'muted'),
+        rate: 1,
+        defaultRate: 1,
+        currentSrc: '',
+        width: 0,
+        height: 0,
+        hasVideo: false,
+        pending: [],
+        generation: 0,
+        source: null,
+        waitingForSource: false,
+        loaded: false,
+        player: 0,
+        reloading: false,
+        autoplaying: true,
+        srcSeen: undefined,
+        lastUpdate: -Infinity,
+        box: '',
+        suspended: null,
+    };
+}
+
+function upgrade(element) {
+    let state = states.get(element);
+    if (state)
         return state;
-    }
-
-    function isMedia(node) {
-        if (node === null || typeof node !== 'object' || !(node instanceof Element)) return false;
-        const name = localNameOf.call(node);
-        return (name === 'video' || name === 'audio') && namespaceOf.call(node) === HTML;
-    }
-    function isUnknownMedia(node) {
-        return node !== null && typeof node === 'object' && Object.getPrototypeOf(node) === UnknownProto &&
-               isMedia(node);
-    }
-
-    function newState(element) {
-        return {
-            element, id: 0, network: Network.EMPTY, ready: Ready.NOTHING, paused: true, ended: false,
-            seeking: false, time: 0, startTime: 0, duration: NaN, error: null, volume: 1,
-            muted: hasAttribute.call(element, 'muted'), rate: 1, defaultRate: 1, currentSrc: '', width: 0,
-            height: 0, hasVideo: false, pending: [], generation: 0, source: null, waitingForSource: false,
-            loaded: false, player: 0, reloading: false, autoplaying: true, srcSeen: undefined, lastUpdate: -Infinity, box: '',
-            suspended: null,
-        };
-    }
-
-    function upgrade(element) {
-        let state = states.get(element);
-        if (state) return state;
-        const video = localNameOf.call(element) === 'video';
-        Object.setPrototypeOf(element, video ? VideoProto : AudioProto);
-        state = newState(element);
-        states.set(element, state);
-        watcher.observe(element, { attributes: true, attributeFilter: ['src', 'width', 'height', 'preload'],
-                                   childList: true });
-        ensureStyle();
-        if (video) for (const name of ['width', 'height']) sizeRule(name, getAttribute.call(element, name));
-        // Markup that gives a source starts loading, as it does for a parsed element.
-        if (hasAttribute.call(element, 'src') || isConnectedOf.call(element)) selectResource(state);
-        return state;
-    }
-
-    // --- Loading
-
-    function rejectPending(state, name, message) {
-        const pending = state.pending.splice(0);
-        if (pending.length) queue(() => pending.forEach((p) => p.reject(new DOMException(message, name))));
-    }
-    function resolvePending(state) {
-        const pending = state.pending.splice(0);
-        if (pending.length) queue(() => pending.forEach((p) => p.resolve()));
-    }
-
-    function loadAlgorithm(state) {
-        state.generation++;
-        state.waitingForSource = false;
-        if (state.network === Network.LOADING || state.network === Network.IDLE) fire(state.element, 'abort');
-        if (state.network !== Network.EMPTY) {
-            fire(state.element, 'emptied');
-            releasePlayer(state);
-            state.network = Network.EMPTY;
-            state.ready = Ready.NOTHING;
-            state.paused = true;
-            state.seeking = false;
-            if (state.time !== 0) {
-                state.time = 0;
-                fire(state.element, 'timeupdate');
-            }
-            if (!Number.isNaN(state.duration)) {
-                state.duration = NaN;
-                fire(state.element, 'durationchange');
-            }
-        }
-        rejectPending(state, 'AbortError', 'The load was replaced by another');
-        state.suspended = null;
-        state.rate = state.defaultRate;
-        state.error = null;
-        state.ended = false;
-        state.startTime = 0;
-        state.autoplaying = true;
+    const video = localNameOf.call(element) === 'video';
+    Object.setPrototypeOf(element, video ? VideoProto : AudioProto);
+    state = newState(element);
+    states.set(element, state);
+    watcher.observe(
+        element, {attributes: true, attributeFilter: ['src', 'width', 'height', 'preload'], childList: true});
+    ensureStyle();
+    if (video)
+        for (const name of ['width', 'height'])
+            sizeRule(name, getAttribute.call(element, name));
+    // Markup that gives a source starts loading, as it does for a parsed element.
+    if (hasAttribute.call(element, 'src') || isConnectedOf.call(element))
         selectResource(state);
-    }
+    return state;
+}
 
-    function selectResource(state) {
-        const element = state.element;
-        const generation = ++state.generation;
-        state.network = Network.NO_SOURCE;
-        state.srcSeen = getAttribute.call(element, 'src');
-        queue(() => {
-            if (generation !== state.generation) return;
-            if (hasAttribute.call(element, 'src')) {
-                state.network = Network.LOADING;
-                fire(element, 'loadstart');
-                const url = resolve(getAttribute.call(element, 'src'), element);
-                if (url) fetch(state, url, null); else sourceFailed(state, null);
-            } else if (firstSource(element)) {
-                state.network = Network.LOADING;
-                fire(element, 'loadstart');
-                state.source = null;
-                nextSource(state);
-            } else {
-                state.network = Network.EMPTY;
-            }
-        });
-    }
+// --- Loading
 
-    function resolve(url, element) {
-        if (!url) return '';
-        try { return new URL(url, baseURIOf.call(element)).href; } catch (e) { return ''; }
-    }
-    function firstSource(element) {
-        return Array.prototype.find.call(childrenOf.call(element), (child) => localNameOf.call(child) === 'source');
-    }
-    function sourceAfter(element, previous) {
-        const children = Array.from(childrenOf.call(element));
-        const start = previous ? children.indexOf(previous) + 1 : 0;
-        return children.slice(start).filter((child) => localNameOf.call(child) === 'source');
-    }
+function rejectPending(state, name, message) {
+    const pending = state.pending.splice(0);
+    if (pending.length)
+        queue(() => pending.forEach((p) => p.reject(new DOMException(message, name))));
+}
+function resolvePending(state) {
+    const pending = state.pending.splice(0);
+    if (pending.length)
+        queue(() => pending.forEach((p) => p.resolve()));
+}
 
-    function nextSource(state) {
-        for (const source of sourceAfter(state.element, state.source)) {
-            state.source = source;
-            const type = getAttribute.call(source, 'type');
-            const url = resolve(getAttribute.call(source, 'src'), source);
-            if (url && (type === null || canPlay(type))) {
-                fetch(state, url, source);
-                return;
-            }
-            fire(source, 'error');
-        }
-        // Every candidate failed: a source inserted later is tried next.
-        state.network = Network.NO_SOURCE;
-        state.waitingForSource = true;
-    }
-
-    function ensureId(state) {
-        if (!state.id) {
-            const reply = call('create', {});
-            if (!reply || !reply.id) return 0;
-            state.id = reply.id;
-            byId.set(state.id, new WeakRef(state.element));
-            collected.register(state.element, state.id);
-        }
-        return state.id;
-    }
-
-    // The preload attribute's keyword: a missing, empty or unknown value means "auto".
-    function preloadOf(element) {
-        const value = getAttribute.call(element, 'preload');
-        const keyword = value === null ? '' : value.toLowerCase();
-        return keyword === 'none' || keyword === 'metadata' ? keyword : 'auto';
-    }
-    // preload="none" asks that nothing be fetched before the page plays the element; autoplay overrides it.
-    function mayFetch(state) {
-        return !state.paused || hasAttribute.call(state.element, 'autoplay') || preloadOf(state.element) !== 'none';
-    }
-    function resumeFetch(state) {
-        const suspended = state.suspended;
-        if (!suspended || !mayFetch(state)) return;
-        state.suspended = null;
-        state.network = Network.LOADING;
-        fetch(state, suspended.url, suspended.source);
-    }
-
-    function fetch(state, url, source) {
-        state.currentSrc = url;
-        state.source = source;
-        if (!mayFetch(state)) {
-            state.suspended = { url, source };
-            state.network = Network.IDLE;
-            fire(state.element, 'suspend');
-            return;
-        }
-        const id = ensureId(state);
-        const reply = id ? call('load', { id, url, document: documentURLOf.call(document), volume: state.volume,
-                                          muted: state.muted }) : null;
-        if (!reply || !reply.ok) {
-            sourceFailed(state, source);
-            return;
-        }
-        state.loaded = true;
-        state.player = reply.player;
-        if (!state.paused) call('play', { id });
-    }
-
-    // A source that could not be fetched or played before its metadata came.
-    function sourceFailed(state, source) {
+function loadAlgorithm(state) {
+    state.generation++;
+    state.waitingForSource = false;
+    if (state.network === Network.LOADING || state.network === Network.IDLE)
+        fire(state.element, 'abort');
+    if (state.network !== Network.EMPTY) {
+        fire(state.element, 'emptied');
         releasePlayer(state);
-        if (source) {
-            fire(source, 'error');
+        state.network = Network.EMPTY;
+        state.ready = Ready.NOTHING;
+        state.paused = true;
+        state.seeking = false;
+        if (state.time !== 0) {
+            state.time = 0;
+            fire(state.element, 'timeupdate');
+        }
+        if (!Number.isNaN(state.duration)) {
+            state.duration = NaN;
+            fire(state.element, 'durationchange');
+        }
+    }
+    rejectPending(state, 'AbortError', 'The load was replaced by another');
+    state.suspended = null;
+    state.rate = state.defaultRate;
+    state.error = null;
+    state.ended = false;
+    state.startTime = 0;
+    state.autoplaying = true;
+    selectResource(state);
+}
+
+function selectResource(state) {
+    const element = state.element;
+    const generation = ++state.generation;
+    state.network = Network.NO_SOURCE;
+    state.srcSeen = getAttribute.call(element, 'src');
+    queue(() => {
+        if (generation !== state.generation)
+            return;
+        if (hasAttribute.call(element, 'src')) {
+            state.network = Network.LOADING;
+            fire(element, 'loadstart');
+            const url = resolve(getAttribute.call(element, 'src'), element);
+            if (url)
+                fetch(state, url, null);
+            else
+                sourceFailed(state, null);
+        } else if (firstSource(element)) {
+            state.network = Network.LOADING;
+            fire(element, 'loadstart');
+            state.source = null;
             nextSource(state);
+        } else {
+            state.network = Network.EMPTY;
+        }
+    });
+}
+
+function resolve(url, element) {
+    if (!url)
+        return '';
+    try {
+        return new URL(url, baseURIOf.call(element)).href;
+    } catch (e) {
+        return '';
+    }
+}
+function firstSource(element) {
+    return Array.prototype.find.call(
+        childrenOf.call(element), (child) => localNameOf.call(child) === 'source');
+}
+function sourceAfter(element, previous) {
+    const children = Array.from(childrenOf.call(element));
+    const start = previous ? children.indexOf(previous) + 1 : 0;
+    return children.slice(start).filter((child) => localNameOf.call(child) === 'source');
+}
+
+function nextSource(state) {
+    for (const source of sourceAfter(state.element, state.source)) {
+        state.source = source;
+        const type = getAttribute.call(source, 'type');
+        const url = resolve(getAttribute.call(source, 'src'), source);
+        if (url && (type === null || canPlay(type))) {
+            fetch(state, url, source);
             return;
         }
-        state.error = mediaError(Failure.SRC_NOT_SUPPORTED, 'The source cannot be played');
-        state.network = Network.NO_SOURCE;
-        fire(state.element, 'error');
-        rejectPending(state, 'NotSupportedError', 'The source cannot be played');
+        fire(source, 'error');
     }
+    // Every candidate failed: a source inserted later is tried next.
+    state.network = Network.NO_SOURCE;
+    state.waitingForSource = true;
+}
 
-    function playbackFailed(state, code) {
-        releasePlayer(state);
-        state.error = mediaError(code, code === Failure.NETWORK ? 'The source was lost' : 'The media cannot be decoded');
+function ensureId(state) {
+    if (!state.id) {
+        const reply = call('create', {});
+        if (!reply || !reply.id)
+            return 0;
+        state.id = reply.id;
+        byId.set(state.id, new WeakRef(state.element));
+        collected.register(state.element, state.id);
+    }
+    return state.id;
+}
+
+// The preload attribute's keyword: a missing, empty or unknown value means "auto".
+function preloadOf(element) {
+    const value = getAttribute.call(element, 'preload');
+    const keyword = value === null ? '' : value.toLowerCase();
+    return keyword === 'none' || keyword === 'metadata' ? keyword : 'auto';
+}
+// preload="none" asks that nothing be fetched before the page plays the element; autoplay overrides it.
+function mayFetch(state) {
+    return !state.paused || hasAttribute.call(state.element, 'autoplay') ||
+        preloadOf(state.element) !== 'none';
+}
+function resumeFetch(state) {
+    const suspended = state.suspended;
+    if (!suspended || !mayFetch(state))
+        return;
+    state.suspended = null;
+    state.network = Network.LOADING;
+    fetch(state, suspended.url, suspended.source);
+}
+
+function fetch(state, url, source) {
+    state.currentSrc = url;
+    state.source = source;
+    if (!mayFetch(state)) {
+        state.suspended = {url, source};
         state.network = Network.IDLE;
-        fire(state.element, 'error');
+        fire(state.element, 'suspend');
+        return;
     }
-
-    function releasePlayer(state) {
-        if (state.loaded) {
-            state.loaded = false;
-            call('release', { id: state.id });
-        }
-        hole(state, false);
+    const id = ensureId(state);
+    const reply = id ?
+        call(
+            'load',
+            {id, url, document: documentURLOf.call(document), volume: state.volume, muted: state.muted}) :
+        null;
+    if (!reply || !reply.ok) {
+        sourceFailed(state, source);
+        return;
     }
+    state.loaded = true;
+    state.player = reply.player;
+    if (!state.paused)
+        call('play', {id});
+}
 
-    // The engine's player lost or freed: playing again opens the source anew, where the element was.
-    function reload(state) {
-        if (state.loaded || !state.currentSrc || state.ready === Ready.NOTHING) return;
-        state.reloading = true;
-        const reply = call('load', { id: state.id, url: state.currentSrc, document: documentURLOf.call(document),
-                                     volume: state.volume, muted: state.muted });
-        state.loaded = !!(reply && reply.ok);
-        state.player = reply && reply.player;
-        if (!state.loaded) playbackFailed(state, Failure.NETWORK);
+// A source that could not be fetched or played before its metadata came.
+function sourceFailed(state, source) {
+    releasePlayer(state);
+    if (source) {
+        fire(source, 'error');
+        nextSource(state);
+        return;
     }
+    state.error = mediaError(Failure.SRC_NOT_SUPPORTED, 'The source cannot be played');
+    state.network = Network.NO_SOURCE;
+    fire(state.element, 'error');
+    rejectPending(state, 'NotSupportedError', 'The source cannot be played');
+}
 
-    // --- Playback
+function playbackFailed(state, code) {
+    releasePlayer(state);
+    state.error =
+        mediaError(code, code === Failure.NETWORK ? 'The source was lost' : 'The media cannot be decoded');
+    state.network = Network.IDLE;
+    fire(state.element, 'error');
+}
 
-    function notifyPlaying(state) {
-        fire(state.element, 'playing');
-        resolvePending(state);
+function releasePlayer(state) {
+    if (state.loaded) {
+        state.loaded = false;
+        call('release', {id: state.id});
     }
+    hole(state, false);
+}
 
-    function reachEnough(state) {
-        const previous = state.ready;
-        if (previous >= Ready.ENOUGH) return;
-        state.ready = Ready.ENOUGH;
-        if (previous < Ready.CURRENT) fire(state.element, 'loadeddata');
-        fire(state.element, 'canplay');
-        if (!state.paused) {
-            notifyPlaying(state);
-        } else if (state.autoplaying && hasAttribute.call(state.element, 'autoplay')) {
-            state.autoplaying = false;
-            state.paused = false;
-            fire(state.element, 'play');
-            notifyPlaying(state);
-            if (state.loaded) call('play', { id: state.id });
-            if (state.hasVideo) hole(state, true);
-        }
-        fire(state.element, 'canplaythrough');
-    }
+// The engine's player lost or freed: playing again opens the source anew, where the element was.
+function reload(state) {
+    if (state.loaded || !state.currentSrc || state.ready === Ready.NOTHING)
+        return;
+    state.reloading = true;
+    const reply = call('load', {
+        id: state.id,
+        url: state.currentSrc,
+        document: documentURLOf.call(document),
+        volume: state.volume,
+        muted: state.muted
+    });
+    state.loaded = !!(reply && reply.ok);
+    state.player = reply && reply.player;
+    if (!state.loaded)
+        playbackFailed(state, Failure.NETWORK);
+}
 
-    function play(state) {
-        if (state.network === Network.EMPTY) selectResource(state);
-        if (state.ended && !hasAttribute.call(state.element, 'loop')) seek(state, 0);
+// --- Playback
+
+function notifyPlaying(state) {
+    fire(state.element, 'playing');
+    resolvePending(state);
+}
+
+function reachEnough(state) {
+    const previous = state.ready;
+    if (previous >= Ready.ENOUGH)
+        return;
+    state.ready = Ready.ENOUGH;
+    if (previous < Ready.CURRENT)
+        fire(state.element, 'loadeddata');
+    fire(state.element, 'canplay');
+    if (!state.paused) {
+        notifyPlaying(state);
+    } else if (state.autoplaying && hasAttribute.call(state.element, 'autoplay')) {
         state.autoplaying = false;
-        if (!state.paused) {
-            if (state.ready >= Ready.FUTURE) resolvePending(state);
-            return;
-        }
         state.paused = false;
         fire(state.element, 'play');
-        if (state.ready <= Ready.CURRENT) fire(state.element, 'waiting'); else notifyPlaying(state);
-        resumeFetch(state);
-        if (!state.loaded) reload(state);
-        if (state.loaded) call('play', { id: state.id });
-        if (state.hasVideo && state.loaded) hole(state, true);
+        notifyPlaying(state);
+        if (state.loaded)
+            call('play', {id: state.id});
+        if (state.hasVideo)
+            hole(state, true);
     }
+    fire(state.element, 'canplaythrough');
+}
 
-    function pause(state) {
-        if (state.network === Network.EMPTY) selectResource(state);
-        state.autoplaying = false;
-        if (state.paused) return;
+function play(state) {
+    if (state.network === Network.EMPTY)
+        selectResource(state);
+    if (state.ended && !hasAttribute.call(state.element, 'loop'))
+        seek(state, 0);
+    state.autoplaying = false;
+    if (!state.paused) {
+        if (state.ready >= Ready.FUTURE)
+            resolvePending(state);
+        return;
+    }
+    state.paused = false;
+    fire(state.element, 'play');
+    if (state.ready <= Ready.CURRENT)
+        fire(state.element, 'waiting');
+    else
+        notifyPlaying(state);
+    resumeFetch(state);
+    if (!state.loaded)
+        reload(state);
+    if (state.loaded)
+        call('play', {id: state.id});
+    if (state.hasVideo && state.loaded)
+        hole(state, true);
+}
+
+function pause(state) {
+    if (state.network === Network.EMPTY)
+        selectResource(state);
+    state.autoplaying = false;
+    if (state.paused)
+        return;
+    state.paused = true;
+    fire(state.element, 'timeupdate');
+    fire(state.element, 'pause');
+    rejectPending(state, 'AbortError', 'Paused before it played');
+    if (state.loaded)
+        call('pause', {id: state.id});
+}
+
+function seek(state, seconds) {
+    let to = Math.max(0, seconds);
+    if (Number.isFinite(state.duration))
+        to = Math.min(to, state.duration);
+    state.ended = false;
+    state.seeking = true;
+    state.time = to;
+    fire(state.element, 'seeking');
+    if (state.loaded) {
+        call('seek', {id: state.id, t: to});
+    } else {
+        seeked(state);
+    }
+}
+function seeked(state) {
+    state.seeking = false;
+    fire(state.element, 'timeupdate');
+    fire(state.element, 'seeked');
+}
+
+function ended(state) {
+    if (hasAttribute.call(state.element, 'loop')) {
+        seek(state, 0);
+        return;
+    }
+    if (state.ended)
+        return;
+    state.ended = true;
+    if (Number.isFinite(state.duration))
+        state.time = state.duration;
+    fire(state.element, 'timeupdate');
+    if (!state.paused) {
         state.paused = true;
-        fire(state.element, 'timeupdate');
         fire(state.element, 'pause');
-        rejectPending(state, 'AbortError', 'Paused before it played');
-        if (state.loaded) call('pause', { id: state.id });
     }
+    fire(state.element, 'ended');
+}
 
-    function seek(state, seconds) {
-        let to = Math.max(0, seconds);
-        if (Number.isFinite(state.duration)) to = Math.min(to, state.duration);
-        state.ended = false;
-        state.seeking = true;
-        state.time = to;
-        fire(state.element, 'seeking');
-        if (state.loaded) {
-            call('seek', { id: state.id, t: to });
-        } else {
-            seeked(state);
-        }
-    }
-    function seeked(state) {
-        state.seeking = false;
-        fire(state.element, 'timeupdate');
-        fire(state.element, 'seeked');
-    }
+function setVolume(state, volume, muted) {
+    if (volume === state.volume && muted === state.muted)
+        return;
+    state.volume = volume;
+    state.muted = muted;
+    fire(state.element, 'volumechange');
+    if (state.loaded)
+        call('volume', {id: state.id, volume, muted});
+}
 
-    function ended(state) {
-        if (hasAttribute.call(state.element, 'loop')) {
-            seek(state, 0);
+// --- What the engine's player tells
+
+const notices = {
+    meta(state, message) {
+        if (state.reloading) {
+            state.reloading = false;
+            if (state.time > 0)
+                call('seek', {id: state.id, t: state.time});
+            if (state.hasVideo && !state.paused)
+                hole(state, true);
             return;
         }
-        if (state.ended) return;
-        state.ended = true;
-        if (Number.isFinite(state.duration)) state.time = state.duration;
-        fire(state.element, 'timeupdate');
+        if (state.ready >= Ready.METADATA)
+            return;
+        state.width = message.w | 0;
+        state.height = message.h | 0;
+        state.hasVideo = !!message.v;
+        state.duration = message.d > 0 ? message.d : Infinity;
+        state.ready = Ready.METADATA;
+        fire(state.element, 'durationchange');
+        if (state.hasVideo && state.width)
+            fire(state.element, 'resize');
+        fire(state.element, 'loadedmetadata');
+        // The plane shows only the picture of the element that plays.
+        if (state.hasVideo && !state.paused)
+            hole(state, true);
+        if (state.startTime > 0)
+            seek(state, state.startTime);
+    },
+    buffered(state) {
+        if (state.ready >= Ready.METADATA)
+            reachEnough(state);
+    },
+    buffering(state) {
+        if (state.ready > Ready.CURRENT && !state.paused && !state.seeking) {
+            state.ready = Ready.CURRENT;
+            fire(state.element, 'waiting');
+        }
+    },
+    position(state, message) {
+        if (state.seeking || !Number.isFinite(message.t))
+            return;
+        state.time = message.t;
+        if (state.ready >= Ready.METADATA)
+            reachEnough(state);
+        const now = performance.now();
+        if (now - state.lastUpdate >= kTimeUpdateMs) {
+            state.lastUpdate = now;
+            fire(state.element, 'timeupdate');
+        }
+    },
+    seeked(state) {
+        if (state.seeking)
+            seeked(state);
+    },
+    eos(state) {
+        // The player says so for each of its streams: one that comes while a seek runs speaks of the
+        // position before it.
+        if (state.seeking)
+            return;
+        if (state.ready >= Ready.METADATA)
+            reachEnough(state);
+        ended(state);
+    },
+    neterror(state) {
+        if (state.ready < Ready.METADATA)
+            sourceFailed(state, state.source);
+        else
+            playbackFailed(state, Failure.NETWORK);
+    },
+    decerror(state) {
+        if (state.ready < Ready.METADATA)
+            sourceFailed(state, state.source);
+        else
+            playbackFailed(state, Failure.DECODE);
+    },
+    revoked(state) {
+        // Another element took the decoder: this one stopped where it was.
+        hole(state, false);
         if (!state.paused) {
             state.paused = true;
             fire(state.element, 'pause');
         }
-        fire(state.element, 'ended');
-    }
+    },
+};
 
-    function setVolume(state, volume, muted) {
-        if (volume === state.volume && muted === state.muted) return;
-        state.volume = volume;
-        state.muted = muted;
-        fire(state.element, 'volumechange');
-        if (state.loaded) call('volume', { id: state.id, volume, muted });
-    }
+function dispatch(message) {
+    const ref = byId.get(message.id);
+    const element = ref && ref.deref();
+    const state = element && states.get(element);
+    const notice = state && Object.prototype.hasOwnProperty.call(notices, message.ev) && notices[message.ev];
+    // What a player said before it was replaced or freed is no longer true.
+    if (notice && state.loaded && message.p === state.player)
+        notice(state, message);
+}
 
-    // --- What the engine's player tells
+// --- The picture's place: the hole in the page and the window of the video plane
 
-    const notices = {
-        meta(state, message) {
-            if (state.reloading) {
-                state.reloading = false;
-                if (state.time > 0) call('seek', { id: state.id, t: state.time });
-                if (state.hasVideo && !state.paused) hole(state, true);
-                return;
-            }
-            if (state.ready >= Ready.METADATA) return;
-            state.width = message.w | 0;
-            state.height = message.h | 0;
-            state.hasVideo = !!message.v;
-            state.duration = message.d > 0 ? message.d : Infinity;
-            state.ready = Ready.METADATA;
-            fire(state.element, 'durationchange');
-            if (state.hasVideo && state.width) fire(state.element, 'resize');
-            fire(state.element, 'loadedmetadata');
-            // The plane shows only the picture of the element that plays.
-            if (state.hasVideo && !state.paused) hole(state, true);
-            if (state.startTime > 0) seek(state, state.startTime);
-        },
-        buffered(state) {
-            if (state.ready >= Ready.METADATA) reachEnough(state);
-        },
-        buffering(state) {
-            if (state.ready > Ready.CURRENT && !state.paused && !state.seeking) {
-                state.ready = Ready.CURRENT;
-                fire(state.element, 'waiting');
-            }
-        },
-        position(state, message) {
-            if (state.seeking || !Number.isFinite(message.t)) return;
-            state.time = message.t;
-            if (state.ready >= Ready.METADATA) reachEnough(state);
-            const now = performance.now();
-            if (now - state.lastUpdate >= kTimeUpdateMs) {
-                state.lastUpdate = now;
-                fire(state.element, 'timeupdate');
-            }
-        },
-        seeked(state) {
-            if (state.seeking) seeked(state);
-        },
-        eos(state) {
-            // The player says so for each of its streams: one that comes while a seek runs speaks of the
-            // position before it.
-            if (state.seeking) return;
-            if (state.ready >= Ready.METADATA) reachEnough(state);
-            ended(state);
-        },
-        neterror(state) {
-            if (state.ready < Ready.METADATA) sourceFailed(state, state.source); else playbackFailed(state, Failure.NETWORK);
-        },
-        decerror(state) {
-            if (state.ready < Ready.METADATA) sourceFailed(state, state.source); else playbackFailed(state, Failure.DECODE);
-        },
-        revoked(state) {
-            // Another element took the decoder: this one stopped where it was.
-            hole(state, false);
-            if (!state.paused) {
-                state.paused = true;
-                fire(state.element, 'pause');
-            }
-        },
-    };
-
-    function dispatch(message) {
-        const ref = byId.get(message.id);
-        const element = ref && ref.deref();
-        const state = element && states.get(element);
-        const notice = state && Object.prototype.hasOwnProperty.call(notices, message.ev) && notices[message.ev];
-        // What a player said before it was replaced or freed is no longer true.
-        if (notice && state.loaded && message.p === state.player) notice(state, message);
-    }
-
-    // --- The picture's place: the hole in the page and the window of the video plane
-
-    let style = null;
-    const sizeRules = new Set();
-    function ensureStyle() {
-        if (style && isConnectedOf.call(style)) return;
-        const parent = document.head || document.documentElement;
-        if (!parent) return;
-        if (!style) {
-            style = document.createElement('style');
-            // Defaults of no weight, as presentational hints are; the hole wins over the page.
-            style.textContent = `
+let style = null;
+const sizeRules = new Set();
+function ensureStyle() {
+    if (style && isConnectedOf.call(style))
+        return;
+    const parent = document.head || document.documentElement;
+    if (!parent)
+        return;
+    if (!style) {
+        style = document.createElement('style');
+        // Defaults of no weight, as presentational hints are; the hole wins over the page.
+        style.textContent = `
                 :where(video) { display: inline-block; width: 300px; height: 150px; position: relative;
                                 font-size: 0; line-height: 0; }
                 :where(video, audio) > * { display: none !important; }
@@ -535,339 +667,432 @@
                     left: 0 !important; top: 0 !important; right: 0 !important; bottom: 0 !important;
                     background: rgb(1, 2, 3) !important; will-change: transform !important;
                     pointer-events: none !important; }`;
-        }
-        parent.insertBefore(style, parent.firstChild);
-        for (const rule of sizeRules) style.sheet.insertRule(rule, style.sheet.cssRules.length);
     }
-    function sizeRule(name, value) {
-        const match = value === null ? null : /^\s*(\d+(?:\.\d+)?)(%?)/.exec(value);
-        if (!match) return;
-        const rule = `:where(video[${name}="${CSS.escape(value)}"]) { ${name}: ${match[1]}${match[2] || 'px'}; }`;
-        if (sizeRules.has(rule)) return;
-        sizeRules.add(rule);
-        if (style && style.sheet) style.sheet.insertRule(rule, style.sheet.cssRules.length);
-    }
+    parent.insertBefore(style, parent.firstChild);
+    for (const rule of sizeRules)
+        style.sheet.insertRule(rule, style.sheet.cssRules.length);
+}
+function sizeRule(name, value) {
+    const match = value === null ? null : /^\s*(\d+(?:\.\d+)?)(%?)/.exec(value);
+    if (!match)
+        return;
+    const rule = `:where(video[${name}="${CSS.escape(value)}"]) { ${name}: ${match[1]}${match[2] || 'px'}; }`;
+    if (sizeRules.has(rule))
+        return;
+    sizeRules.add(rule);
+    if (style && style.sheet)
+        style.sheet.insertRule(rule, style.sheet.cssRules.length);
+}
 
-    const shown = new Set();
-    let tracking = false;
-    function hole(state, on) {
-        if (on === shown.has(state)) return;
-        if (on) {
-            shown.add(state);
-            setAttribute.call(state.element, kHoleAttribute, '');
-            ensureStyle();
-            track();
+const shown = new Set();
+let tracking = false;
+function hole(state, on) {
+    if (on === shown.has(state))
+        return;
+    if (on) {
+        shown.add(state);
+        setAttribute.call(state.element, kHoleAttribute, '');
+        ensureStyle();
+        track();
+    } else {
+        shown.delete(state);
+        removeAttribute.call(state.element, kHoleAttribute);
+        state.box = '';
+    }
+}
+// Checked once a frame while a picture shows, so that the video follows its element wherever it moves.
+function track() {
+    if (tracking || shown.size === 0)
+        return;
+    tracking = true;
+    requestAnimationFrame(() => {
+        tracking = false;
+        for (const state of shown)
+            report(state);
+        track();
+    });
+}
+function report(state) {
+    const element = state.element;
+    if (!isConnectedOf.call(element))
+        return;
+    const rect = getBoundingClientRect.call(element);
+    let x = rect.left + clientLeftOf.call(element), y = rect.top + clientTopOf.call(element);
+    let view = window;
+    // Frames of the same origin add their place; the viewport of the top one clips.
+    try {
+        while (view !== view.top && view.frameElement) {
+            const frame = view.frameElement, box = getBoundingClientRect.call(frame);
+            x += box.left + clientLeftOf.call(frame);
+            y += box.top + clientTopOf.call(frame);
+            view = view.parent;
+        }
+    } catch (e) { /* a frame of another origin: its own place is all that is known */
+    }
+    const left = Math.max(0, Math.round(x)), top = Math.max(0, Math.round(y));
+    const right = Math.min(view.innerWidth, Math.round(x + clientWidthOf.call(element)));
+    const bottom = Math.min(view.innerHeight, Math.round(y + clientHeightOf.call(element)));
+    if (right <= left || bottom <= top)
+        return;
+    const key = left + ',' + top + ',' + right + ',' + bottom;
+    if (key === state.box)
+        return;
+    state.box = key;
+    call('window', {id: state.id, x: left, y: top, w: right - left, h: bottom - top});
+}
+
+// --- Elements made by markup, innerHTML, createElement and new Audio
+
+const watcher = new MutationObserver((records) => {
+    for (const record of records) {
+        const state = states.get(record.target);
+        if (!state)
+            continue;
+        if (record.type === 'attributes') {
+            attributeChanged(state, record.attributeName);
         } else {
-            shown.delete(state);
-            removeAttribute.call(state.element, kHoleAttribute);
-            state.box = '';
-        }
-    }
-    // Checked once a frame while a picture shows, so that the video follows its element wherever it moves.
-    function track() {
-        if (tracking || shown.size === 0) return;
-        tracking = true;
-        requestAnimationFrame(() => {
-            tracking = false;
-            for (const state of shown) report(state);
-            track();
-        });
-    }
-    function report(state) {
-        const element = state.element;
-        if (!isConnectedOf.call(element)) return;
-        const rect = getBoundingClientRect.call(element);
-        let x = rect.left + clientLeftOf.call(element), y = rect.top + clientTopOf.call(element);
-        let view = window;
-        // Frames of the same origin add their place; the viewport of the top one clips.
-        try {
-            while (view !== view.top && view.frameElement) {
-                const frame = view.frameElement, box = getBoundingClientRect.call(frame);
-                x += box.left + clientLeftOf.call(frame);
-                y += box.top + clientTopOf.call(frame);
-                view = view.parent;
-            }
-        } catch (e) { /* a frame of another origin: its own place is all that is known */ }
-        const left = Math.max(0, Math.round(x)), top = Math.max(0, Math.round(y));
-        const right = Math.min(view.innerWidth, Math.round(x + clientWidthOf.call(element)));
-        const bottom = Math.min(view.innerHeight, Math.round(y + clientHeightOf.call(element)));
-        if (right <= left || bottom <= top) return;
-        const key = left + ',' + top + ',' + right + ',' + bottom;
-        if (key === state.box) return;
-        state.box = key;
-        call('window', { id: state.id, x: left, y: top, w: right - left, h: bottom - top });
-    }
-
-    // --- Elements made by markup, innerHTML, createElement and new Audio
-
-    const watcher = new MutationObserver((records) => {
-        for (const record of records) {
-            const state = states.get(record.target);
-            if (!state) continue;
-            if (record.type === 'attributes') {
-                attributeChanged(state, record.attributeName);
-            } else {
-                for (const node of record.addedNodes) {
-                    if (!(node instanceof Element) || localNameOf.call(node) !== 'source') continue;
-                    if (state.network === Network.EMPTY) {
-                        selectResource(state);
-                    } else if (state.waitingForSource) {
-                        state.waitingForSource = false;
-                        state.network = Network.LOADING;
-                        state.source = node.previousElementSibling;
-                        nextSource(state);
-                    }
-                }
-            }
-        }
-    });
-    function attributeChanged(state, name) {
-        const value = getAttribute.call(state.element, name);
-        if (name === 'src') {
-            if (value !== null && value !== state.srcSeen) loadAlgorithm(state);
-        } else if (name === 'preload') {
-            resumeFetch(state);
-        } else if ((name === 'width' || name === 'height') && localNameOf.call(state.element) === 'video') {
-            sizeRule(name, value);
-        }
-    }
-
-    function mediaIn(node) {
-        if (!(node instanceof Element)) return [];
-        const found = isMedia(node) ? [node] : [];
-        return found.concat(Array.from(querySelectorAll.call(node, 'video, audio')).filter(isMedia));
-    }
-    new MutationObserver((records) => {
-        for (const record of records) {
             for (const node of record.addedNodes) {
-                for (const element of mediaIn(node)) {
-                    const known = states.get(element);
-                    if (!known) upgrade(element);
-                    else if (known.network === Network.EMPTY) selectResource(known);
+                if (!(node instanceof Element) || localNameOf.call(node) !== 'source')
+                    continue;
+                if (state.network === Network.EMPTY) {
+                    selectResource(state);
+                } else if (state.waitingForSource) {
+                    state.waitingForSource = false;
+                    state.network = Network.LOADING;
+                    state.source = node.previousElementSibling;
+                    nextSource(state);
                 }
             }
-            for (const node of record.removedNodes) {
-                for (const element of mediaIn(node)) {
-                    const state = states.get(element);
-                    if (state) queue(() => removed(state));
-                }
+        }
+    }
+});
+function attributeChanged(state, name) {
+    const value = getAttribute.call(state.element, name);
+    if (name === 'src') {
+        if (value !== null && value !== state.srcSeen)
+            loadAlgorithm(state);
+    } else if (name === 'preload') {
+        resumeFetch(state);
+    } else if ((name === 'width' || name === 'height') && localNameOf.call(state.element) === 'video') {
+        sizeRule(name, value);
+    }
+}
+
+function mediaIn(node) {
+    if (!(node instanceof Element))
+        return [];
+    const found = isMedia(node) ? [node] : [];
+    return found.concat(Array.from(querySelectorAll.call(node, 'video, audio')).filter(isMedia));
+}
+new MutationObserver((records) => {
+    for (const record of records) {
+        for (const node of record.addedNodes) {
+            for (const element of mediaIn(node)) {
+                const known = states.get(element);
+                if (!known)
+                    upgrade(element);
+                else if (known.network === Network.EMPTY)
+                    selectResource(known);
             }
         }
-    }).observe(document, { childList: true, subtree: true });
-    document.addEventListener('DOMContentLoaded', () => mediaIn(document.documentElement).forEach(upgrade));
-
-    // An element taken out of the document pauses and gives its decoder back.
-    function removed(state) {
-        if (isConnectedOf.call(state.element)) return;
-        if (!state.paused) {
-            state.paused = true;
-            fire(state.element, 'timeupdate');
-            fire(state.element, 'pause');
-            rejectPending(state, 'AbortError', 'Removed from the document');
-        }
-        releasePlayer(state);
-    }
-    // So does every element of a document that goes away.
-    addEventListener('pagehide', () => {
-        for (const ref of byId.values()) {
-            const element = ref.deref();
-            const state = element && states.get(element);
-            if (state) releasePlayer(state);
-        }
-    });
-
-    // Elements not yet upgraded reach their media prototype on first use.
-    const unknownBase = Object.getPrototypeOf(UnknownProto);
-    Object.setPrototypeOf(UnknownProto, new Proxy(unknownBase, {
-        get(target, name, receiver) {
-            if (isUnknownMedia(receiver)) {
-                upgrade(receiver);
-                return Reflect.get(receiver, name);
+        for (const node of record.removedNodes) {
+            for (const element of mediaIn(node)) {
+                const state = states.get(element);
+                if (state)
+                    queue(() => removed(state));
             }
-            return Reflect.get(target, name, receiver);
-        },
-        set(target, name, value, receiver) {
-            if (isUnknownMedia(receiver)) {
-                upgrade(receiver);
-                return Reflect.set(receiver, name, value);
-            }
-            return Reflect.set(target, name, value, receiver);
-        },
-    }));
-    for (const name of ['createElement', 'createElementNS']) {
-        const original = Document.prototype[name];
-        Object.defineProperty(Document.prototype, name, {
-            configurable: true, enumerable: true, writable: true,
-            value: function (...args) {
-                const element = original.apply(this, args);
-                if (isUnknownMedia(element)) upgrade(element);
-                return element;
-            },
-        });
-    }
-
-    // --- The elements' interface
-
-    const reflectBoolean = (name) => ({
-        get() { stateOf(this); return hasAttribute.call(this, name); },
-        set(on) {
-            if (on) this.setAttribute(name, ''); else this.removeAttribute(name);
-        },
-    });
-    const reflectString = (name, fallback) => ({
-        get() { stateOf(this); const value = getAttribute.call(this, name); return value === null ? fallback : value; },
-        set(value) { this.setAttribute(name, String(value)); },
-    });
-    const reflectUrl = (name) => ({
-        get() { stateOf(this); const value = getAttribute.call(this, name); return value === null ? '' : resolve(value, this) || value; },
-        set(value) { this.setAttribute(name, String(value)); },
-    });
-    const reflectSize = (name) => ({
-        get() { stateOf(this); const value = parseInt(getAttribute.call(this, name), 10); return value >= 0 ? value : 0; },
-        set(value) { this.setAttribute(name, String(value >>> 0)); },
-    });
-    const read = (field) => ({ get() { return stateOf(this)[field]; } });
-
-    const constants = Object.assign(
-        {},
-        ...Object.entries(Network).map(([name, value]) => ({ ['NETWORK_' + name]: value })),
-        { HAVE_NOTHING: 0, HAVE_METADATA: 1, HAVE_CURRENT_DATA: 2, HAVE_FUTURE_DATA: 3, HAVE_ENOUGH_DATA: 4 });
-
-    function HTMLMediaElement() { throw new TypeError('Illegal constructor'); }
-    Object.setPrototypeOf(HTMLMediaElement, HTMLElement);
-    Object.defineProperty(HTMLMediaElement, Symbol.hasInstance, {
-        value(value) {
-            if (isUnknownMedia(value)) upgrade(value);
-            return Function.prototype[Symbol.hasInstance].call(this, value);
-        },
-    });
-    const MediaProto = Object.create(HTMLElement.prototype);
-    HTMLMediaElement.prototype = MediaProto;
-    const members = {
-        constructor: { value: HTMLMediaElement, writable: true },
-        src: reflectUrl('src'),
-        currentSrc: read('currentSrc'),
-        crossOrigin: reflectString('crossorigin', null),
-        preload: {
-            get() { stateOf(this); return preloadOf(this); },
-            set(value) { this.setAttribute('preload', String(value)); },
-        },
-        autoplay: reflectBoolean('autoplay'),
-        loop: reflectBoolean('loop'),
-        controls: reflectBoolean('controls'),
-        defaultMuted: reflectBoolean('muted'),
-        networkState: read('network'),
-        readyState: read('ready'),
-        seeking: read('seeking'),
-        paused: read('paused'),
-        ended: read('ended'),
-        error: read('error'),
-        duration: read('duration'),
-        currentTime: {
-            get() { return stateOf(this).time; },
-            set(value) {
-                const state = stateOf(this), seconds = Number(value);
-                if (!Number.isFinite(seconds)) throw new TypeError('The time is not a finite number');
-                if (state.ready === Ready.NOTHING) state.startTime = seconds; else seek(state, seconds);
-            },
-        },
-        volume: {
-            get() { return stateOf(this).volume; },
-            set(value) {
-                const state = stateOf(this), volume = Number(value);
-                if (!(volume >= 0 && volume <= 1)) throw new DOMException('The volume lies outside 0 to 1', 'IndexSizeError');
-                setVolume(state, volume, state.muted);
-            },
-        },
-        muted: {
-            get() { return stateOf(this).muted; },
-            set(value) { const state = stateOf(this); setVolume(state, state.volume, !!value); },
-        },
-        playbackRate: {
-            get() { return stateOf(this).rate; },
-            set(value) {
-                const state = stateOf(this);
-                if (Number(value) !== state.rate) { state.rate = Number(value); fire(this, 'ratechange'); }
-            },
-        },
-        defaultPlaybackRate: {
-            get() { return stateOf(this).defaultRate; },
-            set(value) { stateOf(this).defaultRate = Number(value); },
-        },
-        buffered: { get() { const s = stateOf(this); return timeRanges(s.ready >= Ready.METADATA && Number.isFinite(s.duration) ? [[0, s.duration]] : []); } },
-        seekable: { get() { const s = stateOf(this); return timeRanges(s.ready >= Ready.METADATA && Number.isFinite(s.duration) ? [[0, s.duration]] : []); } },
-        played: { get() { const s = stateOf(this); return timeRanges(s.time > 0 ? [[0, s.time]] : []); } },
-        load: { value() { loadAlgorithm(stateOf(this)); } },
-        play: {
-            value() {
-                let state;
-                try { state = stateOf(this); } catch (e) { return Promise.reject(e); }
-                if (state.error && state.error.code === Failure.SRC_NOT_SUPPORTED) {
-                    return Promise.reject(new DOMException('The source cannot be played', 'NotSupportedError'));
-                }
-                const promise = new Promise((resolve, reject) => state.pending.push({ resolve, reject }));
-                play(state);
-                return promise;
-            },
-        },
-        pause: { value() { pause(stateOf(this)); } },
-        fastSeek: { value(seconds) { this.currentTime = seconds; } },
-        canPlayType: { value(type) { stateOf(this); return canPlay(type); } },
-        // Attribute changes take effect at once, also on an element outside the document.
-        setAttribute: {
-            value(name, value) {
-                setAttribute.call(this, name, value);
-                const state = states.get(this);
-                if (state) attributeChanged(state, String(name).toLowerCase());
-            },
-        },
-    };
-    for (const [name, descriptor] of Object.entries(members)) {
-        Object.defineProperty(MediaProto, name, Object.assign({ configurable: true, enumerable: name !== 'constructor' }, descriptor));
-    }
-    for (const [name, value] of Object.entries(constants)) {
-        Object.defineProperty(HTMLMediaElement, name, { value, enumerable: true });
-        Object.defineProperty(MediaProto, name, { value, enumerable: true });
-    }
-
-    function subclass(name, extra) {
-        const type = { [name]: function () { throw new TypeError('Illegal constructor'); } }[name];
-        Object.setPrototypeOf(type, HTMLMediaElement);
-        const proto = Object.create(MediaProto);
-        type.prototype = proto;
-        Object.defineProperty(proto, 'constructor', { value: type, writable: true, configurable: true });
-        Object.defineProperty(proto, Symbol.toStringTag, { value: name, configurable: true });
-        for (const [member, descriptor] of Object.entries(extra)) {
-            Object.defineProperty(proto, member, Object.assign({ configurable: true, enumerable: true }, descriptor));
         }
-        return type;
     }
-    const HTMLVideoElement = subclass('HTMLVideoElement', {
-        width: reflectSize('width'),
-        height: reflectSize('height'),
-        videoWidth: read('width'),
-        videoHeight: read('height'),
-        poster: reflectUrl('poster'),
-        playsInline: reflectBoolean('playsinline'),
+}).observe(document, {childList: true, subtree: true});
+document.addEventListener('DOMContentLoaded', () => mediaIn(document.documentElement).forEach(upgrade));
+
+// An element taken out of the document pauses and gives its decoder back.
+function removed(state) {
+    if (isConnectedOf.call(state.element))
+        return;
+    if (!state.paused) {
+        state.paused = true;
+        fire(state.element, 'timeupdate');
+        fire(state.element, 'pause');
+        rejectPending(state, 'AbortError', 'Removed from the document');
+    }
+    releasePlayer(state);
+}
+// So does every element of a document that goes away.
+addEventListener('pagehide', () => {
+    for (const ref of byId.values()) {
+        const element = ref.deref();
+        const state = element && states.get(element);
+        if (state)
+            releasePlayer(state);
+    }
+});
+
+// Elements not yet upgraded reach their media prototype on first use.
+const unknownBase = Object.getPrototypeOf(UnknownProto);
+Object.setPrototypeOf(UnknownProto, new Proxy(unknownBase, {
+                          get(target, name, receiver) {
+                              if (isUnknownMedia(receiver)) {
+                                  upgrade(receiver);
+                                  return Reflect.get(receiver, name);
+                              }
+                              return Reflect.get(target, name, receiver);
+                          },
+                          set(target, name, value, receiver) {
+                              if (isUnknownMedia(receiver)) {
+                                  upgrade(receiver);
+                                  return Reflect.set(receiver, name, value);
+                              }
+                              return Reflect.set(target, name, value, receiver);
+                          },
+                      }));
+for (const name of ['createElement', 'createElementNS']) {
+    const original = Document.prototype[name];
+    Object.defineProperty(Document.prototype, name, {
+        configurable: true,
+        enumerable: true,
+        writable: true,
+        value: function(...args) {
+            const element = original.apply(this, args);
+            if (isUnknownMedia(element))
+                upgrade(element);
+            return element;
+        },
     });
-    const HTMLAudioElement = subclass('HTMLAudioElement', {});
-    const VideoProto = HTMLVideoElement.prototype, AudioProto = HTMLAudioElement.prototype;
+}
 
-    function Audio(src) {
-        if (!new.target) throw new TypeError("Constructor Audio requires 'new'");
-        const element = document.createElement('audio');
-        element.setAttribute('preload', 'auto');
-        if (src !== undefined) element.setAttribute('src', String(src));
-        return element;
+// --- The elements' interface
+
+const reflectBoolean = (name) => ({
+    get() {
+        stateOf(this);
+        return hasAttribute.call(this, name);
+    },
+    set(on) {
+        if (on)
+            this.setAttribute(name, '');
+        else
+            this.removeAttribute(name);
+    },
+});
+const reflectString = (name, fallback) => ({
+    get() {
+        stateOf(this);
+        const value = getAttribute.call(this, name);
+        return value === null ? fallback : value;
+    },
+    set(value) { this.setAttribute(name, String(value)); },
+});
+const reflectUrl = (name) => ({
+    get() {
+        stateOf(this);
+        const value = getAttribute.call(this, name);
+        return value === null ? '' : resolve(value, this) || value;
+    },
+    set(value) { this.setAttribute(name, String(value)); },
+});
+const reflectSize = (name) => ({
+    get() {
+        stateOf(this);
+        const value = parseInt(getAttribute.call(this, name), 10);
+        return value >= 0 ? value : 0;
+    },
+    set(value) { this.setAttribute(name, String(value >>> 0)); },
+});
+const read = (field) => ({get() { return stateOf(this)[field]; }});
+
+const constants = Object.assign(
+    {}, ...Object.entries(Network).map(([name, value]) => ({['NETWORK_' + name]: value})),
+    {HAVE_NOTHING: 0, HAVE_METADATA: 1, HAVE_CURRENT_DATA: 2, HAVE_FUTURE_DATA: 3, HAVE_ENOUGH_DATA: 4});
+
+function HTMLMediaElement() { throw new TypeError('Illegal constructor'); }
+Object.setPrototypeOf(HTMLMediaElement, HTMLElement);
+Object.defineProperty(HTMLMediaElement, Symbol.hasInstance, {
+    value(value) {
+        if (isUnknownMedia(value))
+            upgrade(value);
+        return Function.prototype[Symbol.hasInstance].call(this, value);
+    },
+});
+const MediaProto = Object.create(HTMLElement.prototype);
+HTMLMediaElement.prototype = MediaProto;
+const members = {
+    constructor: {value: HTMLMediaElement, writable: true},
+    src: reflectUrl('src'),
+    currentSrc: read('currentSrc'),
+    crossOrigin: reflectString('crossorigin', null),
+    preload: {
+        get() {
+            stateOf(this);
+            return preloadOf(this);
+        },
+        set(value) { this.setAttribute('preload', String(value)); },
+    },
+    autoplay: reflectBoolean('autoplay'),
+    loop: reflectBoolean('loop'),
+    controls: reflectBoolean('controls'),
+    defaultMuted: reflectBoolean('muted'),
+    networkState: read('network'),
+    readyState: read('ready'),
+    seeking: read('seeking'),
+    paused: read('paused'),
+    ended: read('ended'),
+    error: read('error'),
+    duration: read('duration'),
+    currentTime: {
+        get() { return stateOf(this).time; },
+        set(value) {
+            const state = stateOf(this), seconds = Number(value);
+            if (!Number.isFinite(seconds))
+                throw new TypeError('The time is not a finite number');
+            if (state.ready === Ready.NOTHING)
+                state.startTime = seconds;
+            else
+                seek(state, seconds);
+        },
+    },
+    volume: {
+        get() { return stateOf(this).volume; },
+        set(value) {
+            const state = stateOf(this), volume = Number(value);
+            if (!(volume >= 0 && volume <= 1))
+                throw new DOMException('The volume lies outside 0 to 1', 'IndexSizeError');
+            setVolume(state, volume, state.muted);
+        },
+    },
+    muted: {
+        get() { return stateOf(this).muted; },
+        set(value) {
+            const state = stateOf(this);
+            setVolume(state, state.volume, !!value);
+        },
+    },
+    playbackRate: {
+        get() { return stateOf(this).rate; },
+        set(value) {
+            const state = stateOf(this);
+            if (Number(value) !== state.rate) {
+                state.rate = Number(value);
+                fire(this, 'ratechange');
+            }
+        },
+    },
+    defaultPlaybackRate: {
+        get() { return stateOf(this).defaultRate; },
+        set(value) { stateOf(this).defaultRate = Number(value); },
+    },
+    buffered: {
+        get() {
+            const s = stateOf(this);
+            return timeRanges(
+                s.ready >= Ready.METADATA && Number.isFinite(s.duration) ? [[0, s.duration]] : []);
+        }
+    },
+    seekable: {
+        get() {
+            const s = stateOf(this);
+            return timeRanges(
+                s.ready >= Ready.METADATA && Number.isFinite(s.duration) ? [[0, s.duration]] : []);
+        }
+    },
+    played: {
+        get() {
+            const s = stateOf(this);
+            return timeRanges(s.time > 0 ? [[0, s.time]] : []);
+        }
+    },
+    load: {value() { loadAlgorithm(stateOf(this)); }},
+    play: {
+        value() {
+            let state;
+            try {
+                state = stateOf(this);
+            } catch (e) {
+                return Promise.reject(e);
+            }
+            if (state.error && state.error.code === Failure.SRC_NOT_SUPPORTED) {
+                return Promise.reject(new DOMException('The source cannot be played', 'NotSupportedError'));
+            }
+            const promise = new Promise((resolve, reject) => state.pending.push({resolve, reject}));
+            play(state);
+            return promise;
+        },
+    },
+    pause: {value() { pause(stateOf(this)); }},
+    fastSeek: {value(seconds) { this.currentTime = seconds; }},
+    canPlayType: {
+        value(type) {
+            stateOf(this);
+            return canPlay(type);
+        }
+    },
+    // Attribute changes take effect at once, also on an element outside the document.
+    setAttribute: {
+        value(name, value) {
+            setAttribute.call(this, name, value);
+            const state = states.get(this);
+            if (state)
+                attributeChanged(state, String(name).toLowerCase());
+        },
+    },
+};
+for (const [name, descriptor] of Object.entries(members)) {
+    Object.defineProperty(
+        MediaProto, name,
+        Object.assign({configurable: true, enumerable: name !== 'constructor'}, descriptor));
+}
+for (const [name, value] of Object.entries(constants)) {
+    Object.defineProperty(HTMLMediaElement, name, {value, enumerable: true});
+    Object.defineProperty(MediaProto, name, {value, enumerable: true});
+}
+
+function subclass(name, extra) {
+    const type = {[name]: function() { throw new TypeError('Illegal constructor'); }}[name];
+    Object.setPrototypeOf(type, HTMLMediaElement);
+    const proto = Object.create(MediaProto);
+    type.prototype = proto;
+    Object.defineProperty(proto, 'constructor', {value: type, writable: true, configurable: true});
+    Object.defineProperty(proto, Symbol.toStringTag, {value: name, configurable: true});
+    for (const [member, descriptor] of Object.entries(extra)) {
+        Object.defineProperty(
+            proto, member, Object.assign({configurable: true, enumerable: true}, descriptor));
     }
-    Audio.prototype = AudioProto;
+    return type;
+}
+const HTMLVideoElement = subclass('HTMLVideoElement', {
+    width: reflectSize('width'),
+    height: reflectSize('height'),
+    videoWidth: read('width'),
+    videoHeight: read('height'),
+    poster: reflectUrl('poster'),
+    playsInline: reflectBoolean('playsinline'),
+});
+const HTMLAudioElement = subclass('HTMLAudioElement', {});
+const VideoProto = HTMLVideoElement.prototype, AudioProto = HTMLAudioElement.prototype;
 
-    for (const [name, value] of Object.entries({ HTMLMediaElement, HTMLVideoElement, HTMLAudioElement, Audio,
-                                                 MediaError: MediaErrorType, TimeRanges: TimeRangesType })) {
-        Object.defineProperty(globalThis, name, { value, writable: true, configurable: true });
-    }
+function Audio(src) {
+    if (!new.target)
+        throw new TypeError('Constructor Audio requires \'new\'');
+    const element = document.createElement('audio');
+    element.setAttribute('preload', 'auto');
+    if (src !== undefined)
+        element.setAttribute('src', String(src));
+    return element;
+}
+Audio.prototype = AudioProto;
 
-    return {
-        dispatch(json) { dispatch(JSON.parse(json)); },
-    };
+for (const [name, value] of Object.entries({
+         HTMLMediaElement,
+         HTMLVideoElement,
+         HTMLAudioElement,
+         Audio,
+         MediaError: MediaErrorType,
+         TimeRanges: TimeRangesType
+     })) {
+    Object.defineProperty(globalThis, name, {value, writable: true, configurable: true});
+}
+
+return {
+    dispatch(json) { dispatch(JSON.parse(json)); },
+};
 })();

@@ -39,12 +39,10 @@ public:
 // One render per loop pass in which the tree became dirty, from the main task's idle slot.
 class RenderScheduler : public VTViewTreeObserver {
 public:
-    explicit RenderScheduler(VTScreen* screen)
-        : m_screen(screen), m_render("render", &VTScreen::Render, screen) {}
+    explicit RenderScheduler(VTScreen* screen) : m_render("render", &VTScreen::Render, screen) {}
     void OnTreeDirty(VTViewTree*) override { GMainTask::Instance().OnIdle(&m_render); }
 
 private:
-    VTScreen* m_screen;
     VeltoTask m_render;
 };
 
