@@ -221,6 +221,20 @@ int CloseFile(int fd) {
     return close(fd);
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
 namespace {
 
 /// The checks on what an open found: a regular file, of the right owner, and for a read within the limit.

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "base/PosixHandles.h"
 
@@ -35,6 +36,10 @@ bool IsFile(const std::string& path, bool nonEmpty);
 int OpenFile(const std::string& path, bool read, bool write, bool truncate);
 int TrunctFile(int fd);
 int CloseFile(int fd);
+
+/// Writes every byte of `bytes` to `fd`, going on after an interrupted or partial write; false, with
+/// `errno` set, on any other failure.
+bool WriteAll(int fd, std::string_view bytes);
 
 /// What a guarded open of a file that outside hands can put in place may meet. Whatever it is told, it opens
 /// without blocking, and takes only a regular file.

@@ -58,16 +58,8 @@ bool WriteDurably(const std::string& dir, const std::string& draft, const std::s
     if (!fd.IsValid()) {
         return false;
     }
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd.Get(), text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        done += static_cast<size_t>(written);
+    if (!WriteAll(fd.Get(), text)) {
+        return false;
     }
     blocks = GetFdBlocks(fd.Get());
     if (fdatasync(fd.Get()) != 0 || !fd.Reset()) {

@@ -35,21 +35,6 @@ struct DigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
@@ -98,7 +83,7 @@ bool Download(RemoteFile& remote, int fd) {
         if (n == 0) {
             break;
         }
-        if (!WriteAll(fd, buffer.data(), n)) {
+        if (!WriteAll(fd, std::string_view(buffer.data(), n))) {
             VLOG_ERR("Write failed: %s\n", strerror(errno));
             return false;
         }
