@@ -300,6 +300,8 @@ TEST_F(BrowserOnBoard, APointerUsesTheToolbarTheListsAndThePage) {
     ASSERT_EQ(Verb({"click", "1027", "39"}).status, 0);  // History
     ASSERT_TRUE(Logged("App[hisbook]:OnStackAppend")) << m_board->out();
     ASSERT_TRUE(Shows(1000, 600, IsDark));
+    // Nothing of the toolbar shows through the lists' header: its Bookmarks button lies beneath this point.
+    EXPECT_TRUE(Shows(1180, 45, 0x0D1117)) << std::hex << Screenshot().At(1180, 45);
     ASSERT_EQ(Verb({"click", "300", "400"}).status, 0);
     ASSERT_TRUE(Logged(Command("hisbook", "close|"))) << m_board->out();
     EXPECT_TRUE(Logged("App[hisbook]:OnStackRemove")) << m_board->out();
