@@ -14,6 +14,7 @@
 #include "VJSObject.h"
 #include "VeltoPlayer.h"
 #include "base/GMsgSource.h"
+#include "base/Lock.h"
 #include "base/WeakPtr.h"
 #include "display/VTRect.h"
 
@@ -71,6 +72,9 @@ private:
     void NotifyPlaySpeedChanged(double speed);
 
     std::atomic<int32_t> m_playState{Stopped};  // changed on the main loop only
+    // SetState runs on the main loop and on the player's thread.
+    VT_Mutex m_announceLock;             // guards the field below
+    int32_t m_announcedState = Stopped;  // the state of the last event posted
     std::atomic<int32_t> m_error{NoError};
     int32_t m_currentTrackIndex = 0;
     std::atomic<bool> m_playRequested{false};

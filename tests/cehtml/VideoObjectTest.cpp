@@ -114,24 +114,24 @@ TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
             return picture.width > 0 && Near(picture.At(640, 360), 0xFF0000);
         })) << std::hex
             << (picture.width > 0 ? picture.At(640, 360) : 0);
-        // Pause, seek while paused, resume: the states follow, and the object stays paused through the seek.
-        // Reports of playing from the start may still be on their way, so the states count from the pause.
-        auto fromPause = [&] {
-            const std::vector<std::string> seen = States();
-            return std::vector<std::string>(std::find(seen.begin(), seen.end(), "2"), seen.end());
-        };
+        // Pause, seek while paused, resume: the object stays paused through the seek, which ends once the
+        // position is the target's. Each change of state is reported once, the start and the end too.
         view.ExecuteScript("velto.sendPlatformMessage('pause', String(v.play(0)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 1; }));
-        view.ExecuteScript("velto.sendPlatformMessage('seek', String(v.seek(500)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 2; }));
-        view.ExecuteScript("velto.sendPlatformMessage('resume', String(v.play(1)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 3; }));
-        EXPECT_EQ(fromPause(), (std::vector<std::string>{"2", "2", "1"}))
-            << ::testing::PrintToString(view.messages);
-        EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true"))
-            << ::testing::PrintToString(view.messages);
-        EXPECT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=5"); }, 60))
-            << ::testing::PrintToString(view.messages);
+        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=2"); })) << Messages();
+        view.ExecuteScript(R"(velto.sendPlatformMessage('seek', String(v.seek(1500)));
+            (function seeked() {
+                if (v.playPosition == 1500) {
+                    velto.sendPlatformMessage("resume", String(v.play(1)));
+                } else {
+                    requestAnimationFrame(seeked);
+                }
+            })())");
+        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("resume=true"); })) << Messages();
+        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=5"); }, 60)) << Messages();
+        // A second report of the end would come at once.
+        enginetest::RunUntil([&] { return false; }, 1);
+        EXPECT_EQ(States(), (std::vector<std::string>{"3", "1", "2", "1", "5"})) << Messages();
+        EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true")) << Messages();
     }
 }
 
