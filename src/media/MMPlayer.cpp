@@ -16,6 +16,9 @@ VELTO_LOG_MODULE("player")
 
 namespace {
 
+// Content the decoder holds beyond what it shows, in seconds, below which a low buffer is an underrun.
+constexpr double kStarvingAheadS = 1.0;
+
 constexpr const char* kStateNames[] = {"STOPPED", "LOADING", "LOADED", "PLAYING", "PAUSED", "FINISH", "NULL"};
 
 const char* StateName(int32_t state) {
@@ -323,6 +326,18 @@ void MMPlayer::DoOnBufferEnough() {
 }
 
 void MMPlayer::DoOnBufferUnderflow() {
+    if (m_curState == STATE_PLAY && m_decoder && !DecoderStarving()) {
+        // Only the queue before the decoder ran low: the decoder still holds content to play, and pausing
+        // it now would stall a stream that arrives faster than it plays. The tick watches it run down.
+        VLOG_DBG("Buffer low, the decoder still plays ahead\n");
+        m_underrunWatched = true;
+        return;
+    }
+    EnterBuffering();
+}
+
+void MMPlayer::EnterBuffering() {
+    m_underrunWatched = false;
     m_buffering = true;
     if (m_curState == STATE_PLAY && m_decoder) {
         VLOG_OUT("Pause decoder due to buffer underrun\n");
@@ -332,10 +347,22 @@ void MMPlayer::DoOnBufferUnderflow() {
     }
 }
 
+bool MMPlayer::DecoderStarving() {
+    uint32_t pts = 0;
+    const double injected = m_decSink ? m_decSink->InjectedUpTo() : std::nan("");
+    // Until the decoder shows a frame, how far it has got is not known: it may be starving.
+    if (!m_decoder || !m_decoder->GetCurrentPTS(&pts) || pts == 0 || !std::isfinite(injected)) {
+        return true;
+    }
+    return injected - pts / 1000.0 < kStarvingAheadS;
+}
+
 void MMPlayer::DoOnBufferReady() {
+    const bool wasBuffering = m_buffering;
     m_buffering = false;
+    m_underrunWatched = false;
     PostRepaint(0, 0, 0, 0);
-    if (m_curState == STATE_PLAY && m_decoder) {
+    if (wasBuffering && m_curState == STATE_PLAY && m_decoder) {
         VLOG_OUT("Resume decoder due to buffer ready\n");
         m_client->notifyBuffered();
         if (!m_decoder->Resume()) {

@@ -99,6 +99,8 @@ private:
     void OnBufferEnough();
     void DoOnBufferEnough();
     void DoOnBufferUnderflow();
+    void EnterBuffering();
+    bool DecoderStarving();
     void DoOnBufferReady();
     void OnFlushed();
     void OnDecoderTrickAck();
@@ -136,6 +138,9 @@ private:
     bool m_seekable = false;
     bool m_posReported = true;
     bool m_netConnected = true;
+    bool m_underrunWatched = false;  // the buffer ran low while the decoder still had content ahead
+    uint64_t m_received = 0;         // the buffer's count of samples taken at the last tick
+    int64_t m_arrivalMs = 0;         // monotonic time of the last tick that saw samples arrive
     std::string m_url;
     // Written on the runner, read by onPaint on the main loop.
     std::atomic<int32_t> m_curState{STATE_STOP};

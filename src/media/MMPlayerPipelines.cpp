@@ -199,6 +199,7 @@ void MMPlayer::ResumePlayback() {
     DecoderPipelineResume();
     SetCurState("resuming", STATE_PLAY);
     m_buffering = false;
+    m_underrunWatched = false;
 }
 
 void MMPlayer::StopPlayback() {
@@ -213,6 +214,7 @@ void MMPlayer::StopPlayback() {
     DisableReportPosition();
     // A stopped player waits for nothing: no speed label to repaint, no network to watch.
     m_buffering = false;
+    m_underrunWatched = false;
     m_netLostTicks = 0;
     m_netConnected = true;
 }

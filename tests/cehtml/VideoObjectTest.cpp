@@ -4,16 +4,19 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../platform/board/BoardHarness.h"
 #include "EngineTest.h"
 #include "cehtml/ObjectHandler.h"
+#include "device/VeltoNetworkMonitor.h"
 #include "display/VTScreen.h"
 #include "media/DemuxerRegistry.h"
 #include "media/VeltoPlayerFactoryImpl.h"
@@ -342,6 +345,74 @@ TEST_F(VideoObjectOnBoard, CyclesOverHttpLeaveNoThreadAndNoDescriptor) {
         [&] { return count("/proc/self/task") <= threads && descriptorsOfOurs() <= descriptors; }, 20))
         << ThreadNames() << Descriptors() << count("/proc/self/task") << " threads against " << threads
         << ", " << count("/proc/self/fd") << " descriptors against " << descriptors << " " << before;
+}
+
+// Serves `file` at `speed` times the rate at which its `seconds` of content play, in a block every 50 ms,
+// as a server that streams at a steady rate does.
+void ServePaced(test::HttpServer& server, const std::string& path, const std::string& file, double seconds,
+                double speed) {
+    std::ifstream in(file, std::ios::binary);
+    auto body =
+        std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto block = static_cast<size_t>(body->size() / seconds * speed / 20) + 1;
+    server.Http().Get(path, [body, block](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(body->size(), "video/mp4",
+                                      [body, block](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                          return sink.write(body->data() + offset, std::min(length, block));
+                                      });
+    });
+}
+
+// The monitor watches an interface that has no link, as on a TV whose stream comes over another one: the
+// bytes that arrive prove the network all the same.
+class VideoObjectBesideTheMonitor : public VideoObjectOnBoard {
+protected:
+    void SetUp() override {
+        setenv("VELTO_ETH_DEVICE", "velto-nolink0", 1);
+        VeltoNetworkMonitor::Instance().StartMonitor();
+        ASSERT_TRUE(enginetest::RunUntil([] { return !VeltoNetworkMonitor::Instance().IsConnected(); }));
+        VideoObjectOnBoard::SetUp();
+    }
+    void TearDown() override {
+        VideoObjectOnBoard::TearDown();
+        VeltoNetworkMonitor::Instance().StopMonitor();
+    }
+    // The states and errors of an object that plays the ten-second clip served at `speed`.
+    std::vector<std::string> PlayPaced(double speed) {
+        test::HttpServer server;
+        ServePaced(server, "/long.mp4", MEDIA_CLIPS "/long.mp4", 10, speed);
+        Open(R"(<html><body style="margin:0">
+            <object id="v" type="video/mp4" style="width:320px;height:240px"
+                    data=")" +
+             server.Url("/long.mp4") + R"("></object><script>
+            const v = document.getElementById("v");
+            v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", state + ":" + v.error);
+            v.play(1);
+            </script></body></html>)");
+        const bool ended = enginetest::RunUntil(
+            [&] {
+                const std::vector<std::string> seen = States();
+                return !seen.empty() && (seen.back()[0] == '5' || seen.back()[0] == '6');
+            },
+            60);
+        EXPECT_TRUE(ended) << Messages();
+        return States();
+    }
+};
+
+TEST_F(VideoObjectBesideTheMonitor, AStreamFasterThanItPlaysNeverRunsUnder) {
+    EXPECT_EQ(PlayPaced(7), (std::vector<std::string>{"3:2", "1:2", "5:2"}));
+}
+
+TEST_F(VideoObjectBesideTheMonitor, AStreamSlowerThanItPlaysBuffersAndGoesOn) {
+    const std::vector<std::string> seen = PlayPaced(0.7);
+    ASSERT_GE(seen.size(), 4u) << Messages();
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 3),
+              (std::vector<std::string>{"3:2", "1:2", "3:2"}))
+        << Messages();
+    EXPECT_EQ(seen.back(), "5:2") << Messages();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "6:5"), 0) << Messages();
 }
 
 }  // namespace
