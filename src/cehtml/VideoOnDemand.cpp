@@ -375,6 +375,13 @@ void VideoOnDemand::notifyDecoderError() {
     SetState(Error);
 }
 
+void VideoOnDemand::notifyLoadFailed(VeltoLoadFailure cause) {
+    SetError(cause == VeltoLoadFailure::CannotConnect ? CannotConnect
+             : cause == VeltoLoadFailure::Corrupt     ? Corrupt
+                                                      : CannotPlay);
+    SetState(Error);
+}
+
 void VideoOnDemand::notifyResourceRevoked() {
     SetError(DecoderTaken);
     SetState(Error);

@@ -28,7 +28,14 @@ public:
         Finished = 5,
         Error = 6
     };
-    enum ErrorCode : int32_t { CannotPlay = 0, NoError = 2, DecoderTaken = 3, NetworkFailed = 5 };
+    enum ErrorCode : int32_t {
+        CannotPlay = 0,  // the format is not supported
+        CannotConnect = 1,
+        NoError = 2,  // also "unidentified"
+        DecoderTaken = 3,
+        Corrupt = 4,
+        NetworkFailed = 5
+    };
 
     VideoOnDemand();
     ~VideoOnDemand() override;
@@ -51,6 +58,7 @@ public:
     void notifyPosition(double seconds) override { m_position.store(seconds); }
     void notifyNetworkError() override;
     void notifyDecoderError() override;
+    void notifyLoadFailed(VeltoLoadFailure cause) override;
     void notifyResourceRevoked() override;
     void notifyVolumeChange(double volume, bool muted) override {}
     void invalidateRect(int x, int y, int width, int height) override { InvalidateRect(x, y, width, height); }

@@ -148,8 +148,9 @@ int FFDemuxer::Open(const char* url) {
             VLOG_WRN("Canceled open url: %s\n", url);
             return kDemuxCancelled;
         }
-        VLOG_ERR("Failed to open url: %s\n", url);
-        return kDemuxFailed;
+        // Bytes that no format recognises came from the source; any other error is the source's own.
+        VLOG_ERR("Failed(%d) to open url: %s\n", result, url);
+        return result == AVERROR_INVALIDDATA ? kDemuxCorrupt : kDemuxFailed;
     }
     result =
         PerformIO("avformat_find_stream_info", [&] { return avformat_find_stream_info(m_context, nullptr); });
@@ -159,7 +160,7 @@ int FFDemuxer::Open(const char* url) {
             return kDemuxCancelled;
         }
         VLOG_ERR("Could not find codec parameters: %s\n", url);
-        return kDemuxNoStream;
+        return kDemuxCorrupt;
     }
     m_seenDts.assign(m_context->nb_streams, false);
     m_firstRead = true;

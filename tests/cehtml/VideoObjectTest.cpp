@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "../downloader/LoopbackServer.h"
 #include "../platform/board/BoardHarness.h"
 #include "EngineTest.h"
 #include "cehtml/ObjectHandler.h"
@@ -165,7 +166,7 @@ TEST_F(VideoObjectOnBoard, HandsTheDecoderOverStopsAndReportsABadClip) {
     view->ExecuteScript("document.getElementById('c').play(1)");
     ASSERT_TRUE(enginetest::RunUntil([&] { return !States("c").empty() && States("c").back()[0] == '6'; }))
         << Messages();
-    EXPECT_EQ(States("c").back(), "6:5") << "a file that can't be opened as a clip isn't available";
+    EXPECT_EQ(States("c").back(), "6:4") << "a file that is no clip is corrupt content";
 }
 
 // A stop or a pause that comes before the clip's metadata has the last word: the object doesn't start
@@ -345,6 +346,40 @@ TEST_F(VideoObjectOnBoard, CyclesOverHttpLeaveNoThreadAndNoDescriptor) {
         [&] { return count("/proc/self/task") <= threads && descriptorsOfOurs() <= descriptors; }, 20))
         << ThreadNames() << Descriptors() << count("/proc/self/task") << " threads against " << threads
         << ", " << count("/proc/self/fd") << " descriptors against " << descriptors << " " << before;
+}
+
+// Each cause of a source that can't be played has its own error code.
+TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
+    test::HttpServer server;
+    server.Page("/text.mp4", std::string(4096, 't'), "video/mp4");
+    server.Mount("/clips", MEDIA_CLIPS);
+    const struct {
+        std::string url;
+        const char* expected;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(test::LoopbackServer::RefusedPort()) + "/clip.mp4", "6:1"},
+        {server.Url("/missing.mp4"), "6:1"},
+        {server.Url("/text.mp4"), "6:4"},
+        {server.Url("/clips/hevc.mp4"), "6:0"},
+    };
+    std::string page = R"(<html><body style="margin:0">)";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        page +=
+            "<object id='o" + std::to_string(i) + "' type='video/mp4' data='" + cases[i].url + "'></object>";
+    }
+    page += R"(<script>
+        for (const o of document.querySelectorAll("object")) {
+            o.onPlayStateChange = (state) => velto.sendPlatformMessage(o.id, state + ":" + o.error);
+            o.play(1);
+        }
+        </script></body></html>)";
+    Open(page);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string id = "o" + std::to_string(i);
+        EXPECT_TRUE(enginetest::RunUntil([&] { return !States(id).empty() && States(id).back()[0] == '6'; }))
+            << cases[i].url << " " << Messages();
+        EXPECT_EQ(States(id).empty() ? "" : States(id).back(), cases[i].expected) << cases[i].url;
+    }
 }
 
 // Serves `file` at `speed` times the rate at which its `seconds` of content play, in a block every 50 ms,
