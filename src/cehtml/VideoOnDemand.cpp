@@ -1,5 +1,7 @@
 #include "cehtml/VideoOnDemand.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -11,9 +13,9 @@ VELTO_LOG_MODULE("vod");
 
 namespace {
 
-constexpr const char* kProperties[] = {"type",      "data",  "playPosition", "playTime",          "playState",
-                                       "error",     "speed", "nrTracks",     "currentTrackIndex", "persist",
-                                       "fullScreen"};
+constexpr const char* kProperties[] = {
+    "type",  "data",     "playPosition",      "playTime", "playState",  "error",
+    "speed", "nrTracks", "currentTrackIndex", "persist",  "fullScreen", "loop"};
 constexpr const char* kAttributeEvents[] = {"error",
                                             "onPlayStateChange",
                                             "onPlaySpeedChanged",
@@ -35,6 +37,24 @@ constexpr const char* kMethods[] = {"play",
                                     "getCurrentActiveComponents",
                                     "selectComponent",
                                     "unselectComponent"};
+
+// The markup gives `loop` as text: present ("", "true", a count of plays, "infinite") unless it says no.
+bool LoopsOn(const VJSValue& value) {
+    switch (value.GetType()) {
+        case VJSValue::Boolean:
+            return value.GetBoolean();
+        case VJSValue::Number:
+            return value.GetNumber() != 0 && !std::isnan(value.GetNumber());
+        case VJSValue::String: {
+            std::string text = value.GetString();
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            return text != "false" && text != "0";
+        }
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -77,6 +97,8 @@ bool VideoOnDemand::SetProperty(const char* name, VJSValue& value) {
         }
     } else if (strcmp(name, "persist") == 0) {
         m_persist = value.GetBoolean();
+    } else if (strcmp(name, "loop") == 0) {
+        m_loop = LoopsOn(value);
     } else if (strcmp(name, "currentTrackIndex") == 0) {
         const double index = value.GetNumber();
         m_currentTrackIndex = std::isfinite(index) ? static_cast<int32_t>(std::trunc(index)) : 0;
@@ -109,6 +131,8 @@ bool VideoOnDemand::GetProperty(const char* name, VJSValue& out) {
         out.SetNumber(1);
     } else if (strcmp(name, "persist") == 0) {
         out.SetBoolean(m_persist);
+    } else if (strcmp(name, "loop") == 0) {
+        out.SetBoolean(m_loop.load());
     } else if (strcmp(name, "fullScreen") == 0) {
         out.SetNumber(m_fullScreen ? 1 : 0);
     } else {
@@ -362,6 +386,23 @@ void VideoOnDemand::notifyBuffered() {
 void VideoOnDemand::notifyBufferIdle() {
     if (m_playRequested.load()) {
         SetState(Playing);
+    }
+}
+
+void VideoOnDemand::notifyEOS() {
+    if (!m_loop.load()) {
+        SetState(Finished);
+        return;
+    }
+    // The player belongs to the main loop: it seeks back there, if it is still the same player.
+    m_events.PostMsg(
+        new VeltoTask("Loop", &VideoOnDemand::PlayAgain, m_weakFactory.GetWeakPtr(), m_generation.load()));
+}
+
+void VideoOnDemand::PlayAgain(uint32_t generation) {
+    if (generation == m_generation.load() && m_player && m_playRequested.load()) {
+        VLOG_DBG("VideoOnDemand[%p]::PlayAgain\n", static_cast<void*>(this));
+        m_player->setPosition(0);
     }
 }
 

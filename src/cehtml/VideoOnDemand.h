@@ -54,7 +54,8 @@ public:
     void notifyBufferIdle() override;
     /// A seek that ends while paused leaves the object paused.
     void notfiySeeked(bool ok) override { SetState(m_playRequested.load() ? Playing : Paused); }
-    void notifyEOS() override { SetState(Finished); }
+    /// A looping object plays again from the start instead of finishing.
+    void notifyEOS() override;
     void notifyPosition(double seconds) override { m_position.store(seconds); }
     void notifyNetworkError() override;
     void notifyDecoderError() override;
@@ -69,6 +70,7 @@ private:
     bool DoPlay();
     /// The automatic start for the player of that generation, unless another has replaced it since.
     void AutoPlay(uint32_t generation);
+    void PlayAgain(uint32_t generation);
     bool DoPause();
     bool Stop();
     bool Seek(double seconds);
@@ -90,6 +92,7 @@ private:
     std::atomic<uint32_t> m_generation{0};  // counts the players made
     bool m_fullScreen = false;
     bool m_persist = false;
+    std::atomic<bool> m_loop{false};  // read on the player's thread at the end
     bool m_dataChanged = false;
     double m_speed = 0.0;
     std::atomic<double> m_position{0.0};  // seconds

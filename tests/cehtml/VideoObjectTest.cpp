@@ -382,6 +382,46 @@ TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
     }
 }
 
+// An audio object that loops, by its parameter or its attribute, plays again from the start at its end.
+TEST_F(VideoObjectOnBoard, AnObjectThatLoopsPlaysAgainFromTheStart) {
+    const std::string clip = "file://" MEDIA_CLIPS "/tone.mp3";
+    Open(R"(<html><body>
+        <object id="param" type="audio/mpeg" data=")" +
+         clip + R"("><param name="loop" value="true"></object>
+        <object id="attribute" type="audio/mpeg" loop="true" data=")" +
+         clip + R"("></object>
+        <object id="once" type="audio/mpeg" data=")" +
+         clip + R"("></object><script>
+        for (const o of document.querySelectorAll("object")) {
+            let furthest = 0;
+            o.onPlayStateChange = (state) => velto.sendPlatformMessage(o.id, String(state));
+            (function watch() {
+                furthest = Math.max(furthest, o.playPosition);
+                if (furthest >= 1500 && o.playPosition < 500) {
+                    velto.sendPlatformMessage(o.id + "-again", String(o.loop));
+                } else {
+                    setTimeout(watch, 20);
+                }
+            })();
+        }
+        document.getElementById("param").play(1);
+        </script></body></html>)");
+    for (const char* id : {"param", "attribute"}) {
+        ASSERT_TRUE(enginetest::RunUntil([&] { return !States(std::string(id) + "-again").empty(); }, 20))
+            << id << " " << Messages();
+        EXPECT_EQ(States(std::string(id) + "-again")[0], "true");
+        EXPECT_EQ(States(id), (std::vector<std::string>{"3", "1"})) << id << " " << Messages();
+        const std::string next = id == std::string("param") ? "attribute" : "once";
+        const std::string script = "document.getElementById('" + std::string(id) +
+                                   "').stop(); document.getElementById('" + next + "').play(1)";
+        view->ExecuteScript(script.c_str());
+    }
+    ASSERT_TRUE(
+        enginetest::RunUntil([&] { return !States("once").empty() && States("once").back() == "5"; }, 20))
+        << Messages();
+    EXPECT_TRUE(States("once-again").empty());
+}
+
 // Serves `file` at `speed` times the rate at which its `seconds` of content play, in a block every 50 ms,
 // as a server that streams at a steady rate does.
 void ServePaced(test::HttpServer& server, const std::string& path, const std::string& file, double seconds,
