@@ -58,7 +58,7 @@ bool LoopsOn(const VJSValue& value) {
 
 }  // namespace
 
-VideoOnDemand::VideoOnDemand() {
+VideoOnDemand::VideoOnDemand(webview_t* view) : m_view(view) {
     VLOG_OUT("VideoOnDemand[%p]::%s\n", static_cast<void*>(this), "VideoOnDemand");
     for (const char* name : kProperties) {
         AddProperty(name);

@@ -37,7 +37,8 @@ public:
         NetworkFailed = 5
     };
 
-    VideoOnDemand();
+    /// `view`: the page's, or null; it outlives the object.
+    explicit VideoOnDemand(webview_t* view = nullptr);
     ~VideoOnDemand() override;
 
     void Invalidate() override {}
@@ -63,6 +64,8 @@ public:
     void notifyResourceRevoked() override;
     void notifyVolumeChange(double volume, bool muted) override {}
     void invalidateRect(int x, int y, int width, int height) override { InvalidateRect(x, y, width, height); }
+    /// The page's view, whose user agent the media's requests carry.
+    webview_t* GetWebView() override { return m_view; }
 
 private:
     bool Play(double speed);
@@ -101,6 +104,7 @@ private:
     std::string m_type;
     std::string m_data;
     std::unique_ptr<VeltoPlayer> m_player;
+    webview_t* const m_view;  // not owned
     GMsgSource m_events;
     WeakPtrFactory<VideoOnDemand> m_weakFactory{this};
 };

@@ -140,8 +140,14 @@ int FFDemuxer::Open(const char* url) {
     }
     m_closed = false;
     m_context->interrupt_callback = {&FFDemuxer::InterruptCallback, this};
+    // FFmpeg's own HTTP would name itself: a server that checks the agent must see the page's.
+    AvOptions options;
+    const std::string agent = client() != nullptr ? client()->GetUserAgent() : std::string();
+    if (!agent.empty()) {
+        options.Set("user_agent", agent.c_str());
+    }
     int result = PerformIO("avformat_open_input",
-                           [&] { return avformat_open_input(&m_context, url, nullptr, nullptr); });
+                           [&] { return avformat_open_input(&m_context, url, nullptr, options.Address()); });
     if (result < 0) {
         m_closed = true;
         if (result == AVERROR_EXIT) {

@@ -66,8 +66,11 @@ void MMPlayer::Post(const char* name, void (MMPlayer::*handler)()) {
 
 bool MMPlayer::load(const std::string& url) {
     VLOG_DBG("load(%s)\n", url.c_str());
+    // The engine answers on the main loop only: the agent travels with the task.
+    webview_t* view = m_client != nullptr ? m_client->GetWebView() : nullptr;
+    const char* agent = view != nullptr ? webview_get_useragent(view) : nullptr;
     RunTaskOnNeeded();
-    PostTask(new VeltoTask("load", &MMPlayer::DoLoad, this, url));
+    PostTask(new VeltoTask("load", &MMPlayer::DoLoad, this, url, std::string(agent != nullptr ? agent : "")));
     return true;
 }
 
@@ -164,7 +167,16 @@ bool MMPlayer::IsReportPosition() {
     return m_reportPos;
 }
 
-void MMPlayer::DoLoad(const std::string& url) {
+std::string MMPlayer::GetUserAgent() {
+    VT_AutoLock lock(m_mutex);
+    return m_userAgent;
+}
+
+void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
+    {
+        VT_AutoLock lock(m_mutex);
+        m_userAgent = agent;
+    }
     // A load while another URL plays replaces it.
     if (m_curState != STATE_STOP) {
         StopPlayback();

@@ -58,6 +58,7 @@ public:
     bool CanPlayType(const char* codec) override;
     bool IsCancelled() override { return m_abortCount.load() > 0; }
     void* GetPagePrivate() override;
+    std::string GetUserAgent() override;
 
     // MMPipelineClient, from the pipelines' threads.
     void OnSinkError(ESSink* sink) override;
@@ -85,7 +86,7 @@ private:
     void SetPndState(const char* change, PlayerState state);
 
     // Commands, on the runner.
-    void DoLoad(const std::string& url);
+    void DoLoad(const std::string& url, const std::string& agent);
     void DoPlay();
     void DoPause();
     void DoResume();
@@ -164,9 +165,10 @@ private:
     std::unique_ptr<MMDecoderSink> m_decSink;    // over m_decoder
     std::unique_ptr<MMDemuxSource> m_dmxSource;  // over m_demuxer
     MMBuffer m_buffer{480, 240, 60};
-    VT_Mutex m_mutex;  // guards m_reportPos
+    VT_Mutex m_mutex;  // guards the two fields below
     bool m_reportPos = false;
-    GMsgSource m_msgSource;  // "repaint" tasks to the main loop
+    std::string m_userAgent;  // the page's, for the demuxer's requests; empty for the default
+    GMsgSource m_msgSource;   // "repaint" tasks to the main loop
 };
 
 /// The factory's way to a player; owned by the caller.

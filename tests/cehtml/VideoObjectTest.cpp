@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -421,6 +422,58 @@ TEST_F(VideoObjectOnBoard, AnObjectThatLoopsPlaysAgainFromTheStart) {
         << Messages();
     EXPECT_TRUE(States("once-again").empty());
 }
+
+// The media's requests carry the page's user agent, through FFmpeg's own HTTP and through the download
+// engine alike: a server that checks it serves the clip. The demuxer is chosen once a process, as ctest runs
+// each case.
+class VideoObjectAgent : public VideoObjectOnBoard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VideoObjectAgent, MediaRequestsCarryThePagesUserAgent) {
+    if (GetParam()) {
+        setenv("VELTO_FFMPEG_CURL", "1", 1);
+    }
+    std::mutex lock;
+    std::string expected;
+    std::vector<std::string> agents;
+    test::HttpServer server;
+    std::ifstream in(MEDIA_CLIPS "/index-first.mp4", std::ios::binary);
+    const std::string clip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    server.Http().Get("/clip.mp4", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string agent = request.get_header_value("User-Agent");
+        std::lock_guard<std::mutex> guard(lock);
+        agents.push_back(agent);
+        if (agent == expected) {
+            response.set_content(clip, "video/mp4");
+        } else {
+            response.status = 403;
+        }
+    });
+    Open(R"(<html><body><object id="v" type="video/mp4" data=")" + server.Url("/clip.mp4") + R"("></object>
+        <script>
+        const v = document.getElementById("v");
+        v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", state + ":" + v.error);
+        velto.sendPlatformMessage("agent", navigator.userAgent);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("agent").empty(); })) << Messages();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        expected = States("agent")[0];
+    }
+    view->ExecuteScript("v.play(1)");
+    EXPECT_TRUE(enginetest::RunUntil([&] { return view->Saw("state=1:2") || view->Saw("state=6:1"); }))
+        << Messages();
+    EXPECT_TRUE(view->Saw("state=1:2")) << Messages();
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(agents.empty());
+    for (const std::string& agent : agents) {
+        EXPECT_EQ(agent, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demuxers, VideoObjectAgent, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OverTheDownloadEngine" : "OverFFmpegsHttp";
+                         });
 
 // Serves `file` at `speed` times the rate at which its `seconds` of content play, in a block every 50 ms,
 // as a server that streams at a steady rate does.
