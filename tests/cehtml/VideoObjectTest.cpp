@@ -533,6 +533,38 @@ TEST_F(VideoObjectBesideTheMonitor, AStreamFasterThanItPlaysNeverRunsUnder) {
     EXPECT_EQ(PlayPaced(7), (std::vector<std::string>{"3:2", "1:2", "5:2"}));
 }
 
+// After a seek on a source that comes slowly, the object buffers and plays on, with no error between.
+TEST_F(VideoObjectBesideTheMonitor, ASeekOnASlowSourceBuffersOnceAndPlaysOn) {
+    test::HttpServer server;
+    ServePaced(server, "/long.mp4", MEDIA_CLIPS "/long.mp4", 10, 1.2);
+    Open(R"(<html><body style="margin:0">
+        <object id="v" type="video/mp4" style="width:320px;height:240px"
+                data=")" +
+         server.Url("/long.mp4") + R"("></object><script>
+        const v = document.getElementById("v");
+        v.onPlayStateChange = (state) => {
+            velto.sendPlatformMessage("state", state + ":" + v.error);
+            if (state == 1 && !v.sought) {
+                v.sought = true;
+                velto.sendPlatformMessage("seek", String(v.seek(6000)));
+            }
+        };
+        v.play(1);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil(
+        [&] {
+            const std::vector<std::string> seen = States();
+            return !seen.empty() && (seen.back()[0] == '5' || seen.back()[0] == '6');
+        },
+        60))
+        << Messages();
+    const std::vector<std::string> seen = States();
+    EXPECT_EQ(seen.back(), "5:2") << Messages();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "6:5"), 0) << Messages();
+    EXPECT_LE(seen.size(), 5u) << "connecting, playing, a seek's buffering and playing, the end: "
+                               << Messages();
+}
+
 TEST_F(VideoObjectBesideTheMonitor, AStreamSlowerThanItPlaysBuffersAndGoesOn) {
     const std::vector<std::string> seen = PlayPaced(0.7);
     ASSERT_GE(seen.size(), 4u) << Messages();
