@@ -328,8 +328,7 @@ bool VideoOnDemand::SetFullScreen(bool on) {
 void VideoOnDemand::SetState(int32_t state) {
     VLOG_DBG("VideoOnDemand[%p]::SetState(%d -> %d)\n", static_cast<void*>(this), m_playState.load(), state);
     // Several reports may say the same (playing once started, and again once buffered): the page hears of
-    // each change once.
-    // Under the lock, the events are posted in the order of the states they announce.
+    // each change once. Under the lock, the events go out in the order of the states they announce.
     VT_AutoLock lock(m_announceLock);
     if (m_announcedState == state) {
         return;
