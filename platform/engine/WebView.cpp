@@ -164,6 +164,10 @@ void WebView::ApplyUserAgent() {
     webkit_settings_set_user_agent(webkit_web_view_get_settings(m_view.get()), agent.c_str());
 }
 
+const char* WebView::UserAgent() {
+    return webkit_settings_get_user_agent(webkit_web_view_get_settings(m_view.get()));
+}
+
 void WebView::SetUserAgent(const std::string& agent) {
     m_agent = agent;
     ApplyUserAgent();

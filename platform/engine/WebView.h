@@ -43,6 +43,8 @@ public:
     bool Execute(const char* script);
     void SetUserAgent(const std::string& agent);
     void SetUserAgentSuffix(const std::string& suffix);
+    /// Owned by the view's settings.
+    const char* UserAgent();
     void SetBackground(uint32_t argb);
     void SetFactory(VJSObjectFactory* factory) { m_factory = factory; }
     VJSObjectFactory* Factory() const;

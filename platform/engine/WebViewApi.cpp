@@ -92,6 +92,10 @@ void webview_set_useragent(webview_t* view, const char* agent) {
     }
 }
 
+const char* webview_get_useragent(webview_t* view) {
+    return view != nullptr ? Of(view)->UserAgent() : nullptr;
+}
+
 void webview_install_plugin_factory(webview_t* view, VJSObjectFactory* factory) {
     if (view != nullptr) {
         Of(view)->SetFactory(factory);

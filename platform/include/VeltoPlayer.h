@@ -2,6 +2,7 @@
 
 // The engine plays media only through these interfaces. The slot order is part of the contract.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     virtual void onPaint(VeltoGC* gc, int x, int y, int width, int height) {}
 };
 
+/// Why a source fails before it plays.
+enum class VeltoLoadFailure : int32_t {
+    Unsupported,    // read, but of a format, codec or size that the player can't play
+    CannotConnect,  // not reached: no server, a refused connection, an error answer, no such file
+    Corrupt,        // reached, but its bytes are no media or are broken
+};
+
 /// Receives a player's notifications, on the player's own thread unless its documentation says otherwise.
 class VeltoClient {
 public:
@@ -47,6 +55,16 @@ public:
     virtual void invalidateRect(int x, int y, int width, int height) = 0;
     /// The view of the page that owns the player, or null.
     virtual webview_t* GetWebView() { return nullptr; }
+    /// Why the source could not be played, when a player tells the causes apart. A client that doesn't
+    /// tell them apart hears of a source it could not reach as a network error, of any other as a decoder
+    /// error.
+    virtual void notifyLoadFailed(VeltoLoadFailure cause) {
+        if (cause == VeltoLoadFailure::CannotConnect) {
+            notifyNetworkError();
+        } else {
+            notifyDecoderError();
+        }
+    }
 };
 
 /// Makes players. The engine never deletes it.

@@ -146,6 +146,9 @@ void webview_set_language(webview_t* view, const char* language);
 /// Appended to the user agent, after a space, from the next request on.
 void webview_set_useragent_suffix(webview_t* view, const char* suffix);
 void webview_set_useragent(webview_t* view, const char* agent);
+/// The user agent that the view's requests carry now: the engine's or the one set, with the suffix.
+/// Valid until the next of the two calls above on the view, or its end; null for a null view. Main loop.
+const char* webview_get_useragent(webview_t* view);
 /// The factory asked for the view's `<object type=...>` elements. For a null view it becomes the factory
 /// of every view that has none of its own, and the engine starts, with a web process for the first view
 /// to take. Not owned; null removes it.

@@ -148,7 +148,7 @@ VJSObject* ObjectHandler::ResolveObject(webview_t* context, const char* type) {
         return nullptr;
     }
     if (IsMediaType(type)) {
-        return std::make_unique<VideoOnDemand>().release();
+        return std::make_unique<VideoOnDemand>(context).release();
     }
     if (strcmp(type, "velto/mantis-838") == 0) {
         return std::make_unique<Mantis838>().release();

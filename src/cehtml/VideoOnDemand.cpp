@@ -1,6 +1,7 @@
 #include "cehtml/VideoOnDemand.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -12,9 +13,9 @@ VELTO_LOG_MODULE("vod");
 
 namespace {
 
-constexpr const char* kProperties[] = {"type",      "data",  "playPosition", "playTime",          "playState",
-                                       "error",     "speed", "nrTracks",     "currentTrackIndex", "persist",
-                                       "fullScreen"};
+constexpr const char* kProperties[] = {
+    "type",  "data",     "playPosition",      "playTime", "playState",  "error",
+    "speed", "nrTracks", "currentTrackIndex", "persist",  "fullScreen", "loop"};
 constexpr const char* kAttributeEvents[] = {"error",
                                             "onPlayStateChange",
                                             "onPlaySpeedChanged",
@@ -37,9 +38,27 @@ constexpr const char* kMethods[] = {"play",
                                     "selectComponent",
                                     "unselectComponent"};
 
+// The markup gives `loop` as text: present ("", "true", a count of plays, "infinite") unless it says no.
+bool LoopsOn(const VJSValue& value) {
+    switch (value.GetType()) {
+        case VJSValue::Boolean:
+            return value.GetBoolean();
+        case VJSValue::Number:
+            return value.GetNumber() != 0 && !std::isnan(value.GetNumber());
+        case VJSValue::String: {
+            std::string text = value.GetString();
+            std::transform(text.begin(), text.end(), text.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            return text != "false" && text != "0";
+        }
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
-VideoOnDemand::VideoOnDemand() {
+VideoOnDemand::VideoOnDemand(webview_t* view) : m_view(view) {
     VLOG_OUT("VideoOnDemand[%p]::%s\n", static_cast<void*>(this), "VideoOnDemand");
     for (const char* name : kProperties) {
         AddProperty(name);
@@ -78,6 +97,8 @@ bool VideoOnDemand::SetProperty(const char* name, VJSValue& value) {
         }
     } else if (strcmp(name, "persist") == 0) {
         m_persist = value.GetBoolean();
+    } else if (strcmp(name, "loop") == 0) {
+        m_loop = LoopsOn(value);
     } else if (strcmp(name, "currentTrackIndex") == 0) {
         const double index = value.GetNumber();
         // Clamped before the conversion: a double beyond int32 has no defined integer.
@@ -114,6 +135,8 @@ bool VideoOnDemand::GetProperty(const char* name, VJSValue& out) {
         out.SetNumber(1);
     } else if (strcmp(name, "persist") == 0) {
         out.SetBoolean(m_persist);
+    } else if (strcmp(name, "loop") == 0) {
+        out.SetBoolean(m_loop.load());
     } else if (strcmp(name, "fullScreen") == 0) {
         out.SetNumber(m_fullScreen ? 1 : 0);
     } else {
@@ -308,6 +331,13 @@ bool VideoOnDemand::SetFullScreen(bool on) {
 
 void VideoOnDemand::SetState(int32_t state) {
     VLOG_DBG("VideoOnDemand[%p]::SetState(%d -> %d)\n", static_cast<void*>(this), m_playState.load(), state);
+    // Several reports may say the same (playing once started, and again once buffered): the page hears of
+    // each change once. Under the lock, the events go out in the order of the states they announce.
+    VT_AutoLock lock(m_announceLock);
+    if (m_announcedState == state) {
+        return;
+    }
+    m_announcedState = state;
     m_events.PostMsg(new VeltoTask("PlayStateChanged", &VideoOnDemand::NotifyPlayStateChanged,
                                    m_weakFactory.GetWeakPtr(), state));
 }
@@ -362,6 +392,23 @@ void VideoOnDemand::notifyBufferIdle() {
     }
 }
 
+void VideoOnDemand::notifyEOS() {
+    if (!m_loop.load()) {
+        SetState(Finished);
+        return;
+    }
+    // The player belongs to the main loop: it seeks back there, if it is still the same player.
+    m_events.PostMsg(
+        new VeltoTask("Loop", &VideoOnDemand::PlayAgain, m_weakFactory.GetWeakPtr(), m_generation.load()));
+}
+
+void VideoOnDemand::PlayAgain(uint32_t generation) {
+    if (generation == m_generation.load() && m_player && m_playRequested.load()) {
+        VLOG_DBG("VideoOnDemand[%p]::PlayAgain\n", static_cast<void*>(this));
+        m_player->setPosition(0);
+    }
+}
+
 void VideoOnDemand::notifyNetworkError() {
     SetError(NetworkFailed);
     SetState(Error);
@@ -369,6 +416,13 @@ void VideoOnDemand::notifyNetworkError() {
 
 void VideoOnDemand::notifyDecoderError() {
     SetError(CannotPlay);
+    SetState(Error);
+}
+
+void VideoOnDemand::notifyLoadFailed(VeltoLoadFailure cause) {
+    SetError(cause == VeltoLoadFailure::CannotConnect ? CannotConnect
+             : cause == VeltoLoadFailure::Corrupt     ? Corrupt
+                                                      : CannotPlay);
     SetState(Error);
 }
 

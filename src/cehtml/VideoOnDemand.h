@@ -14,6 +14,7 @@
 #include "VJSObject.h"
 #include "VeltoPlayer.h"
 #include "base/GMsgSource.h"
+#include "base/Lock.h"
 #include "base/WeakPtr.h"
 #include "display/VTRect.h"
 
@@ -27,9 +28,17 @@ public:
         Finished = 5,
         Error = 6
     };
-    enum ErrorCode : int32_t { CannotPlay = 0, NoError = 2, DecoderTaken = 3, NetworkFailed = 5 };
+    enum ErrorCode : int32_t {
+        CannotPlay = 0,  // the format is not supported
+        CannotConnect = 1,
+        NoError = 2,  // also "unidentified"
+        DecoderTaken = 3,
+        Corrupt = 4,
+        NetworkFailed = 5
+    };
 
-    VideoOnDemand();
+    /// `view`: the page's, or null; it outlives the object.
+    explicit VideoOnDemand(webview_t* view = nullptr);
     ~VideoOnDemand() override;
 
     void Invalidate() override {}
@@ -46,13 +55,17 @@ public:
     void notifyBufferIdle() override;
     /// A seek that ends while paused leaves the object paused.
     void notfiySeeked(bool ok) override { SetState(m_playRequested.load() ? Playing : Paused); }
-    void notifyEOS() override { SetState(Finished); }
+    /// A looping object plays again from the start instead of finishing.
+    void notifyEOS() override;
     void notifyPosition(double seconds) override { m_position.store(seconds); }
     void notifyNetworkError() override;
     void notifyDecoderError() override;
+    void notifyLoadFailed(VeltoLoadFailure cause) override;
     void notifyResourceRevoked() override;
     void notifyVolumeChange(double volume, bool muted) override {}
     void invalidateRect(int x, int y, int width, int height) override { InvalidateRect(x, y, width, height); }
+    /// The page's view, whose user agent the media's requests carry.
+    webview_t* GetWebView() override { return m_view; }
 
 private:
     bool Play(double speed);
@@ -60,6 +73,7 @@ private:
     bool DoPlay();
     /// The automatic start for the player of that generation, unless another has replaced it since.
     void AutoPlay(uint32_t generation);
+    void PlayAgain(uint32_t generation);
     bool DoPause();
     bool Stop();
     bool Seek(double seconds);
@@ -71,6 +85,9 @@ private:
     void NotifyPlaySpeedChanged(double speed);
 
     std::atomic<int32_t> m_playState{Stopped};  // changed on the main loop only
+    // SetState runs on the main loop and on the player's thread.
+    VT_Mutex m_announceLock;             // guards the field below
+    int32_t m_announcedState = Stopped;  // the state of the last event posted
     std::atomic<int32_t> m_error{NoError};
     int32_t m_currentTrackIndex = 0;
     std::atomic<bool> m_playRequested{false};
@@ -78,6 +95,7 @@ private:
     std::atomic<uint32_t> m_generation{0};  // counts the players made
     bool m_fullScreen = false;
     bool m_persist = false;
+    std::atomic<bool> m_loop{false};  // read on the player's thread at the end
     bool m_dataChanged = false;
     double m_speed = 0.0;
     std::atomic<double> m_position{0.0};  // seconds
@@ -86,6 +104,7 @@ private:
     std::string m_type;
     std::string m_data;
     std::unique_ptr<VeltoPlayer> m_player;
+    webview_t* const m_view;  // not owned
     GMsgSource m_events;
     WeakPtrFactory<VideoOnDemand> m_weakFactory{this};
 };

@@ -76,6 +76,7 @@ bool RemoteFile::CreateTask(const char* name, int64_t offset) {
     m_task = std::make_unique<DLDTaskBase>(m_url.c_str(), m_thread, this);
     VLOG_DBG("Create[%s] task[%lld-]: %s\n", name, static_cast<long long>(offset), m_url.c_str());
     m_task->SetURL(m_url);
+    m_task->m_userAgent = m_userAgent;
     m_task->m_blockSize = BlockSizeFor(m_buffer.Capacity());
     if (offset >= 1) {
         m_task->SetRange(offset, 0);

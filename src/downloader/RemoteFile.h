@@ -33,6 +33,9 @@ public:
     /// Stops the transfer; no callback of it runs afterwards.
     void Close();
 
+    /// The User-Agent of every request from now on; empty for the session's default.
+    void SetUserAgent(const std::string& agent) { m_userAgent = agent; }
+
     bool IsSeekable();
     /// −1 until the head is complete, and when the server gives no size.
     int64_t GetContentSize();
@@ -112,6 +115,7 @@ private:
     static bool IsCanceled(CancelCallback* cancel) { return cancel != nullptr && cancel->IsCanceled(); }
 
     const std::string m_url;
+    std::string m_userAgent;  // set before the transfers begin
     // Reader's thread only, never under the lock. The share keeps the scheduler alive as long as a task.
     std::shared_ptr<DLDMultiSchedulerThread> m_scheduler;
     std::unique_ptr<DLDTaskBase> m_task;

@@ -98,6 +98,9 @@ AVFormatContext* FFCURLDemuxer::AllocateContext(const char* url) {
         return nullptr;
     }
     m_file = std::make_unique<RemoteFile>(url, kFileBufferSize);
+    if (client() != nullptr) {
+        m_file->SetUserAgent(client()->GetUserAgent());
+    }
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
     if (m_file->OpenWithPolicy(&m_cancel, &m_policy) && buffer != nullptr) {
         m_io = avio_alloc_context(buffer, kIoBufferSize, 0, this, &FFCURLDemuxer::IoRead, nullptr,

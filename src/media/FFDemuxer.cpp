@@ -140,16 +140,23 @@ int FFDemuxer::Open(const char* url) {
     }
     m_closed = false;
     m_context->interrupt_callback = {&FFDemuxer::InterruptCallback, this};
+    // FFmpeg's own HTTP would name itself: a server that checks the agent must see the page's.
+    AvOptions options;
+    const std::string agent = client() != nullptr ? client()->GetUserAgent() : std::string();
+    if (!agent.empty()) {
+        options.Set("user_agent", agent.c_str());
+    }
     int result = PerformIO("avformat_open_input",
-                           [&] { return avformat_open_input(&m_context, url, nullptr, nullptr); });
+                           [&] { return avformat_open_input(&m_context, url, nullptr, options.Address()); });
     if (result < 0) {
         m_closed = true;
         if (result == AVERROR_EXIT) {
             VLOG_WRN("Canceled open url: %s\n", url);
             return kDemuxCancelled;
         }
-        VLOG_ERR("Failed to open url: %s\n", url);
-        return kDemuxFailed;
+        // Bytes that no format recognises came from the source; any other error is the source's own.
+        VLOG_ERR("Failed(%d) to open url: %s\n", result, url);
+        return result == AVERROR_INVALIDDATA ? kDemuxCorrupt : kDemuxFailed;
     }
     result =
         PerformIO("avformat_find_stream_info", [&] { return avformat_find_stream_info(m_context, nullptr); });
@@ -159,7 +166,7 @@ int FFDemuxer::Open(const char* url) {
             return kDemuxCancelled;
         }
         VLOG_ERR("Could not find codec parameters: %s\n", url);
-        return kDemuxNoStream;
+        return kDemuxCorrupt;
     }
     m_seenDts.assign(m_context->nb_streams, false);
     m_firstRead = true;

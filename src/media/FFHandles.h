@@ -32,3 +32,18 @@ using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextFree>;
 using AvBsfPtr = std::unique_ptr<AVBSFContext, AvBsfFree>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
+
+/// Options for a call that takes them by address, uses up those it knows and leaves the others.
+class AvOptions {
+public:
+    AvOptions() = default;
+    ~AvOptions() { av_dict_free(&m_options); }
+    AvOptions(const AvOptions&) = delete;
+    AvOptions& operator=(const AvOptions&) = delete;
+
+    void Set(const char* key, const char* value) { av_dict_set(&m_options, key, value, 0); }
+    AVDictionary** Address() { return &m_options; }
+
+private:
+    AVDictionary* m_options = nullptr;
+};

@@ -42,7 +42,7 @@ int FFDemuxer::SelectStream() {
     AVFormatContext* context = m_context;
     if (context == nullptr || context->nb_streams == 0) {
         VLOG_ERR("Substream is not available\n");
-        return kDemuxNoStream;
+        return kDemuxCorrupt;
     }
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         context->streams[i]->discard = AVDISCARD_ALL;
@@ -60,7 +60,7 @@ int FFDemuxer::SelectStream() {
             any = true;
         }
     }
-    return any ? kDemuxOk : kDemuxNoStream;
+    return any ? kDemuxOk : kDemuxUnsupported;
 }
 
 void FFDemuxer::SelectDefaultStream() {

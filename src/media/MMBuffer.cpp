@@ -18,6 +18,11 @@ uint32_t MMBuffer::Count() {
     return uint32_t(m_samples.size());
 }
 
+uint64_t MMBuffer::Received() {
+    VT_AutoLock lock(m_lock);
+    return m_received;
+}
+
 bool MMBuffer::Full() {
     VT_AutoLock lock(m_lock);
     return m_samples.size() >= m_max;
@@ -59,6 +64,7 @@ bool MMBuffer::Push(MMSample* sample) {
         return false;
     }
     m_samples.push_back(sample);
+    ++m_received;
     m_bytes += uint64_t(sample->GetSize());
     m_eos = sample->IsEOS();
     VLOG_DBG("Total cached sample[%zu] data size: %llu\n", m_samples.size(), (unsigned long long)m_bytes);

@@ -33,6 +33,8 @@ public:
     ESSync* GetSinkSync() override { return this; }
     void DumpStatus();
     uint32_t Count();
+    /// Samples taken since the buffer was made, flushes included: it moves while bytes arrive.
+    uint64_t Received();
 
 private:
     const uint32_t m_max;
@@ -41,5 +43,6 @@ private:
     VT_Mutex m_lock;     // guards the fields below
     bool m_eos = false;  // the end marker is the newest sample held
     uint64_t m_bytes = 0;
+    uint64_t m_received = 0;
     std::deque<MMSample*> m_samples;  // owned, oldest first
 };

@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
+MMDecoderSink::MMDecoderSink(MMDecoder* decoder) : m_decoder(decoder), m_injectedUpTo(std::nan("")) {}
+
 bool MMDecoderSink::Flush() {
     if (m_decoder == nullptr) {
         return false;
@@ -15,6 +19,10 @@ bool MMDecoderSink::Push(MMSample* sample) {
     if (m_decoder == nullptr) {
         delete sample;
         return false;
+    }
+    const double pts = sample->GetPTS();
+    if (std::isfinite(pts) && !(pts <= m_injectedUpTo.load())) {
+        m_injectedUpTo = pts;
     }
     return m_decoder->Inject(sample);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "media/ESSink.h"
 #include "media/ESSync.h"
 #include "media/MMDecoder.h"
@@ -8,7 +10,7 @@
 /// broadcasts this sink's sync on every tick.
 class MMDecoderSink : public ESSink, public ESSync {
 public:
-    explicit MMDecoderSink(MMDecoder* decoder) : m_decoder(decoder) {}
+    explicit MMDecoderSink(MMDecoder* decoder);
 
     bool Full() override { return m_decoder == nullptr || m_decoder->CheckBufferFull(BufferKind::Both); }
     bool Flush() override;
@@ -16,7 +18,10 @@ public:
     bool Push(MMSample* sample) override;
     bool IsDecoderSink() override { return true; }
     ESSync* GetSinkSync() override { return this; }
+    /// The latest presentation time injected so far, in seconds; NaN before the first timed sample.
+    double InjectedUpTo() const { return m_injectedUpTo.load(); }
 
 private:
-    MMDecoder* m_decoder;  // not owned, may be null
+    MMDecoder* m_decoder;                // not owned, may be null
+    std::atomic<double> m_injectedUpTo;  // written on the "injector" thread, read on the player's
 };

@@ -18,6 +18,8 @@ enum DemuxResult : int {
     kDemuxNoContext = 3,
     kDemuxCancelled = 4,
     kDemuxNoStream = 5,
+    kDemuxCorrupt = 6,      // the bytes are no media that any format recognises, or broken
+    kDemuxUnsupported = 7,  // streams were found, none of a codec the player can play
 };
 
 class MMDemuxer {

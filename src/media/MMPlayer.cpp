@@ -16,6 +16,9 @@ VELTO_LOG_MODULE("player")
 
 namespace {
 
+// Content the decoder holds beyond what it shows, in seconds, below which a low buffer is an underrun.
+constexpr double kStarvingAheadS = 1.0;
+
 constexpr const char* kStateNames[] = {"STOPPED", "LOADING", "LOADED", "PLAYING", "PAUSED", "FINISH", "NULL"};
 
 const char* StateName(int32_t state) {
@@ -63,8 +66,11 @@ void MMPlayer::Post(const char* name, void (MMPlayer::*handler)()) {
 
 bool MMPlayer::load(const std::string& url) {
     VLOG_DBG("load(%s)\n", url.c_str());
+    // The engine answers on the main loop only: the agent travels with the task.
+    webview_t* view = m_client != nullptr ? m_client->GetWebView() : nullptr;
+    const char* agent = view != nullptr ? webview_get_useragent(view) : nullptr;
     RunTaskOnNeeded();
-    PostTask(new VeltoTask("load", &MMPlayer::DoLoad, this, url));
+    PostTask(new VeltoTask("load", &MMPlayer::DoLoad, this, url, std::string(agent != nullptr ? agent : "")));
     return true;
 }
 
@@ -161,7 +167,16 @@ bool MMPlayer::IsReportPosition() {
     return m_reportPos;
 }
 
-void MMPlayer::DoLoad(const std::string& url) {
+std::string MMPlayer::GetUserAgent() {
+    VT_AutoLock lock(m_mutex);
+    return m_userAgent;
+}
+
+void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
+    {
+        VT_AutoLock lock(m_mutex);
+        m_userAgent = agent;
+    }
     // A load while another URL plays replaces it.
     if (m_curState != STATE_STOP) {
         StopPlayback();
@@ -323,6 +338,18 @@ void MMPlayer::DoOnBufferEnough() {
 }
 
 void MMPlayer::DoOnBufferUnderflow() {
+    if (m_curState == STATE_PLAY && m_decoder && !DecoderStarving()) {
+        // Only the queue before the decoder ran low: the decoder still holds content to play, and pausing
+        // it now would stall a stream that arrives faster than it plays. The tick watches it run down.
+        VLOG_DBG("Buffer low, the decoder still plays ahead\n");
+        m_underrunWatched = true;
+        return;
+    }
+    EnterBuffering();
+}
+
+void MMPlayer::EnterBuffering() {
+    m_underrunWatched = false;
     m_buffering = true;
     if (m_curState == STATE_PLAY && m_decoder) {
         VLOG_OUT("Pause decoder due to buffer underrun\n");
@@ -332,10 +359,22 @@ void MMPlayer::DoOnBufferUnderflow() {
     }
 }
 
+bool MMPlayer::DecoderStarving() {
+    uint32_t pts = 0;
+    const double injected = m_decSink ? m_decSink->InjectedUpTo() : std::nan("");
+    // Until the decoder shows a frame, how far it has got is not known: it may be starving.
+    if (!m_decoder || !m_decoder->GetCurrentPTS(&pts) || pts == 0 || !std::isfinite(injected)) {
+        return true;
+    }
+    return injected - pts / 1000.0 < kStarvingAheadS;
+}
+
 void MMPlayer::DoOnBufferReady() {
+    const bool wasBuffering = m_buffering;
     m_buffering = false;
+    m_underrunWatched = false;
     PostRepaint(0, 0, 0, 0);
-    if (m_curState == STATE_PLAY && m_decoder) {
+    if (wasBuffering && m_curState == STATE_PLAY && m_decoder) {
         VLOG_OUT("Resume decoder due to buffer ready\n");
         m_client->notifyBuffered();
         if (!m_decoder->Resume()) {

@@ -58,6 +58,7 @@ public:
     bool CanPlayType(const char* codec) override;
     bool IsCancelled() override { return m_abortCount.load() > 0; }
     void* GetPagePrivate() override;
+    std::string GetUserAgent() override;
 
     // MMPipelineClient, from the pipelines' threads.
     void OnSinkError(ESSink* sink) override;
@@ -85,7 +86,7 @@ private:
     void SetPndState(const char* change, PlayerState state);
 
     // Commands, on the runner.
-    void DoLoad(const std::string& url);
+    void DoLoad(const std::string& url, const std::string& agent);
     void DoPlay();
     void DoPause();
     void DoResume();
@@ -99,6 +100,8 @@ private:
     void OnBufferEnough();
     void DoOnBufferEnough();
     void DoOnBufferUnderflow();
+    void EnterBuffering();
+    bool DecoderStarving();
     void DoOnBufferReady();
     void OnFlushed();
     void OnDecoderTrickAck();
@@ -136,6 +139,9 @@ private:
     bool m_seekable = false;
     bool m_posReported = true;
     bool m_netConnected = true;
+    bool m_underrunWatched = false;  // the buffer ran low while the decoder still had content ahead
+    uint64_t m_received = 0;         // the buffer's count of samples taken at the last tick
+    int64_t m_arrivalMs = 0;         // monotonic time of the last tick that saw samples arrive
     std::string m_url;
     // Written on the runner, read by onPaint on the main loop.
     std::atomic<int32_t> m_curState{STATE_STOP};
@@ -159,9 +165,10 @@ private:
     std::unique_ptr<MMDecoderSink> m_decSink;    // over m_decoder
     std::unique_ptr<MMDemuxSource> m_dmxSource;  // over m_demuxer
     MMBuffer m_buffer{480, 240, 60};
-    VT_Mutex m_mutex;  // guards m_reportPos
+    VT_Mutex m_mutex;  // guards the two fields below
     bool m_reportPos = false;
-    GMsgSource m_msgSource;  // "repaint" tasks to the main loop
+    std::string m_userAgent;  // the page's, for the demuxer's requests; empty for the default
+    GMsgSource m_msgSource;   // "repaint" tasks to the main loop
 };
 
 /// The factory's way to a player; owned by the caller.

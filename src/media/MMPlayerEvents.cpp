@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "VeltoGC.h"
 #include "base/Log.h"
@@ -40,6 +41,14 @@ static_assert(sizeof(kCodecNames) / sizeof(kCodecNames[0]) == 44);
 
 constexpr const char* kOverlayWords[] = {"stop", "load", "loaded", "play", "pause", "eos", "unknow"};
 constexpr int kNetLostTicks = 30;
+// Samples that arrived this recently prove a working network, whatever the monitored interface says.
+constexpr int64_t kArrivalProofMs = 1000;
+
+int64_t NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 }  // namespace
 
@@ -209,6 +218,9 @@ void MMPlayer::OnMsgProcessed() {
     if (VeltoLogModule().IsEnabled(LogLevel::Dbg)) {
         m_buffer.DumpStatus();
     }
+    if (m_underrunWatched && m_curState == STATE_PLAY && DecoderStarving()) {
+        EnterBuffering();
+    }
     CheckNetworkConnect();
     if (m_mmdebugShow) {
         PostRepaint(0, 0, 300, 120);
@@ -235,10 +247,18 @@ void MMPlayer::ReportPosition() {
 }
 
 void MMPlayer::CheckNetworkConnect() {
+    const uint64_t received = m_buffer.Received();
+    const int64_t now = NowMs();
+    if (received != m_received) {
+        m_received = received;
+        m_arrivalMs = now;
+    }
     if (!m_buffering) {
         return;
     }
-    const bool connected = VeltoNetworkMonitor::Instance().IsConnected();
+    // The monitor watches one interface, and the stream may come over another.
+    const bool connected = VeltoNetworkMonitor::Instance().IsConnected() ||
+                           (m_arrivalMs != 0 && now - m_arrivalMs < kArrivalProofMs);
     if (connected != m_netConnected) {
         m_netLostTicks = 0;
         m_netConnected = connected;

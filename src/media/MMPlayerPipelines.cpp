@@ -15,6 +15,18 @@ bool Enable4K() {
     return enabled;
 }
 
+VeltoLoadFailure LoadFailureOf(int opened) {
+    switch (opened) {
+        case kDemuxCorrupt:
+        case kDemuxNoStream:
+            return VeltoLoadFailure::Corrupt;
+        case kDemuxUnsupported:
+            return VeltoLoadFailure::Unsupported;
+        default:
+            return VeltoLoadFailure::CannotConnect;
+    }
+}
+
 }  // namespace
 
 bool MMPlayer::EnsureDemuxerPipeline() {
@@ -121,7 +133,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     if (opened != kDemuxOk) {
         VLOG_ERR("Failed(%d) to open stream\n", opened);
         m_demuxer.reset();
-        m_client->notifyNetworkError();
+        m_client->notifyLoadFailed(LoadFailureOf(opened));
         return false;
     }
     m_url = url;
@@ -130,7 +142,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     const int meta = m_demuxer->GetMeta(&width, &height, &duration, &m_hasVideo, &m_hasAudio, &m_seekable);
     if (meta != kDemuxOk) {
         VLOG_ERR("Failed(%d) to get metadata\n", meta);
-        m_client->notifyDecoderError();
+        m_client->notifyLoadFailed(VeltoLoadFailure::Corrupt);
         return false;
     }
     m_width = width;
@@ -138,7 +150,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     m_duration = duration;
     if (!Enable4K() && (width > 1920 || height > 1080)) {
         VLOG_ERR("This device does not support video playback(>1080p) due to memory constraint\n");
-        m_client->notifyDecoderError();
+        m_client->notifyLoadFailed(VeltoLoadFailure::Unsupported);
         return false;
     }
     SetCurState("loading", STATE_LOADING);
@@ -199,6 +211,7 @@ void MMPlayer::ResumePlayback() {
     DecoderPipelineResume();
     SetCurState("resuming", STATE_PLAY);
     m_buffering = false;
+    m_underrunWatched = false;
 }
 
 void MMPlayer::StopPlayback() {
@@ -213,6 +226,7 @@ void MMPlayer::StopPlayback() {
     DisableReportPosition();
     // A stopped player waits for nothing: no speed label to repaint, no network to watch.
     m_buffering = false;
+    m_underrunWatched = false;
     m_netLostTicks = 0;
     m_netConnected = true;
 }

@@ -127,6 +127,10 @@ bool VMDemuxer::IsCancelled() {
     return client() != nullptr && client()->IsCancelled();
 }
 
+std::string VMDemuxer::GetUserAgent() {
+    return client() != nullptr ? client()->GetUserAgent() : std::string();
+}
+
 void* VMDemuxer::GetPagePrivate() {
     return client() != nullptr ? client()->GetPagePrivate() : nullptr;
 }

@@ -28,6 +28,7 @@ public:
     bool CanPlayType(const char* codec) override;
     bool IsCancelled() override;
     void* GetPagePrivate() override;
+    std::string GetUserAgent() override;
 
 private:
     int OpenByProbe(const char* uri);

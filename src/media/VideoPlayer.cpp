@@ -236,6 +236,11 @@ void VideoPlayer::notifyNetworkError() {
     m_client->notifyNetworkError();
 }
 
+void VideoPlayer::notifyLoadFailed(VeltoLoadFailure cause) {
+    TRACE_CALL();
+    m_client->notifyLoadFailed(cause);
+}
+
 void VideoPlayer::notifyDecoderError() {
     TRACE_CALL();
     m_client->notifyDecoderError();

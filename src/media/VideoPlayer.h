@@ -47,6 +47,7 @@ public:
     void notifyPosition(double seconds) override;
     void notifyNetworkError() override;
     void notifyDecoderError() override;
+    void notifyLoadFailed(VeltoLoadFailure cause) override;
     void notifyResourceRevoked() override;
     void notifyVolumeChange(double volume, bool muted) override;
     void invalidateRect(int x, int y, int width, int height) override;

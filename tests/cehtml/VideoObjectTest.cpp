@@ -4,16 +4,21 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "../downloader/LoopbackServer.h"
 #include "../platform/board/BoardHarness.h"
 #include "EngineTest.h"
 #include "cehtml/ObjectHandler.h"
+#include "device/VeltoNetworkMonitor.h"
 #include "display/VTScreen.h"
 #include "media/DemuxerRegistry.h"
 #include "media/VeltoPlayerFactoryImpl.h"
@@ -114,24 +119,24 @@ TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
             return picture.width > 0 && Near(picture.At(640, 360), 0xFF0000);
         })) << std::hex
             << (picture.width > 0 ? picture.At(640, 360) : 0);
-        // Pause, seek while paused, resume: the states follow, and the object stays paused through the seek.
-        // Reports of playing from the start may still be on their way, so the states count from the pause.
-        auto fromPause = [&] {
-            const std::vector<std::string> seen = States();
-            return std::vector<std::string>(std::find(seen.begin(), seen.end(), "2"), seen.end());
-        };
+        // Pause, seek while paused, resume: the object stays paused through the seek, which ends once the
+        // position is the target's. Each change of state is reported once, the start and the end too.
         view.ExecuteScript("velto.sendPlatformMessage('pause', String(v.play(0)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 1; }));
-        view.ExecuteScript("velto.sendPlatformMessage('seek', String(v.seek(500)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 2; }));
-        view.ExecuteScript("velto.sendPlatformMessage('resume', String(v.play(1)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return fromPause().size() == 3; }));
-        EXPECT_EQ(fromPause(), (std::vector<std::string>{"2", "2", "1"}))
-            << ::testing::PrintToString(view.messages);
-        EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true"))
-            << ::testing::PrintToString(view.messages);
-        EXPECT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=5"); }, 60))
-            << ::testing::PrintToString(view.messages);
+        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=2"); })) << Messages();
+        view.ExecuteScript(R"(velto.sendPlatformMessage('seek', String(v.seek(1500)));
+            (function seeked() {
+                if (v.playPosition == 1500) {
+                    velto.sendPlatformMessage("resume", String(v.play(1)));
+                } else {
+                    requestAnimationFrame(seeked);
+                }
+            })())");
+        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("resume=true"); })) << Messages();
+        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=5"); }, 60)) << Messages();
+        // A second report of the end would come at once.
+        enginetest::RunUntil([&] { return false; }, 1);
+        EXPECT_EQ(States(), (std::vector<std::string>{"3", "1", "2", "1", "5"})) << Messages();
+        EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true")) << Messages();
     }
 }
 
@@ -162,7 +167,7 @@ TEST_F(VideoObjectOnBoard, HandsTheDecoderOverStopsAndReportsABadClip) {
     view->ExecuteScript("document.getElementById('c').play(1)");
     ASSERT_TRUE(enginetest::RunUntil([&] { return !States("c").empty() && States("c").back()[0] == '6'; }))
         << Messages();
-    EXPECT_EQ(States("c").back(), "6:5") << "a file that can't be opened as a clip isn't available";
+    EXPECT_EQ(States("c").back(), "6:4") << "a file that is no clip is corrupt content";
 }
 
 // A stop or a pause that comes before the clip's metadata has the last word: the object doesn't start
@@ -358,6 +363,232 @@ TEST_F(VideoObjectOnBoard, CyclesOverHttpLeaveNoThreadAndNoDescriptor) {
         [&] { return count("/proc/self/task") <= threads && descriptorsOfOurs() <= descriptors; }, 20))
         << ThreadNames() << Descriptors() << count("/proc/self/task") << " threads against " << threads
         << ", " << count("/proc/self/fd") << " descriptors against " << descriptors << " " << before;
+}
+
+// Each cause of a source that can't be played has its own error code.
+TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
+    test::HttpServer server;
+    server.Page("/text.mp4", std::string(4096, 't'), "video/mp4");
+    server.Mount("/clips", MEDIA_CLIPS);
+    const struct {
+        std::string url;
+        const char* expected;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(test::LoopbackServer::RefusedPort()) + "/clip.mp4", "6:1"},
+        {server.Url("/missing.mp4"), "6:1"},
+        {server.Url("/text.mp4"), "6:4"},
+        {server.Url("/clips/hevc.mp4"), "6:0"},
+    };
+    std::string page = R"(<html><body style="margin:0">)";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        page +=
+            "<object id='o" + std::to_string(i) + "' type='video/mp4' data='" + cases[i].url + "'></object>";
+    }
+    page += R"(<script>
+        for (const o of document.querySelectorAll("object")) {
+            o.onPlayStateChange = (state) => velto.sendPlatformMessage(o.id, state + ":" + o.error);
+            o.play(1);
+        }
+        </script></body></html>)";
+    Open(page);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string id = "o" + std::to_string(i);
+        EXPECT_TRUE(enginetest::RunUntil([&] { return !States(id).empty() && States(id).back()[0] == '6'; }))
+            << cases[i].url << " " << Messages();
+        EXPECT_EQ(States(id).empty() ? "" : States(id).back(), cases[i].expected) << cases[i].url;
+    }
+}
+
+// An audio object that loops, by its parameter or its attribute, plays again from the start at its end.
+TEST_F(VideoObjectOnBoard, AnObjectThatLoopsPlaysAgainFromTheStart) {
+    const std::string clip = "file://" MEDIA_CLIPS "/tone.mp3";
+    Open(R"(<html><body>
+        <object id="param" type="audio/mpeg" data=")" +
+         clip + R"("><param name="loop" value="true"></object>
+        <object id="attribute" type="audio/mpeg" loop="true" data=")" +
+         clip + R"("></object>
+        <object id="once" type="audio/mpeg" data=")" +
+         clip + R"("></object><script>
+        for (const o of document.querySelectorAll("object")) {
+            let furthest = 0;
+            o.onPlayStateChange = (state) => velto.sendPlatformMessage(o.id, String(state));
+            (function watch() {
+                furthest = Math.max(furthest, o.playPosition);
+                if (furthest >= 1500 && o.playPosition < 500) {
+                    velto.sendPlatformMessage(o.id + "-again", String(o.loop));
+                } else {
+                    setTimeout(watch, 20);
+                }
+            })();
+        }
+        document.getElementById("param").play(1);
+        </script></body></html>)");
+    for (const char* id : {"param", "attribute"}) {
+        ASSERT_TRUE(enginetest::RunUntil([&] { return !States(std::string(id) + "-again").empty(); }, 20))
+            << id << " " << Messages();
+        EXPECT_EQ(States(std::string(id) + "-again")[0], "true");
+        EXPECT_EQ(States(id), (std::vector<std::string>{"3", "1"})) << id << " " << Messages();
+        const std::string next = id == std::string("param") ? "attribute" : "once";
+        const std::string script = "document.getElementById('" + std::string(id) +
+                                   "').stop(); document.getElementById('" + next + "').play(1)";
+        view->ExecuteScript(script.c_str());
+    }
+    ASSERT_TRUE(
+        enginetest::RunUntil([&] { return !States("once").empty() && States("once").back() == "5"; }, 20))
+        << Messages();
+    EXPECT_TRUE(States("once-again").empty());
+}
+
+// The media's requests carry the page's user agent, through FFmpeg's own HTTP and through the download
+// engine alike: a server that checks it serves the clip. The demuxer is chosen once a process, as ctest runs
+// each case.
+class VideoObjectAgent : public VideoObjectOnBoard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(VideoObjectAgent, MediaRequestsCarryThePagesUserAgent) {
+    if (GetParam()) {
+        setenv("VELTO_FFMPEG_CURL", "1", 1);
+    }
+    std::mutex lock;
+    std::string expected;
+    std::vector<std::string> agents;
+    test::HttpServer server;
+    std::ifstream in(MEDIA_CLIPS "/index-first.mp4", std::ios::binary);
+    const std::string clip{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    server.Http().Get("/clip.mp4", [&](const httplib::Request& request, httplib::Response& response) {
+        const std::string agent = request.get_header_value("User-Agent");
+        std::lock_guard<std::mutex> guard(lock);
+        agents.push_back(agent);
+        if (agent == expected) {
+            response.set_content(clip, "video/mp4");
+        } else {
+            response.status = 403;
+        }
+    });
+    Open(R"(<html><body><object id="v" type="video/mp4" data=")" + server.Url("/clip.mp4") + R"("></object>
+        <script>
+        const v = document.getElementById("v");
+        v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", state + ":" + v.error);
+        velto.sendPlatformMessage("agent", navigator.userAgent);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("agent").empty(); })) << Messages();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        expected = States("agent")[0];
+    }
+    view->ExecuteScript("v.play(1)");
+    EXPECT_TRUE(enginetest::RunUntil([&] { return view->Saw("state=1:2") || view->Saw("state=6:1"); }))
+        << Messages();
+    EXPECT_TRUE(view->Saw("state=1:2")) << Messages();
+    std::lock_guard<std::mutex> guard(lock);
+    ASSERT_FALSE(agents.empty());
+    for (const std::string& agent : agents) {
+        EXPECT_EQ(agent, expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Demuxers, VideoObjectAgent, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OverTheDownloadEngine" : "OverFFmpegsHttp";
+                         });
+
+// Serves `file` at `speed` times the rate at which its `seconds` of content play, in a block every 50 ms,
+// as a server that streams at a steady rate does.
+void ServePaced(test::HttpServer& server, const std::string& path, const std::string& file, double seconds,
+                double speed) {
+    std::ifstream in(file, std::ios::binary);
+    auto body =
+        std::make_shared<std::string>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const auto block = static_cast<size_t>(body->size() / seconds * speed / 20) + 1;
+    server.Http().Get(path, [body, block](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(body->size(), "video/mp4",
+                                      [body, block](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                          return sink.write(body->data() + offset, std::min(length, block));
+                                      });
+    });
+}
+
+// The monitor watches an interface that has no link, as on a TV whose stream comes over another one: the
+// bytes that arrive prove the network all the same.
+class VideoObjectBesideTheMonitor : public VideoObjectOnBoard {
+protected:
+    void SetUp() override {
+        setenv("VELTO_ETH_DEVICE", "velto-nolink0", 1);
+        VeltoNetworkMonitor::Instance().StartMonitor();
+        ASSERT_TRUE(enginetest::RunUntil([] { return !VeltoNetworkMonitor::Instance().IsConnected(); }));
+        VideoObjectOnBoard::SetUp();
+    }
+    void TearDown() override {
+        VideoObjectOnBoard::TearDown();
+        VeltoNetworkMonitor::Instance().StopMonitor();
+    }
+    // The states and errors of an object that plays the ten-second clip served at `speed`.
+    std::vector<std::string> PlayPaced(double speed) {
+        test::HttpServer server;
+        ServePaced(server, "/long.mp4", MEDIA_CLIPS "/long.mp4", 10, speed);
+        Open(R"(<html><body style="margin:0">
+            <object id="v" type="video/mp4" style="width:320px;height:240px"
+                    data=")" +
+             server.Url("/long.mp4") + R"("></object><script>
+            const v = document.getElementById("v");
+            v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", state + ":" + v.error);
+            v.play(1);
+            </script></body></html>)");
+        const bool ended = enginetest::RunUntil(
+            [&] {
+                const std::vector<std::string> seen = States();
+                return !seen.empty() && (seen.back()[0] == '5' || seen.back()[0] == '6');
+            },
+            60);
+        EXPECT_TRUE(ended) << Messages();
+        return States();
+    }
+};
+
+TEST_F(VideoObjectBesideTheMonitor, AStreamFasterThanItPlaysNeverRunsUnder) {
+    EXPECT_EQ(PlayPaced(7), (std::vector<std::string>{"3:2", "1:2", "5:2"}));
+}
+
+// After a seek on a source that comes slowly, the object buffers and plays on, with no error between.
+TEST_F(VideoObjectBesideTheMonitor, ASeekOnASlowSourceBuffersOnceAndPlaysOn) {
+    test::HttpServer server;
+    ServePaced(server, "/long.mp4", MEDIA_CLIPS "/long.mp4", 10, 1.2);
+    Open(R"(<html><body style="margin:0">
+        <object id="v" type="video/mp4" style="width:320px;height:240px"
+                data=")" +
+         server.Url("/long.mp4") + R"("></object><script>
+        const v = document.getElementById("v");
+        v.onPlayStateChange = (state) => {
+            velto.sendPlatformMessage("state", state + ":" + v.error);
+            if (state == 1 && !v.sought) {
+                v.sought = true;
+                velto.sendPlatformMessage("seek", String(v.seek(6000)));
+            }
+        };
+        v.play(1);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil(
+        [&] {
+            const std::vector<std::string> seen = States();
+            return !seen.empty() && (seen.back()[0] == '5' || seen.back()[0] == '6');
+        },
+        60))
+        << Messages();
+    const std::vector<std::string> seen = States();
+    EXPECT_EQ(seen.back(), "5:2") << Messages();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "6:5"), 0) << Messages();
+    EXPECT_LE(seen.size(), 5u) << "connecting, playing, a seek's buffering and playing, the end: "
+                               << Messages();
+}
+
+TEST_F(VideoObjectBesideTheMonitor, AStreamSlowerThanItPlaysBuffersAndGoesOn) {
+    const std::vector<std::string> seen = PlayPaced(0.7);
+    ASSERT_GE(seen.size(), 4u) << Messages();
+    EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 3),
+              (std::vector<std::string>{"3:2", "1:2", "3:2"}))
+        << Messages();
+    EXPECT_EQ(seen.back(), "5:2") << Messages();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "6:5"), 0) << Messages();
 }
 
 }  // namespace

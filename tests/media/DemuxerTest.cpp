@@ -174,7 +174,7 @@ TEST(FFDemuxer, PlaysWhatTheClientCanDecode) {
     EXPECT_GE(demuxer.selection().audio, 0);
     client.refused = "mp3";
     FFDemuxer nothing(&client);
-    EXPECT_EQ(nothing.Open(Clip("tone.mp3").c_str()), kDemuxNoStream);
+    EXPECT_EQ(nothing.Open(Clip("tone.mp3").c_str()), kDemuxUnsupported);
 }
 
 TEST(FFDemuxer, ChoosesTheHlsVariantWithinTheLimits) {

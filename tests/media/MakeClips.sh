@@ -17,6 +17,9 @@ ff -filter_complex "$video" -f lavfi -i "$tone" -map '[v]' -map 0:a $enc -c:a aa
 ff -filter_complex "$video" -map '[v]' $enc silent.mp4
 ff -filter_complex "$video" -f lavfi -i "$tone" -map '[v]' -map 0:a -c:v libx265 -preset ultrafast -x265-params log-level=error \
     -g 25 -pix_fmt yuv420p -tag:v hvc1 -c:a aac -movflags +faststart hevc.mp4
+# Ten seconds, for streams served slower or faster than they play.
+ff -f lavfi -i color=c=red:s=320x240:r=25:d=10 -f lavfi -i sine=f=440:d=10:sample_rate=44100 $enc -c:a aac \
+    -movflags +faststart long.mp4
 # A second of picture over three of sound: the content ends with its sound.
 ff -f lavfi -i color=c=red:s=320x240:r=25:d=1 -f lavfi -i sine=f=440:d=3:sample_rate=44100 $enc -c:a aac \
     -movflags +faststart sound-longer.mp4

@@ -314,7 +314,7 @@ TEST_P(PlayerBadInputTest, EndsInAnErrorOrAnEnd) {
 
 constexpr BadInput kBadInputs[] = {
     {"missing.mp4", true, false},
-    {"random.mp4", true, false},
+    {"random.mp4", false, true},     // reached, but no media: corrupt content, not the network
     {"truncated.ts", false, false},  // plays what there is, then ends
     {"oversized.mp4", false, true},
     {"mpeg4.mp4", false, true},  // not for the H.264 decoder: an error, not a black picture

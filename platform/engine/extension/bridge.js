@@ -78,6 +78,12 @@ function bind(element) {
     // What the markup says of a declared property is the page's first assignment to it.
     for (const attribute of Array.from(element.attributes))
         passAttribute(binding, attribute.name, attribute.value);
+    // So do its <param> children; an attribute of the same name has the last word.
+    for (const child of Array.from(element.children)) {
+        const name = child.localName === 'param' ? getAttribute.call(child, 'name') : null;
+        if (name && getAttribute.call(element, name) === null)
+            passAttribute(binding, name, getAttribute.call(child, 'value'));
+    }
     if (binding.visual)
         watchGeometry(element, binding);
     return binding;
