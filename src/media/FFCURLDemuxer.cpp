@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/DebugModule.h"
 #include "base/Lock.h"
 #include "base/Log.h"
 #include "downloader/RemoteFileManager.h"
@@ -23,6 +24,12 @@ struct SharedPolicy {
 SharedPolicy& Shared() {
     static SharedPolicy shared;
     return shared;
+}
+
+// The reads and seeks that FFmpeg asks of the download engine log through the I/O layer's own module.
+const DebugModule& IoLog() {
+    static const DebugModule module("ffmpegio", "VELTO_DEBUG");
+    return module;
 }
 
 const char* WhenceName(int whence) {
@@ -136,7 +143,7 @@ int FFCURLDemuxer::IoRead(void* opaque, uint8_t* buffer, int size) {
     const uint32_t read =
         self->m_file->ReadWithPolicy(buffer, uint32_t(size), &self->m_cancel, &self->m_policy);
     if (read >= 1) {
-        VLOG_DBG("io_read(%d): %u bytes\n", size, read);
+        VT_DBG(IoLog(), "io_read(%d): %u bytes\n", size, read);
         return int(read);
     }
     if (self->m_cancel.last) {
@@ -149,7 +156,7 @@ int FFCURLDemuxer::IoRead(void* opaque, uint8_t* buffer, int size) {
 int64_t FFCURLDemuxer::IoSeek(void* opaque, int64_t offset, int whence) {
     auto* self = static_cast<FFCURLDemuxer*>(opaque);
     if (!self->m_file) {
-        VLOG_ERR("Seek Failed(%lld, %d) -> %lld\n", (long long)offset, whence, -1LL);
+        VT_ERR(IoLog(), "Seek Failed(%lld, %d) -> %lld\n", (long long)offset, whence, -1LL);
         return -1;
     }
     if (whence == AVSEEK_SIZE) {
@@ -157,14 +164,14 @@ int64_t FFCURLDemuxer::IoSeek(void* opaque, int64_t offset, int whence) {
     }
     if (self->m_file->IsSeekable()) {
         const bool pending = self->m_seekPending.load();
-        VLOG_DBG("io_seek(%lld - > %lld, %s) for Seek action[%d]\n", (long long)self->m_file->GetPosition(),
-                 (long long)offset, WhenceName(whence), pending);
+        VT_DBG(IoLog(), "io_seek(%lld - > %lld, %s) for Seek action[%d]\n",
+               (long long)self->m_file->GetPosition(), (long long)offset, WhenceName(whence), pending);
         const int64_t result =
             self->m_file->SeekOptimize(whence, offset, !pending, &self->m_cancel, &self->m_policy);
         self->m_seekPending = false;
-        VLOG_OUT("Seek(%lld, %d) -> %lld\n", (long long)offset, whence, (long long)result);
+        VT_OUT(IoLog(), "Seek(%lld, %d) -> %lld\n", (long long)offset, whence, (long long)result);
         return result <= 0 && self->m_cancel.last ? AVERROR_EXIT : result;
     }
-    VLOG_OUT("Check and Seek(%lld, %d)\n", (long long)offset, whence);
+    VT_OUT(IoLog(), "Check and Seek(%lld, %d)\n", (long long)offset, whence);
     return self->m_file->SeekInBuffer(whence, offset);
 }
