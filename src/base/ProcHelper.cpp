@@ -2,13 +2,16 @@
 
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "base/Log.h"
 #include "base/PosixHandles.h"
@@ -171,6 +174,16 @@ void ProcHelper::SignalQuitThread() {
 
 std::string OwnProgramPath(const std::string& argv0) {
     constexpr char kSelf[] = "/proc/self/exe";
+    // The program's own path while it still holds this program: a process started from it keeps the
+    // program's name (what `ps` and `top` show), which one started from kSelf would lose to "exe".
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::read_symlink(kSelf, error);
+    struct stat running {};
+    struct stat there {};
+    if (!error && stat(kSelf, &running) == 0 && stat(target.c_str(), &there) == 0 &&
+        running.st_dev == there.st_dev && running.st_ino == there.st_ino) {
+        return target.string();
+    }
     if (access(kSelf, X_OK) == 0) {
         return kSelf;
     }

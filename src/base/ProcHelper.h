@@ -15,9 +15,9 @@
 
 #include "base/QuitThread.h"
 
-/// The path from which this process can start its own program again: "/proc/self/exe", which still reaches
-/// the program after its file was replaced by a rename (as an update does), unlike the path it points at;
-/// else `argv0` where it holds a slash; else empty.
+/// The path from which this process can start its own program again: the program's file while it still
+/// holds the program; "/proc/self/exe" once that file was replaced by a rename (as an update does), which
+/// still reaches the running program; else `argv0` where it holds a slash; else empty.
 std::string OwnProgramPath(const std::string& argv0);
 
 class ProcHelper : public QuitThreadClient {

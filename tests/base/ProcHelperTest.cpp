@@ -156,6 +156,7 @@ TEST(ProcHelperTest, AProgramStartsItselfAgainAfterItsFileWasReplaced) {
         unsetenv(kInCopy);
         TestProcess process;
         const std::string path = OwnProgramPath("program");
+        EXPECT_EQ(path, "/proc/self/exe") << "the file no longer holds this program";
         const pid_t child = process.Execute(path, {"program", "--gtest_list_tests"});
         ASSERT_GT(child, 0);
         int status = 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "BoardHarness.h"
 #include "app/APMApp.h"
@@ -182,8 +183,8 @@ TEST(SupervisorRunners, NativeLinesRunOnThePlatformAndOthersAsChildrenOfThisProg
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->IsChildProcess());
     EXPECT_EQ(child->GetPid(), -1);
-    // The program itself, not the path its link shows: that one is gone once an update replaced the file.
-    EXPECT_EQ(supervisor.GetExecPath(), "/proc/self/exe");
+    // The program's own file, which it still is: the child keeps the program's name.
+    EXPECT_EQ(supervisor.GetExecPath(), std::filesystem::read_symlink("/proc/self/exe").string());
     EXPECT_TRUE(StringStack(kCommandFile).empty());
 }
 
