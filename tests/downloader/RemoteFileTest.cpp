@@ -65,7 +65,7 @@ test::LoopbackServer::Handler DropThenFail() {
 }
 
 // Answers with the head `lines` and then `length` bytes of the file from `from` on, whatever was asked.
-test::LoopbackServer::Handler Answer(std::string lines, int64_t from, int64_t length) {
+test::LoopbackServer::Handler Answer(const std::string& lines, int64_t from, int64_t length) {
     return [lines, from, length](const HttpRequest&, int, HttpConnection& connection) {
         connection.Send("HTTP/1.1 " + lines + "Connection: close\r\n\r\n") &&
             connection.Send(test::VirtualFile::Bytes(from, length));
@@ -73,7 +73,7 @@ test::LoopbackServer::Handler Answer(std::string lines, int64_t from, int64_t le
 }
 
 // Connection 0 drops a third of the way in; every reconnection is answered by `later`.
-test::LoopbackServer::Handler DroppedThen(test::LoopbackServer::Handler later) {
+test::LoopbackServer::Handler DroppedThen(const test::LoopbackServer::Handler& later) {
     ServeOptions dropped;
     dropped.dropAfter = kSize / 3;
     return [dropped, later](const HttpRequest& request, int index, HttpConnection& connection) {
@@ -86,7 +86,8 @@ test::LoopbackServer::Handler DroppedThen(test::LoopbackServer::Handler later) {
 }
 
 // A reconnection that serves from the asked offset, the range announced as `range` says.
-test::LoopbackServer::Handler RangeFrom(std::function<std::string(int64_t from)> head, int64_t length) {
+test::LoopbackServer::Handler RangeFrom(const std::function<std::string(int64_t from)>& head,
+                                        int64_t length) {
     return [head, length](const HttpRequest& request, int, HttpConnection& connection) {
         const int64_t from = std::max<int64_t>(request.rangeStart, 0);
         const int64_t sent = std::min(length, kSize - from);
