@@ -1,5 +1,8 @@
 #include "ssd20x/MMESDecoder.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("mmesdcd")
@@ -321,10 +324,15 @@ bool MMESDecoder::SetVolume(double volume) {
         VLOG_ERR("Decoder not inited\n");
         return false;
     }
+    if (std::isnan(volume)) {
+        VLOG_ERR("Refused volume: not a number\n");
+        return false;
+    }
     if (!m_audioSink) {
         return true;
     }
-    const int db = int(volume * 100 * 0.9 - 60);
+    // A page's number, whatever it is: 0 to 1 is −60 to +30 dB, and the ends hold beyond.
+    const int db = int(std::clamp(volume, 0.0, 1.0) * 100 * 0.9 - 60);
     VLOG_DBG("Set Volume:%d\n", db);
     return m_audioSink->SetVolume(db);
 }

@@ -226,11 +226,14 @@ TEST_F(PlayerControlTest, PlacesTheVideoInItsWindowAndSetsTheVolume) {
     EXPECT_EQ(picture.At(100, 100), 0u);
     EXPECT_EQ(picture.At(1000, 600), 0u);
 
-    ASSERT_TRUE(m_player->setVolume(1.0));
-    ASSERT_TRUE(test::WaitFor([] {
-        MI_S32 db = 0;
-        return MI_AO_GetVolume(0, &db) == MI_SUCCESS && db == 30;
-    }));
+    // A page's volume beyond the range holds at its end; the player takes the loudest.
+    for (const auto& [volume, expected] : {std::pair{1.0, 30}, std::pair{-5.0, -60}, std::pair{1e300, 30}}) {
+        ASSERT_TRUE(m_player->setVolume(volume));
+        ASSERT_TRUE(test::WaitFor([expected = expected] {
+            MI_S32 db = 0;
+            return MI_AO_GetVolume(0, &db) == MI_SUCCESS && db == expected;
+        })) << volume;
+    }
     ASSERT_TRUE(m_player->setMute(true));
     ASSERT_TRUE(test::WaitFor([] {
         MI_BOOL muted = false;
