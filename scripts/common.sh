@@ -36,8 +36,9 @@ build_preset() {
     fi
 }
 
-# Runs every fuzz target of build/fuzz side by side for the given seconds, each over a copy of its seeds, and
-# fails when one finds an input that crashes it: the input is kept and its path printed.
+# Runs every fuzz target of build/fuzz side by side for the given seconds, each over a copy of its seeds and
+# with a fixed seed, so that a run repeats the inputs of the last, and fails when one finds an input that
+# crashes it: the input is kept and its path printed.
 run_fuzzers() {
     local seconds=$1 work name target pids=() names=() failed=0 passed=0
     work=$(mktemp -d "${TMPDIR:-/tmp}/velto-fuzz.XXXXXX")
@@ -47,7 +48,7 @@ run_fuzzers() {
         cp "$VELTO_ROOT/tests/fuzz/corpus/$name"/* "$work/$name/corpus/"
         TMPDIR="$work/$name" VELTO_DEBUG_FILE=/dev/null \
             ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-            "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+            "$target" -seed=1 -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
             -artifact_prefix="$work/$name/crash/" "$work/$name/corpus" >"$work/$name/log" 2>&1 &
         pids+=($!)
         names+=("$name")
