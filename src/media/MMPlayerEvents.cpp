@@ -1,8 +1,8 @@
 // The player's intake of pipeline and decoder events, its tick, and what it draws over the video.
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "VeltoGC.h"
 #include "base/Log.h"
@@ -45,9 +45,9 @@ constexpr int kNetLostTicks = 30;
 constexpr int64_t kArrivalProofMs = 1000;
 
 int64_t NowMs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
