@@ -220,10 +220,18 @@ function dispatch(message) {
     if (!binding)
         return;
     if (message.fullscreen !== undefined) {
-        element.style.cssText = message.fullscreen ?
-            (binding.style = element.style.cssText,
-             'position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647') :
-            (binding.style || '');
+        // Only a change does anything: leaving a full screen never entered would wipe the page's own style,
+        // and entering twice would keep the full screen's as the one to come back to.
+        const on = !!message.fullscreen;
+        if (on === !!binding.fullscreen)
+            return;
+        binding.fullscreen = on;
+        if (on) {
+            binding.style = element.style.cssText;
+            element.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647';
+        } else {
+            element.style.cssText = binding.style || '';
+        }
         return;
     }
     const args = (message.args || []).map(decode);
