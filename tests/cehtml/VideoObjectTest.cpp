@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +184,34 @@ TEST_F(VideoObjectOnBoard, ShowsThePictureInItsBoxFromTheFirstFrameAndKeepsItThe
         return inTheBoxOnly(picture);
     })) << std::hex
         << (picture.width > 0 ? picture.At(100, 100) : 0);
+}
+
+// A clip of another shape than its box keeps its own, centred, with black bars beside it.
+TEST_F(VideoObjectOnBoard, KeepsTheClipsShapeInABoxOfAnotherShape) {
+    RecordingView& view = *this->view;
+    Open(R"(<html><body style="margin:0">
+        <object id="v" type="video/mp4" style="position:absolute;left:100px;top:300px;width:1010px;height:180px"
+                data="file://)" MEDIA_CLIPS R"(/index-last.mp4"></object><script>
+        const v = document.getElementById("v");
+        v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", String(state));
+        v.play(1);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=1"); })) << Messages();
+    // The 4:3 picture is 240 wide, from 485 to 725; red in its first second, blue in its second.
+    const auto clip = [](uint32_t pixel) { return Near(pixel, 0xFF0000) || Near(pixel, 0x0000FF); };
+    std::string seen;
+    EXPECT_TRUE(enginetest::RunUntil([&] {
+        const board_test::Picture shot = board_test::Screenshot();
+        if (shot.width == 0) {
+            return false;
+        }
+        std::ostringstream text;
+        text << std::hex << shot.At(500, 390) << " " << shot.At(710, 390) << " " << shot.At(460, 390) << " "
+             << shot.At(750, 390);
+        seen = text.str();
+        return clip(shot.At(500, 390)) && clip(shot.At(710, 390)) && Near(shot.At(460, 390), 0) &&
+               Near(shot.At(750, 390), 0);
+    })) << seen;
 }
 
 TEST_F(VideoObjectOnBoard, HandsTheDecoderOverStopsAndReportsABadClip) {

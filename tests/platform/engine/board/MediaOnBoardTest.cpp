@@ -173,6 +173,21 @@ TEST_F(MediaOnBoard, PlaysEachKindOfClipThroughThePageAtTheElementsPlace) {
     Exit(*board);
 }
 
+// The 4:3 clip in a wide element: 240 wide in its middle, black beside it and the page around.
+TEST_F(MediaOnBoard, AClipOfAnotherShapeThanItsElementKeepsItsOwnWithBlackBars) {
+    auto board = Start(R"(
+        <video id="v" src="/clips/index-first.mp4" autoplay
+               style="position:absolute;left:100px;top:300px;width:1010px;height:180px"></video>
+        <script>watch(document.getElementById('v'), 'v');</script>)");
+    ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
+    EXPECT_TRUE(Shows({{500, 390, {kRed, kBlue}},
+                       {710, 390, {kRed, kBlue}},
+                       {460, 390, {kBlack}},
+                       {750, 390, {kBlack}},
+                       {50, 390, {kWhite}}}));
+    Exit(*board);
+}
+
 // The other roads a page's clip may take: an index at the end, the download engine's reader, and HEVC
 // through FFmpeg's decoder; each shows its red, then its blue, and ends.
 TEST_F(MediaOnBoard, PlaysThroughEachReaderAndDecoder) {
