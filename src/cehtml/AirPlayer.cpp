@@ -35,9 +35,8 @@ bool AirPlayer::CallMethod(const char* name, std::vector<VJSValue>&, VJSValue& r
     return true;
 }
 
-void AirPlayer::OnPaint(VeltoGC* gc, int x, int y, int width, int height) {
-    gc->FillRect(x, y, width, height, 0);
-}
+// The page's own hole shows the video plane: nothing to draw over it.
+void AirPlayer::OnPaint(VeltoGC*, int, int, int, int) {}
 
 void AirPlayer::DoPlay() {
     VLOG_DBG("DoPlay\n");

@@ -181,8 +181,9 @@ bool VideoOnDemand::CallMethod(const char* name, std::vector<VJSValue>& args, VJ
     return false;
 }
 
+// The page's own hole shows the video plane, under what the page draws above the object and clipped as
+// the object is: clearing the box here would erase both.
 void VideoOnDemand::OnPaint(VeltoGC* gc, int x, int y, int width, int height) {
-    gc->FillRect(x, y, width, height, 0);
     if (m_player) {
         m_player->onPaint(gc, x, y, width, height);
     }

@@ -52,6 +52,10 @@ bool VideoPlayer::EnsurePlayerResource(bool acquire) {
     if (!m_player) {
         PostCleanWebkit();
         m_player.reset(CreateMMPlayer(static_cast<VeltoClient*>(this)));
+        // A window given before there was a player is the player's from its first frame.
+        if (m_player && m_window[2] > 0 && m_window[3] > 0) {
+            m_player->setWindow(m_window[0], m_window[1], m_window[2], m_window[3]);
+        }
     }
     if (m_player && acquire) {
         if (VideoResourceManager* manager = VideoResourceManager::Instance()) {

@@ -116,6 +116,25 @@ bool ClipToPanel(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t p
     return true;
 }
 
+void FitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t& x, int32_t& y, int32_t& width,
+                int32_t& height) {
+    if (pictureWidth <= 0 || pictureHeight <= 0 || width <= 0 || height <= 0) {
+        return;
+    }
+    // In 64 bits: the products of int32 sides may lie beyond int32.
+    const int64_t wide = int64_t{width} * pictureHeight;
+    const int64_t tall = int64_t{height} * pictureWidth;
+    if (wide > tall) {
+        const auto fitted = static_cast<int32_t>(tall / pictureHeight);
+        x = static_cast<int32_t>(x + (int64_t{width} - fitted) / 2);
+        width = fitted;
+    } else if (tall > wide) {
+        const auto fitted = static_cast<int32_t>(wide / pictureWidth);
+        y = static_cast<int32_t>(y + (int64_t{height} - fitted) / 2);
+        height = fitted;
+    }
+}
+
 bool ClipToPlane(int32_t x, int32_t y, int32_t width, int32_t height, PlaneWindow& out) {
     MI_DISP_PubAttr_t attr{};
     uint32_t panelWidth = 0;

@@ -23,6 +23,10 @@ struct PlaneWindow {
 /// multiples of 32 pixels.
 bool ClipToPanel(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t panelWidth,
                  uint32_t panelHeight, PlaneWindow& out);
+/// The picture's place in a window (x, y, width, height): as large as its shape lets it be and centred,
+/// the rest of the window left black. A picture of no size fills the window.
+void FitPicture(int32_t pictureWidth, int32_t pictureHeight, int32_t& x, int32_t& y, int32_t& width,
+                int32_t& height);
 /// The window clipped to the panel that the display drives now.
 bool ClipToPlane(int32_t x, int32_t y, int32_t width, int32_t height, PlaneWindow& out);
 

@@ -53,7 +53,7 @@ bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out) {
 }  // namespace
 
 VideoSink::VideoSink(int32_t x, int32_t y, int32_t width, int32_t height)
-    : m_useMi(getenv("USE_FFMPEG_DECODER") == nullptr) {
+    : m_pictureWidth(width), m_pictureHeight(height), m_useMi(getenv("USE_FFMPEG_DECODER") == nullptr) {
     PlaneWindow window;
     m_ready = ClipToPlane(x, y, width, height, window) && SSD_VOUT_Init(window);
     if (!m_ready) {
@@ -68,6 +68,8 @@ VideoSink::~VideoSink() {
 }
 
 bool VideoSink::SetWindow(int32_t x, int32_t y, int32_t width, int32_t height) {
+    // The picture keeps its shape in any window, with black bars beside or above it.
+    FitPicture(m_pictureWidth, m_pictureHeight, x, y, width, height);
     PlaneWindow window;
     const bool onPanel = ClipToPlane(x, y, width, height, window);
     if (!m_ready) {

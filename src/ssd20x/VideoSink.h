@@ -11,6 +11,7 @@
 /// `SetWindow` on the player's.
 class VideoSink : public MMFrameSink {
 public:
+    /// Made with the stream's own picture size: every later window shows the picture in that shape.
     VideoSink(int32_t x, int32_t y, int32_t width, int32_t height);
     ~VideoSink() override;
 
@@ -20,6 +21,8 @@ public:
 private:
     bool OutputPicture(MMFrame* frame);
 
+    const int32_t m_pictureWidth;
+    const int32_t m_pictureHeight;
     const bool m_useMi;     // pictures come from the hardware decoder
     bool m_ready = false;   // the video path was set up, and is to be taken down
     bool m_hidden = false;  // the last window left nothing on the panel: the display's port is off

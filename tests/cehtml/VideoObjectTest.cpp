@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,79 @@ TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
         EXPECT_EQ(States(), (std::vector<std::string>{"3", "1", "2", "1", "5"})) << Messages();
         EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true")) << Messages();
     }
+}
+
+// The picture is in the object's box from the first frame, and a page that leaves a full screen it never
+// entered keeps its box; one that enters and leaves it comes back to it.
+TEST_F(VideoObjectOnBoard, ShowsThePictureInItsBoxFromTheFirstFrameAndKeepsItThere) {
+    RecordingView& view = *this->view;
+    Open(R"(<html><body style="margin:0">
+        <object id="v" type="video/mp4" style="position:absolute;left:700px;top:220px;width:320px;height:180px"
+                data="file://)" MEDIA_CLIPS R"(/index-last.mp4"></object><script>
+        const v = document.getElementById("v");
+        v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", String(state));
+        function box(name) {
+            requestAnimationFrame(() => requestAnimationFrame(() => {
+                const r = v.getBoundingClientRect();
+                velto.sendPlatformMessage(name, [r.left, r.top, r.width, r.height].join(","));
+            }));
+        }
+        v.play(1);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=1"); })) << Messages();
+    // Red in the clip's first second, blue in its second; black around it.
+    const auto inTheBoxOnly = [](const board_test::Picture& picture) {
+        const uint32_t inside = picture.width > 0 ? picture.At(860, 310) : 0;
+        return picture.width > 0 && (Near(inside, 0xFF0000) || Near(inside, 0x0000FF)) &&
+               Near(picture.At(100, 100), 0) && Near(picture.At(1200, 650), 0);
+    };
+    board_test::Picture picture;
+    EXPECT_TRUE(enginetest::RunUntil([&] {
+        picture = board_test::Screenshot();
+        return inTheBoxOnly(picture);
+    })) << std::hex
+        << (picture.width > 0 ? picture.At(860, 310) : 0) << " "
+        << (picture.width > 0 ? picture.At(100, 100) : 0);
+
+    view.ExecuteScript("v.setFullScreen(false); box('left')");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("left=700,220,320,180"); })) << Messages();
+    view.ExecuteScript("v.setFullScreen(true); v.setFullScreen(true); box('full')");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("full=0,0,1280,720"); })) << Messages();
+    view.ExecuteScript("v.setFullScreen(false); box('back')");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("back=700,220,320,180"); })) << Messages();
+    EXPECT_TRUE(enginetest::RunUntil([&] {
+        picture = board_test::Screenshot();
+        return inTheBoxOnly(picture);
+    })) << std::hex
+        << (picture.width > 0 ? picture.At(100, 100) : 0);
+}
+
+// A clip of another shape than its box keeps its own, centred, with black bars beside it.
+TEST_F(VideoObjectOnBoard, KeepsTheClipsShapeInABoxOfAnotherShape) {
+    RecordingView& view = *this->view;
+    Open(R"(<html><body style="margin:0">
+        <object id="v" type="video/mp4" style="position:absolute;left:100px;top:300px;width:1010px;height:180px"
+                data="file://)" MEDIA_CLIPS R"(/index-last.mp4"></object><script>
+        const v = document.getElementById("v");
+        v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", String(state));
+        v.play(1);
+        </script></body></html>)");
+    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=1"); })) << Messages();
+    // The 4:3 picture is 240 wide, from 485 to 725; red in its first second, blue in its second.
+    const auto clip = [](uint32_t pixel) { return Near(pixel, 0xFF0000) || Near(pixel, 0x0000FF); };
+    std::string seen;
+    EXPECT_TRUE(enginetest::RunUntil([&] {
+        const board_test::Picture shot = board_test::Screenshot();
+        if (shot.width == 0) {
+            return false;
+        }
+        std::ostringstream text;
+        text << std::hex << shot.At(500, 390) << " " << shot.At(710, 390) << " " << shot.At(460, 390) << " "
+             << shot.At(750, 390);
+        seen = text.str();
+        return clip(shot.At(500, 390)) && clip(shot.At(710, 390)) && Near(shot.At(460, 390), 0) &&
+               Near(shot.At(750, 390), 0);
+    })) << seen;
 }
 
 TEST_F(VideoObjectOnBoard, HandsTheDecoderOverStopsAndReportsABadClip) {

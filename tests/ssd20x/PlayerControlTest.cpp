@@ -251,7 +251,9 @@ TEST_F(PlayerControlTest, AStreamLargerThanThePanelShowsWithinItAndLeavesThePath
     EXPECT_TRUE(Near(Centre(), kYellow)) << std::hex << Centre();
     ASSERT_TRUE(m_player->setWindow(5000, 5000, 320, 240));
     EXPECT_TRUE(test::WaitFor([] { return Centre() == 0; })) << std::hex << Centre();
-    ASSERT_TRUE(m_player->setWindow(-100000, -100000, 2147483647, 2147483647));
+    // A window of the picture's shape far larger than the panel, around its middle: sides whose products
+    // with the picture's lie beyond 32 bits. (One of another shape would show its picture off the panel.)
+    ASSERT_TRUE(m_player->setWindow(640 - 960000000, 360 - 540000000, 1920000000, 1080000000));
     ASSERT_TRUE(m_player->setPosition(0));  // the clip may have ended meanwhile: its pictures come again
     EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kYellow); })) << std::hex << Centre();
     EXPECT_EQ(m_client.Events().decoderErrors, 0);

@@ -69,6 +69,33 @@ TEST(PlaneWindow, IsTheWindowsPartOnThePanelAndNoneWhenTooLittleIsLeft) {
     EXPECT_FALSE(ClipToPanel(0, 0, 1280, 720, 0, 0, window));  // a display that told no size
 }
 
+TEST(PlaneWindow, KeepsThePicturesShapeCentredInTheWindow) {
+    constexpr int32_t kMax = INT32_MAX;
+    struct Case {
+        int32_t pictureWidth, pictureHeight;
+        int32_t x, y, w, h;
+        int32_t fx, fy, fw, fh;
+    };
+    const Case cases[] = {
+        {1280, 720, 700, 220, 320, 180, 700, 220, 320, 180},  // the same shape: the whole window
+        {1280, 720, 0, 110, 1010, 180, 345, 110, 320, 180},   // wider: bars left and right
+        {1280, 720, 100, 0, 320, 720, 100, 270, 320, 180},    // taller: bars above and below
+        {640, 480, 0, 0, 1280, 720, 160, 0, 960, 720},
+        {1920, 1080, -100, -50, 1280, 720, -100, -50, 1280, 720},  // off the panel: clipped later
+        {1280, 720, 0, 0, kMax, 180, 1073741663, 0, 320, 180},     // sides whose products overflow 32 bits
+        {1280, 720, 0, 0, 180, kMax, 0, 1073741773, 180, 101},
+        {0, 0, 10, 20, 300, 150, 10, 20, 300, 150},  // no picture size: the window as it is
+        {1280, 720, 10, 20, 0, 150, 10, 20, 0, 150},
+    };
+    for (const Case& c : cases) {
+        int32_t x = c.x, y = c.y, w = c.w, h = c.h;
+        FitPicture(c.pictureWidth, c.pictureHeight, x, y, w, h);
+        EXPECT_EQ((std::vector<int32_t>{x, y, w, h}), (std::vector<int32_t>{c.fx, c.fy, c.fw, c.fh}))
+            << c.pictureWidth << "x" << c.pictureHeight << " in " << c.x << "," << c.y << " " << c.w << "x"
+            << c.h;
+    }
+}
+
 TEST(MMFrameQue, OrdersFramesByTimeAfterTheLastStreamBreak) {
     MMFrameQue sorted(0);
     EXPECT_EQ(sorted.GetCapacity(), 5);

@@ -89,6 +89,52 @@ function bind(element) {
     return binding;
 }
 
+// The video plane shows through a box of the key colour, which the compositor turns into transparent black:
+// a layer of the page's own, so that what the page draws above the object stays above it and an ancestor
+// that clips its content clips the hole too. An object has no box of its own to hold the colour, so a child
+// element holds it.
+const kHoleAttribute = 'velto-hole';
+const kHoleTag = 'velto-hole';  // the child's name, written out in the rules below
+const setAttribute = Element.prototype.setAttribute;
+const appendChild = Node.prototype.appendChild;
+let holeStyle = null;
+function ensureHoleStyle() {
+    if (holeStyle && holeStyle.isConnected)
+        return;
+    const parent = document.head || document.documentElement;
+    if (!parent)
+        return;
+    if (!holeStyle) {
+        holeStyle = document.createElement('style');
+        // Without weight where the page may have its say (where the object is); with it for the hole.
+        holeStyle.textContent = `
+                :where(object[${kHoleAttribute}]) { position: relative; }
+                object[${kHoleAttribute}] { will-change: transform !important; }
+                object[${kHoleAttribute}] > velto-hole {
+                    display: block !important; position: absolute !important;
+                    left: 0 !important; top: 0 !important; right: 0 !important; bottom: 0 !important;
+                    margin: 0 !important; padding: 0 !important; border: 0 !important;
+                    pointer-events: none !important; }
+                object[${kHoleAttribute}] > velto-hole::after {
+                    content: "" !important; position: absolute !important;
+                    left: 0 !important; top: 0 !important; right: 0 !important; bottom: 0 !important;
+                    background: rgb(1, 2, 3) !important; will-change: transform !important;
+                    pointer-events: none !important; }`;
+    }
+    parent.insertBefore(holeStyle, parent.firstChild);
+}
+function openHole(element) {
+    setAttribute.call(element, kHoleAttribute, '');
+    let child = null;
+    for (const node of Array.from(element.children)) {
+        if (node.localName === kHoleTag)
+            child = node;
+    }
+    if (!child)
+        appendChild.call(element, document.createElement(kHoleTag));
+    ensureHoleStyle();
+}
+
 function passAttribute(binding, name, value) {
     if (kindOf(binding, name) === Kind.Property) {
         call({op: 'set', id: binding.id, name, value: value === null ? '' : value});
@@ -220,10 +266,18 @@ function dispatch(message) {
     if (!binding)
         return;
     if (message.fullscreen !== undefined) {
-        element.style.cssText = message.fullscreen ?
-            (binding.style = element.style.cssText,
-             'position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647') :
-            (binding.style || '');
+        // Only a change does anything: leaving a full screen never entered would wipe the page's own style,
+        // and entering twice would keep the full screen's as the one to come back to.
+        const on = !!message.fullscreen;
+        if (on === !!binding.fullscreen)
+            return;
+        binding.fullscreen = on;
+        if (on) {
+            binding.style = element.style.cssText;
+            element.style.cssText = 'position:fixed;left:0;top:0;width:100vw;height:100vh;z-index:2147483647';
+        } else {
+            element.style.cssText = binding.style || '';
+        }
         return;
     }
     const args = (message.args || []).map(decode);
@@ -260,6 +314,8 @@ function report(element) {
     const binding = bindings.get(element);
     if (!binding || !binding.id)
         return;
+    // Made again at each report: the page may have taken it away, or had no head yet for its rules.
+    openHole(element);
     let box = {x: 0, y: 0, w: 0, h: 0};
     if (element.isConnected) {
         const rect = element.getBoundingClientRect();

@@ -1,6 +1,6 @@
 // A web application view on the board's screen: loads the URL it is given, prints every platform message
 // of the page as "name|value", and ends on EXIT or SIGTERM. Built with VELTO_TEST_MEDIA, it plays the
-// page's media as the application process does.
+// page's media and its video objects as the application process does.
 #include <glib-unix.h>
 
 #include <cstdio>
@@ -14,9 +14,11 @@
 #include "display/VTScreen.h"
 #include "web/VTAppView.h"
 #ifdef VELTO_TEST_MEDIA
+#include "cehtml/ObjectHandler.h"
 #include "media/DemuxerRegistry.h"
 #include "media/VeltoPlayerFactoryImpl.h"
 #include "mi_sys.h"
+#include "webview.h"
 #endif
 
 namespace {
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     MI_SYS_Init();
     InitDemuxerRegistry();
     InitVideoPlayback();
+    webview_install_plugin_factory(nullptr, GetObjectHandler());
 #endif
     {
         VTScreen screen(surface.get());
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
         loop.WatchFile(nullptr);
     }
 #ifdef VELTO_TEST_MEDIA
+    webview_install_plugin_factory(nullptr, nullptr);
     TermVideoPlayback();
     TermDemuxerRegistry();
     MI_SYS_Exit();

@@ -173,6 +173,54 @@ TEST_F(MediaOnBoard, PlaysEachKindOfClipThroughThePageAtTheElementsPlace) {
     Exit(*board);
 }
 
+// A video object's picture lies in the page as an element's does: what the page draws after it stays
+// above it, an ancestor that clips its content clips the picture, and a clip of another shape than its
+// box keeps its own with black bars, for the object as for the element.
+TEST_F(MediaOnBoard, AVideoObjectsPictureIsLayeredClippedAndShapedAsThePagesContent) {
+    auto board = Start(R"(
+        <div style="position:absolute;left:320px;top:180px;width:320px;height:360px;overflow:hidden">
+            <object id="o" type="video/mp4" data="/clips/index-first.mp4"
+                    style="position:absolute;left:0;top:0;width:640px;height:360px"></object>
+        </div>
+        <div style="position:absolute;left:340px;top:200px;width:100px;height:40px;background:#000000"></div>
+        <script>
+        const o = document.getElementById('o');
+        o.onPlayStateChange = (state) => say('state', state);
+        o.play(1);
+        addEventListener('keydown', () => {
+            o.stop();
+            o.data = '/clips/index-first.mp4';
+            o.style.cssText = 'position:fixed;left:100px;top:300px;width:1010px;height:180px';
+            o.play(1);
+        });
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "state|1|")) << board->out();
+    EXPECT_TRUE(Shows({{480, 360, {kRed, kBlue}}, {360, 210, {kBlack}}, {800, 360, {kWhite}}}));
+    // Out of the clipping parent and into a wide box: the 4:3 picture is 240 wide, from 485 to 725.
+    Key("a");
+    EXPECT_TRUE(Shows({{500, 390, {kRed, kBlue}},
+                       {710, 390, {kRed, kBlue}},
+                       {460, 390, {kBlack}},
+                       {750, 390, {kBlack}},
+                       {50, 390, {kWhite}}}));
+    Exit(*board);
+}
+
+// The 4:3 clip in a wide element: 240 wide in its middle, black beside it and the page around.
+TEST_F(MediaOnBoard, AClipOfAnotherShapeThanItsElementKeepsItsOwnWithBlackBars) {
+    auto board = Start(R"(
+        <video id="v" src="/clips/index-first.mp4" autoplay
+               style="position:absolute;left:100px;top:300px;width:1010px;height:180px"></video>
+        <script>watch(document.getElementById('v'), 'v');</script>)");
+    ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
+    EXPECT_TRUE(Shows({{500, 390, {kRed, kBlue}},
+                       {710, 390, {kRed, kBlue}},
+                       {460, 390, {kBlack}},
+                       {750, 390, {kBlack}},
+                       {50, 390, {kWhite}}}));
+    Exit(*board);
+}
+
 // The other roads a page's clip may take: an index at the end, the download engine's reader, and HEVC
 // through FFmpeg's decoder; each shows its red, then its blue, and ends.
 TEST_F(MediaOnBoard, PlaysThroughEachReaderAndDecoder) {
