@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "BoardHarness.h"
 #include "support/HttpServer.h"
@@ -34,9 +35,23 @@ bool Near(uint32_t pixel, uint32_t expected) {
     return true;
 }
 
+// A point of the panel and the colours that may show there.
+struct Spot {
+    int x;
+    int y;
+    std::vector<uint32_t> colours;
+};
+
+// The 4:3 clip in a box of 1010×180 from (100, 300): 240 wide in its middle, from 485 to 725, black beside it
+// and the page around.
+const std::vector<Spot> kLetterboxed = {{500, 390, {kRed, kBlue}},
+                                        {710, 390, {kRed, kBlue}},
+                                        {460, 390, {kBlack}},
+                                        {750, 390, {kBlack}},
+                                        {50, 390, {kWhite}}};
+
 // Waits until the screenshot holds each colour at its point.
-::testing::AssertionResult Shows(
-    std::initializer_list<std::tuple<int, int, std::initializer_list<uint32_t>>> spots) {
+::testing::AssertionResult Shows(const std::vector<Spot>& spots) {
     Picture picture;
     std::string seen;
     bool met = test::WaitFor(
@@ -196,28 +211,20 @@ TEST_F(MediaOnBoard, AVideoObjectsPictureIsLayeredClippedAndShapedAsThePagesCont
         </script>)");
     ASSERT_TRUE(Saw(*board, "state|1|")) << board->out();
     EXPECT_TRUE(Shows({{480, 360, {kRed, kBlue}}, {360, 210, {kBlack}}, {800, 360, {kWhite}}}));
-    // Out of the clipping parent and into a wide box: the 4:3 picture is 240 wide, from 485 to 725.
+    // Out of the clipping parent and into a wide box.
     Key("a");
-    EXPECT_TRUE(Shows({{500, 390, {kRed, kBlue}},
-                       {710, 390, {kRed, kBlue}},
-                       {460, 390, {kBlack}},
-                       {750, 390, {kBlack}},
-                       {50, 390, {kWhite}}}));
+    EXPECT_TRUE(Shows(kLetterboxed));
     Exit(*board);
 }
 
-// The 4:3 clip in a wide element: 240 wide in its middle, black beside it and the page around.
+// The 4:3 clip in a wide element keeps its shape.
 TEST_F(MediaOnBoard, AClipOfAnotherShapeThanItsElementKeepsItsOwnWithBlackBars) {
     auto board = Start(R"(
         <video id="v" src="/clips/index-first.mp4" autoplay
                style="position:absolute;left:100px;top:300px;width:1010px;height:180px"></video>
         <script>watch(document.getElementById('v'), 'v');</script>)");
     ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
-    EXPECT_TRUE(Shows({{500, 390, {kRed, kBlue}},
-                       {710, 390, {kRed, kBlue}},
-                       {460, 390, {kBlack}},
-                       {750, 390, {kBlack}},
-                       {50, 390, {kWhite}}}));
+    EXPECT_TRUE(Shows(kLetterboxed));
     Exit(*board);
 }
 
