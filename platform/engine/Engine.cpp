@@ -116,10 +116,22 @@ bool Engine::Start() {
     webkit_web_context_set_cache_model(m_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_set_web_extensions_directory(m_context.get(), m_extensionDir.c_str());
     g_signal_connect(m_context.get(), "initialize-web-extensions", G_CALLBACK(OnInitializeExtensions), this);
+    g_signal_connect(m_context.get(), "download-started", G_CALLBACK(OnDownloadStarted), this);
     m_diversion = std::make_unique<RequestDiversion>(*this);
     ApplyLanguage();
     VELTO_ENGINE_INF("Engine: started, data under %s", home.c_str());
     return true;
+}
+
+// A TV keeps no downloads: the only ones are the documents that a view asked to read itself.
+void Engine::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, Engine* self) {
+    WebKitWebView* owner = webkit_download_get_web_view(download);
+    WebView* view = owner != nullptr ? self->FindView(webkit_web_view_get_page_id(owner)) : nullptr;
+    if (view == nullptr || !view->TakeDownload(download)) {
+        VELTO_ENGINE_INF("Engine: refused the download of %s",
+                         webkit_uri_request_get_uri(webkit_download_get_request(download)));
+        webkit_download_cancel(download);
+    }
 }
 
 void Engine::OnInitializeExtensions(WebKitWebContext* context, Engine* self) {

@@ -72,6 +72,7 @@ private:
     void ApplyLanguage() const;
     void SendConfigToExtensions() const;
     static void OnInitializeExtensions(WebKitWebContext* context, Engine* self);
+    static void OnDownloadStarted(WebKitWebContext* context, WebKitDownload* download, Engine* self);
 
     GObjectPtr<WebKitWebsiteDataManager> m_data;
     GObjectPtr<WebKitWebContext> m_context;

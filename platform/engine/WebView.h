@@ -12,6 +12,7 @@
 #include "InputRouter.h"
 #include "MediaElements.h"
 #include "ScriptObjects.h"
+#include "TypedDocument.h"
 #include "webview.h"
 
 class Engine;
@@ -67,6 +68,9 @@ public:
     /// Answers one request of the page's bridge script. Outside input.
     std::string HandleBridgeCall(const cJSON* call);
 
+    /// Takes a download that WebKit started for this view: false when it is none of the view's.
+    bool TakeDownload(WebKitDownload* download);
+
 private:
     WebView(Engine& engine, const webview_callbacks& callbacks, void* user, int width, int height,
             uint32_t background);
@@ -97,6 +101,9 @@ private:
     bool DecideNavigation(WebKitNavigationPolicyDecision* decision, bool newWindow);
     /// Shows the cached document for `url` in place of loading it, when the cache storage has one.
     bool LoadCachedDocument(WebKitNavigationAction* action);
+    /// Takes the top document's response as a download when WebKit can't show its type as it stands.
+    bool DecideResponse(WebKitResponsePolicyDecision* decision);
+    void OnTypedDocument(bool ok, std::string body, const std::string& reason);
 
     Engine& m_engine;
     webview_callbacks m_callbacks;
@@ -123,7 +130,11 @@ private:
 
     bool m_apiLoadPending = false;  // the next plain navigation is ours: not reported
     bool m_pageNavigation = false;  // the current document was reached by the page's own action
-    std::string m_cachedDocument;   // the URL whose cached document is on its way in, until it commits
+    std::string m_cachedDocument;   // the URL whose document is on its way in from memory, until it commits
+    std::unique_ptr<TypedDocument> m_typedDocument;  // its body on its way, as a download
+    // A typed document's load goes on in a load of its own: the owner hears of one.
+    bool m_hideLoadFinish = false;
+    bool m_hideLoadStart = false;
     bool m_loading = false;
     bool m_loadFailed = false;
     std::string m_title;          // as last told to the owner

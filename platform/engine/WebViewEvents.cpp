@@ -3,6 +3,8 @@
 #include <libsoup/soup.h>
 #include <string.h>
 
+#include <utility>
+
 #include "Engine.h"
 #include "EngineLog.h"
 #include "ResponseCache.h"
@@ -59,6 +61,12 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView*
             self->m_title.clear();
             self->m_documentTitle.clear();
             self->m_favicon.clear();
+            if (std::exchange(self->m_hideLoadStart, false)) {
+                break;  // the typed document going on
+            }
+            // Another load replaces the typed document on its way.
+            self->m_typedDocument.reset();
+            self->m_hideLoadFinish = false;
             if (cb.loading_started != nullptr) {
                 cb.loading_started(self->m_user);
             }
@@ -80,6 +88,9 @@ void WebView::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, WebView*
 // WebKit may tell the title only after the load finished; the document told it already, and the owner
 // hears it before the icon.
 void WebView::OnLoadFinished() {
+    if (std::exchange(m_hideLoadFinish, false)) {
+        return;  // the response went on as a download: the load isn't over
+    }
     m_loading = false;
     auto alive = m_alive;
     if (!m_loadFailed) {
@@ -154,7 +165,9 @@ bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision, bool ne
     if (!newWindow && m_apiLoadPending &&
         (type == WEBKIT_NAVIGATION_TYPE_OTHER || type == WEBKIT_NAVIGATION_TYPE_RELOAD)) {
         m_apiLoadPending = false;
-        m_pageNavigation = false;
+        if (m_cachedDocument != uri) {
+            m_pageNavigation = false;  // a document from memory keeps what brought it
+        }
         return true;
     }
     std::string url = uri;  // the callback may change the request
@@ -174,7 +187,7 @@ bool WebView::DecideNavigation(WebKitNavigationPolicyDecision* decision, bool ne
 gboolean WebView::OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, WebView* self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        return FALSE;
+        return self->DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
     }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
@@ -280,6 +293,7 @@ bool WebView::LoadCachedDocument(WebKitNavigationAction* action) {
     }
     std::string type = cached->Header("Content-Type");
     char* mime = g_strstrip(g_strdup(type.substr(0, type.find(';')).c_str()));
+    const char* shown = TypedDocument::ShownType(mime);
     std::string charset;
     if (size_t at = type.find("charset="); at != std::string::npos) {
         charset = type.substr(at + 8, type.find(';', at) == std::string::npos ? std::string::npos
@@ -290,11 +304,82 @@ bool WebView::LoadCachedDocument(WebKitNavigationAction* action) {
     GBytes* body = g_bytes_new(cached->body.data(), cached->body.size());
     m_cachedDocument = url;
     m_apiLoadPending = true;
-    webkit_web_view_load_bytes(m_view.get(), body, mime[0] != '\0' ? mime : "text/html",
+    webkit_web_view_load_bytes(m_view.get(), body,
+                               shown != nullptr  ? shown
+                               : mime[0] != '\0' ? mime
+                                                 : "text/html",
                                charset.empty() ? nullptr : charset.c_str(), url.c_str());
     g_bytes_unref(body);
     g_free(mime);
     return true;
+}
+
+bool WebView::DecideResponse(WebKitResponsePolicyDecision* decision) {
+    WebKitURIResponse* response = webkit_response_policy_decision_get_response(decision);
+    const char* shown = TypedDocument::ShownType(webkit_uri_response_get_mime_type(response));
+    const char* url = webkit_uri_response_get_uri(response);
+    // Only the top document can be shown anew; WebKit asks here for frames as well, under their own URLs.
+    if (shown == nullptr || url == nullptr || g_strcmp0(url, webkit_web_view_get_uri(m_view.get())) != 0) {
+        return FALSE;  // WebKit's own choice
+    }
+    std::string charset;
+    GHashTable* params = nullptr;
+    if (soup_message_headers_get_content_type(webkit_uri_response_get_http_headers(response), &params) &&
+        params != nullptr) {
+        if (const char* named = static_cast<const char*>(g_hash_table_lookup(params, "charset"))) {
+            charset = named;
+        }
+    }
+    if (params != nullptr) {
+        g_hash_table_destroy(params);
+    }
+    VELTO_ENGINE_INF("WebView: %s is %s, shown as %s", url, webkit_uri_response_get_mime_type(response),
+                     shown);
+    m_typedDocument = std::make_unique<TypedDocument>(
+        url, shown, charset, [this](bool ok, std::string body, const std::string& reason) {
+            OnTypedDocument(ok, std::move(body), reason);
+        });
+    m_hideLoadFinish = true;
+    webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+    return TRUE;
+}
+
+bool WebView::TakeDownload(WebKitDownload* download) {
+    const char* url = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    if (!m_typedDocument || g_strcmp0(url, m_typedDocument->Url().c_str()) != 0) {
+        return false;
+    }
+    m_typedDocument->Take(download);
+    return true;
+}
+
+void WebView::OnTypedDocument(bool ok, std::string body, const std::string& reason) {
+    std::unique_ptr<TypedDocument> document = std::move(m_typedDocument);
+    if (!ok) {
+        m_loadFailed = true;
+        if (m_callbacks.loading_failed != nullptr) {
+            auto alive = m_alive;
+            m_callbacks.loading_failed(m_user, WEBVIEW_ERROR_NETWORK, document->Url().c_str(),
+                                       reason.c_str());
+            if (!*alive) {
+                return;
+            }
+        }
+        if (!m_hideLoadFinish) {
+            OnLoadFinished();  // the interrupted load's end was the owner's
+        }
+        m_hideLoadFinish = false;
+        return;
+    }
+    // Under its own URL the document keeps its origin, and what it names resolves as it would have.
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    m_cachedDocument = document->Url();
+    m_apiLoadPending = true;
+    m_hideLoadStart = true;
+    webkit_web_view_load_bytes(m_view.get(), bytes, document->Type(),
+                               document->Charset().empty() ? nullptr : document->Charset().c_str(),
+                               document->Url().c_str());
+    g_bytes_unref(bytes);
 }
 
 WebKitWebView* WebView::OnCreate(WebKitWebView*, WebKitNavigationAction*, WebView*) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -181,3 +182,58 @@ TEST_F(Callbacks, ScriptDialogsConsoleCursorCloseAndNetworkInformationReachTheOw
 }
 
 }  // namespace
+
+// TV pages are XHTML served under types of their own, which WebKit doesn't show by itself.
+TEST_F(Callbacks, DocumentsOfTheTvTypesAreShownAsXhtmlFromTheirOneResponse) {
+    const std::string page =
+        "<?xml version='1.0' encoding='utf-8'?>\n"
+        "<!DOCTYPE html PUBLIC '-//W3C//DTD XHTML 1.0 Strict//EN' "
+        "'http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd'>\n"
+        "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>TV page</title>"
+        "<script type='text/javascript'>//<![CDATA[\n"
+        "window.onload = function () { velto.sendPlatformMessage('ran', location.href + ' ' + "
+        "document.cookie + ' ' + document.getElementById('t').textContent); };\n"
+        "//]]></script></head><body><p id='t'>caf\xc3\xa9</p><a id='a' href='/plain'>on</a></body></html>";
+    std::atomic<int> requests{0};
+    int served = 0;
+    for (const char* type :
+         {"application/vnd.hbbtv.xhtml+xml", "application/ce-html+xml", "application/xhtml+xml"}) {
+        SCOPED_TRACE(type);
+        const std::string path = "/tv" + std::to_string(++served);
+        server.Http().Get(path, [&, type](const httplib::Request&, httplib::Response& response) {
+            ++requests;
+            response.set_header("Set-Cookie", "tv=1");
+            response.set_content(page, std::string(type) + "; charset=utf-8");
+        });
+        server.Page("/plain", Html("plain"));
+        view.events.clear();
+        requests = 0;
+        ASSERT_TRUE(view.Load(server.Url(path)));
+        ASSERT_TRUE(view.WaitFor("platform:ran=" + server.Url(path) + " tv=1 caf\xc3\xa9"));
+        EXPECT_TRUE(view.WaitFor("title:TV page"));
+        EXPECT_EQ(requests, 1) << "the document comes from the response the engine asked for";
+        EXPECT_EQ(view.Count("started"), 1u);
+        EXPECT_EQ(view.Count("finished"), 1u);
+        EXPECT_EQ(view.Count("failed:"), 0u);
+
+        ASSERT_TRUE(view.Eval("document.getElementById('a').click()"));
+        EXPECT_TRUE(view.WaitFor("url:" + std::to_string(WEBVIEW_NAV_LINK) + ":" + server.Url("/plain")))
+            << "its links are the page's own navigations";
+        ASSERT_TRUE(RunUntil([&] { return view.Count("finished") == 2; }));
+    }
+}
+
+TEST_F(Callbacks, ATypedDocumentCutShortFailsTheLoadOnce) {
+    server.Http().Get("/cut", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content_provider(
+            4096, "application/vnd.hbbtv.xhtml+xml", [](size_t, size_t, httplib::DataSink& sink) {
+                sink.write("<?xml version='1.0'?><html xmlns='http://www.w3.org/1999/xhtml'>", 62);
+                return false;  // the connection drops
+            });
+    });
+    ASSERT_TRUE(view.Load(server.Url("/cut")));
+    EXPECT_TRUE(RunUntil([&] { return view.Count("finished") == 1; }));
+    EXPECT_EQ(view.Count("failed:" + std::to_string(WEBVIEW_ERROR_NETWORK) + ":" + server.Url("/cut")), 1u);
+    EXPECT_EQ(view.Count("started"), 1u);
+    EXPECT_EQ(view.Count("title:"), 0u);
+}
