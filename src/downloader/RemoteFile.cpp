@@ -1,6 +1,9 @@
 #include "downloader/RemoteFile.h"
 
+#include <strings.h>
+
 #include <algorithm>
+#include <cctype>
 
 #include "base/Log.h"
 #include "downloader/DLDMultiSchedulerThread.h"
@@ -55,6 +58,24 @@ int64_t RemoteFile::GetPosition() {
 int RemoteFile::GetHttpCode() {
     VT_AutoLock lock(m_lock);
     return m_response.IsHeadComplete() ? m_response.GetHttpCode() : 0;
+}
+
+std::string RemoteFile::GetContentType() {
+    VT_AutoLock lock(m_lock);
+    if (!m_response.IsHeadComplete()) {
+        return {};
+    }
+    for (const auto& [key, value] : m_response.GetHeaders()) {
+        if (strcasecmp(key.c_str(), "Content-Type") == 0) {
+            std::string type = value.substr(0, value.find(';'));
+            type.erase(type.find_last_not_of(" \t") + 1);
+            type.erase(0, type.find_first_not_of(" \t"));
+            std::transform(type.begin(), type.end(), type.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return type;
+        }
+    }
+    return {};
 }
 
 bool RemoteFile::IsEndOfStream() {

@@ -42,6 +42,9 @@ public:
     int64_t GetPosition();
     /// 0 until the head is complete.
     int GetHttpCode();
+    /// The media type that the server named, in lower case and without its parameters; empty until the
+    /// head is complete, and when it named none.
+    std::string GetContentType();
     /// The transfer ended without error and every byte of it has been read: a read's 0 then means the
     /// end of the stream, not a failure.
     bool IsEndOfStream();

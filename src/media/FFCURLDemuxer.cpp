@@ -113,6 +113,7 @@ AVFormatContext* FFCURLDemuxer::AllocateContext(const char* url) {
         m_io = avio_alloc_context(buffer, kIoBufferSize, 0, this, &FFCURLDemuxer::IoRead, nullptr,
                                   &FFCURLDemuxer::IoSeek);
         if (m_io != nullptr) {
+            SetServedType(m_file->GetContentType());
             context->pb = m_io;
             context->flags |= AVFMT_FLAG_CUSTOM_IO;
             return context;

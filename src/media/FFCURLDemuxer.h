@@ -36,6 +36,7 @@ private:
 
     std::atomic<bool> m_seekPending{false};
     std::unique_ptr<RemoteFile> m_file;
+    std::string m_servedType;     // as the server named it at the opening
     AVIOContext* m_io = nullptr;  // owned; FFmpeg never frees a custom I/O context
     CancelCallback m_cancel;
     RecoveryPolicy m_policy;

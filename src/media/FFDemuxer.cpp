@@ -1,6 +1,11 @@
 #include "media/FFDemuxer.h"
 
+extern "C" {
+#include <libavutil/opt.h>
+}
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +16,7 @@
 #include "media/FFSample.h"
 #include "media/MMSampleCorrupt.h"
 #include "media/MMSampleEOS.h"
+#include "media/VeltoPlayerFactoryImpl.h"
 
 VELTO_LOG_MODULE("demux")
 
@@ -121,6 +127,39 @@ int FFDemuxer::PerformIO(const char* name, const std::function<int()>& action) {
     return result;
 }
 
+int FFDemuxer::OpenSourceIO(AVFormatContext* context, AVIOContext** io, const char* url, int flags,
+                            AVDictionary** options) {
+    auto* self = static_cast<FFDemuxer*>(context->opaque);
+    const int result = self->m_defaultIoOpen(context, io, url, flags, options);
+    if (result >= 0 && io == &context->pb && *io != nullptr) {  // the source itself, not what it names
+        uint8_t* type = nullptr;
+        if (av_opt_get(*io, "mime_type", AV_OPT_SEARCH_CHILDREN, &type) >= 0 && type != nullptr) {
+            std::string named(reinterpret_cast<const char*>(type));
+            av_free(type);
+            named = named.substr(0, named.find(';'));
+            named.erase(named.find_last_not_of(" \t") + 1);
+            named.erase(0, named.find_first_not_of(" \t"));
+            std::transform(named.begin(), named.end(), named.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            self->m_servedType = named;
+        }
+    }
+    return result;
+}
+
+// Bytes that no format recognises, served under a type that names no media of ours: the format isn't
+// supported, rather than the content corrupt.
+int FFDemuxer::UnrecognisedResult() const {
+    constexpr const char* kGenericTypes[] = {"application/octet-stream", "binary/octet-stream"};
+    if (m_servedType.empty() || VeltoPlayerFactoryImpl::PlaysType(m_servedType) ||
+        std::find(std::begin(kGenericTypes), std::end(kGenericTypes), m_servedType) !=
+            std::end(kGenericTypes)) {
+        return kDemuxCorrupt;
+    }
+    VLOG_ERR("The format of %s is not supported\n", m_servedType.c_str());
+    return kDemuxUnsupported;
+}
+
 bool FFDemuxer::IsCancelledExit(int result) const {
     return result == AVERROR_EXIT ||
            (m_context != nullptr && m_context->pb != nullptr && m_context->pb->error == AVERROR_EXIT);
@@ -140,6 +179,12 @@ int FFDemuxer::Open(const char* url) {
     }
     m_closed = false;
     m_context->interrupt_callback = {&FFDemuxer::InterruptCallback, this};
+    if (m_context->pb == nullptr) {
+        m_servedType.clear();
+        m_defaultIoOpen = m_context->io_open;
+        m_context->opaque = this;
+        m_context->io_open = &FFDemuxer::OpenSourceIO;
+    }
     // FFmpeg's own HTTP would name itself: a server that checks the agent must see the page's.
     AvOptions options;
     const std::string agent = client() != nullptr ? client()->GetUserAgent() : std::string();
@@ -156,7 +201,7 @@ int FFDemuxer::Open(const char* url) {
         }
         // Bytes that no format recognises came from the source; any other error is the source's own.
         VLOG_ERR("Failed(%d) to open url: %s\n", result, url);
-        return result == AVERROR_INVALIDDATA ? kDemuxCorrupt : kDemuxFailed;
+        return result == AVERROR_INVALIDDATA ? UnrecognisedResult() : kDemuxFailed;
     }
     result =
         PerformIO("avformat_find_stream_info", [&] { return avformat_find_stream_info(m_context, nullptr); });

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Lock.h"
@@ -41,11 +43,19 @@ protected:
     AVFormatContext* context() const { return m_context; }
     /// Closes what `Open` made; for a subclass's destructor, while its own members still live.
     void CloseNow();
+    /// The media type that the source's server named (lower case, no parameters), empty for none; a
+    /// subclass with I/O of its own sets it in `AllocateContext`.
+    void SetServedType(std::string type) { m_servedType = std::move(type); }
 
 private:
     /// The bitstream filter and the context go, and the demuxer is closed.
     void ReleaseContext();
     static int InterruptCallback(void* opaque);
+    /// FFmpeg's opening of the source, through which the server's type is learnt.
+    static int OpenSourceIO(AVFormatContext* context, AVIOContext** io, const char* url, int flags,
+                            AVDictionary** options);
+    /// What an opening that no format recognises answers.
+    int UnrecognisedResult() const;
     int PerformIO(const char* name, const std::function<int()>& action);
     bool CanPlayCodec(const AVStream* stream);
     void SelectDefaultStream();
@@ -71,6 +81,8 @@ private:
     std::vector<bool> m_seenDts;  // per stream: a packet with a decoding time came
     VT_MutexCond m_action;        // serialises the named actions; guards m_pending
     bool m_pending = false;
+    std::string m_servedType;
+    decltype(AVFormatContext::io_open) m_defaultIoOpen = nullptr;
 };
 
 /// The demuxer this process uses: over the download engine with VELTO_FFMPEG_CURL, else over FFmpeg's

@@ -1,5 +1,8 @@
 #include "media/VeltoPlayerFactoryImpl.h"
 
+#include <strings.h>
+
+#include <algorithm>
 #include <memory>
 
 #include "media/VideoPlayer.h"
@@ -111,6 +114,11 @@ ManagerHolder g_holder;
 
 void VeltoPlayerFactoryImpl::GetSupportedTypes(std::vector<std::string>& types) {
     types.insert(types.end(), std::begin(kMimeTypes), std::end(kMimeTypes));
+}
+
+bool VeltoPlayerFactoryImpl::PlaysType(const std::string& mime) {
+    return std::any_of(std::begin(kMimeTypes), std::end(kMimeTypes),
+                       [&](const char* type) { return strcasecmp(type, mime.c_str()) == 0; });
 }
 
 VeltoPlayer* VeltoPlayerFactoryImpl::CreatePlayer(VeltoClient* client) {

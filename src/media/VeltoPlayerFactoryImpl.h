@@ -12,6 +12,9 @@ public:
     void GetSupportedTypes(std::vector<std::string>& types) override;
     /// A new VideoPlayer, owned by the caller.
     VeltoPlayer* CreatePlayer(VeltoClient* client) override;
+
+    /// Whether `mime` (lower case, no parameters) is one of the types the players play.
+    static bool PlaysType(const std::string& mime);
 };
 
 /// The process's factory, never null.

@@ -443,6 +443,7 @@ TEST_F(VideoObjectOnBoard, CyclesOverHttpLeaveNoThreadAndNoDescriptor) {
 TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
     test::HttpServer server;
     server.Page("/text.mp4", std::string(4096, 't'), "video/mp4");
+    server.Page("/text.foobar", std::string(4096, 't'), "video/foobar");
     server.Mount("/clips", MEDIA_CLIPS);
     const struct {
         std::string url;
@@ -451,6 +452,7 @@ TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
         {"http://127.0.0.1:" + std::to_string(test::LoopbackServer::RefusedPort()) + "/clip.mp4", "6:1"},
         {server.Url("/missing.mp4"), "6:1"},
         {server.Url("/text.mp4"), "6:4"},
+        {server.Url("/text.foobar"), "6:0"},
         {server.Url("/clips/hevc.mp4"), "6:0"},
     };
     std::string page = R"(<html><body style="margin:0">)";

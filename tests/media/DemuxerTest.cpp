@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "downloader/RemoteFileManager.h"
+#include "media/FFCURLDemuxer.h"
 #include "media/FFDemuxer.h"
 #include "media/FFSample.h"
+#include "support/HttpServer.h"
 
 namespace {
 
@@ -195,6 +198,35 @@ TEST(FFDemuxer, ChoosesTheHlsVariantWithinTheLimits) {
     ASSERT_EQ(result, kDemuxOk);
     EXPECT_NEAR(sample->GetPTS(), 1.0, 0.3);
     delete sample;
+}
+
+// Bytes that no format recognises are corrupt content under a type of media, and a format that isn't
+// supported under a type of anything else: over FFmpeg's own I/O and over the download engine alike.
+TEST(FFDemuxer, TellsAnUnsupportedFormatFromCorruptContentByTheServedType) {
+    test::HttpServer server;
+    const struct {
+        const char* type;
+        int expected;
+    } cases[] = {
+        {"video/foobar", kDemuxUnsupported},
+        {"text/plain; charset=utf-8", kDemuxUnsupported},
+        {"Video/MP4", kDemuxCorrupt},
+        {"audio/mpeg", kDemuxCorrupt},
+        {"application/octet-stream", kDemuxCorrupt},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        server.Page("/" + std::to_string(i), std::string(4096, 't'), cases[i].type);
+    }
+    RemoteFileManager manager;
+    PlayAll client;
+    for (bool overDownloader : {false, true}) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(std::string(cases[i].type) + (overDownloader ? " over the download engine" : ""));
+            std::unique_ptr<FFDemuxer> demuxer = overDownloader ? std::make_unique<FFCURLDemuxer>(&client)
+                                                                : std::make_unique<FFDemuxer>(&client);
+            EXPECT_EQ(demuxer->Open(server.Url("/" + std::to_string(i)).c_str()), cases[i].expected);
+        }
+    }
 }
 
 }  // namespace
