@@ -18,23 +18,30 @@ bool CachedFile::LoadCache() {
     if (m_cached) {
         return true;
     }
-    const int64_t size = GetSize();
-    if (size < 0) {
+    if (!AllocCache()) {
         return false;
     }
-    m_cache.assign(static_cast<size_t>(size), 0);
-    m_dirty.assign((static_cast<size_t>(size) + kBlock - 1) / kBlock, 0);
-    m_cached = size == 0 || VeltoFile::Read(0, m_cache.data(), m_cache.size());
+    m_cached = m_cache.empty() || VeltoFile::Read(0, m_cache.data(), m_cache.size());
     if (!m_cached) {
         FreeCache();
     }
     return m_cached;
 }
 
+bool CachedFile::AllocCache() {
+    const int64_t size = GetSize();
+    if (size < 0) {
+        return false;
+    }
+    m_cache.assign(static_cast<size_t>(size), 0);
+    m_flags.assign((static_cast<size_t>(size) + kBlock - 1) / kBlock, 0);
+    return true;
+}
+
 void CachedFile::FreeCache() {
     m_cached = false;
     m_cache = {};
-    m_dirty = {};
+    m_flags = {};
 }
 
 bool CachedFile::Truncate(int64_t length) {
@@ -47,9 +54,10 @@ bool CachedFile::Truncate(int64_t length) {
 }
 
 bool CachedFile::Write(int64_t offset, const void* data, size_t length) {
-    if (!m_cached) {
-        return VeltoFile::Write(offset, data, length);
-    }
+    return m_cached ? CacheWrite(offset, data, length) : VeltoFile::Write(offset, data, length);
+}
+
+bool CachedFile::CacheWrite(int64_t offset, const void* data, size_t length) {
     if (offset < 0 || static_cast<size_t>(offset) + length > m_cache.size()) {
         return false;
     }
@@ -57,15 +65,16 @@ bool CachedFile::Write(int64_t offset, const void* data, size_t length) {
     const size_t first = static_cast<size_t>(offset) / kBlock;
     const size_t last = (static_cast<size_t>(offset) + length + kBlock - 1) / kBlock;
     for (size_t block = first; block < last; ++block) {
-        m_dirty[block] = 1;
+        m_flags[block] = 1;
     }
     return true;
 }
 
 bool CachedFile::Read(int64_t offset, void* buffer, size_t length) {
-    if (!m_cached) {
-        return VeltoFile::Read(offset, buffer, length);
-    }
+    return m_cached ? CacheRead(offset, buffer, length) : VeltoFile::Read(offset, buffer, length);
+}
+
+bool CachedFile::CacheRead(int64_t offset, void* buffer, size_t length) const {
     if (offset < 0 || static_cast<size_t>(offset) + length > m_cache.size()) {
         return false;
     }
@@ -78,14 +87,14 @@ bool CachedFile::SyncCache() {
         return true;
     }
     bool all = true;
-    for (size_t block = 0; block < m_dirty.size(); ++block) {
-        if (m_dirty[block] == 0) {
+    for (size_t block = 0; block < m_flags.size(); ++block) {
+        if (m_flags[block] == 0) {
             continue;
         }
         const size_t start = block * kBlock;
         const size_t length = std::min(kBlock, m_cache.size() - start);
         if (VeltoFile::Write(static_cast<int64_t>(start), m_cache.data() + start, length)) {
-            m_dirty[block] = 0;
+            m_flags[block] = 0;
             VT_DBG(StorageLog(), "Sync block[%lu]\n", static_cast<unsigned long>(block));
         } else {
             all = false;

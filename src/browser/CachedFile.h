@@ -27,9 +27,14 @@ public:
     bool SyncCache();
 
 private:
+    /// Buffers for the file's bytes and its blocks' dirty flags, all clear.
+    bool AllocCache();
     void FreeCache();
+    /// Within the cached bytes only.
+    bool CacheWrite(int64_t offset, const void* data, size_t length);
+    bool CacheRead(int64_t offset, void* buffer, size_t length) const;
 
     bool m_cached = false;
     std::vector<uint8_t> m_cache;
-    std::vector<uint8_t> m_dirty;  // one flag a block
+    std::vector<uint8_t> m_flags;  // one dirty flag a block
 };

@@ -90,8 +90,8 @@ bool RemoveEntryDirectory(const std::string& dir) {
     return rmdir(dir.c_str()) == 0;
 }
 
-VeltoCacheFile::VeltoCacheFile(const std::string& dir, bool notCached, const char* url)
-    : m_not_cached(notCached),
+VeltoCacheFile::VeltoCacheFile(const std::string& dir, bool not_cached, const char* url)
+    : m_not_cached(not_cached),
       m_dir(dir),
       m_index_path(dir + "/index"),
       m_head_path(dir + "/head"),
@@ -253,6 +253,15 @@ bool VeltoCacheFile::OnLoadCache(VeltoCacheClient* client) {
     }
     VLOG_DBG("%s Start...: %s\n", "OnLoadCache", m_url.c_str());
     client->OnLoadStart();
+    LoadHead(head, client);
+    LoadBody(body, client);
+    client->OnLoadFinish();
+    VLOG_DBG("%s Finished: %s\n", "OnLoadCache", m_url.c_str());
+    return true;
+}
+
+// Line by line, each with its newline; bytes after the last newline are no line.
+void VeltoCacheFile::LoadHead(const std::string& head, VeltoCacheClient* client) {
     size_t start = 0;
     for (size_t i = 0; i < head.size(); ++i) {
         if (head[i] == '\n') {
@@ -260,13 +269,13 @@ bool VeltoCacheFile::OnLoadCache(VeltoCacheClient* client) {
             start = i + 1;
         }
     }
+}
+
+void VeltoCacheFile::LoadBody(const std::string& body, VeltoCacheClient* client) {
     for (size_t at = 0; at < body.size(); at += kBodyChunk) {
         const size_t n = std::min<size_t>(kBodyChunk, body.size() - at);
         client->OnLoadBody(body.data() + at, static_cast<int>(n));
     }
-    client->OnLoadFinish();
-    VLOG_DBG("%s Finished: %s\n", "OnLoadCache", m_url.c_str());
-    return true;
 }
 
 bool VeltoCacheFile::LoadStorage() {

@@ -18,8 +18,8 @@ bool RemoveEntryDirectory(const std::string& dir);
 
 class VeltoCacheFile : public VeltoCacheEntry {
 public:
-    /// `notCached` for an entry made for a new caching; the disk is not touched.
-    VeltoCacheFile(const std::string& dir, bool notCached, const char* url);
+    /// `not_cached` for an entry made for a new caching; the disk is not touched.
+    VeltoCacheFile(const std::string& dir, bool not_cached, const char* url);
     ~VeltoCacheFile() override;
     VeltoCacheFile(const VeltoCacheFile&) = delete;
     VeltoCacheFile& operator=(const VeltoCacheFile&) = delete;
@@ -69,6 +69,9 @@ private:
     bool SyncFiles();
     bool SaveURL();
     bool CheckStorage();
+    /// Deliver a checked head and body to the client.
+    static void LoadHead(const std::string& head, VeltoCacheClient* client);
+    static void LoadBody(const std::string& body, VeltoCacheClient* client);
     void RemoveFiles();
     void OpenFiles();
     void CloseFiles();
