@@ -182,6 +182,7 @@ void SetState(void*, void* device, GraphicsDeviceFuncs*, CardState* state, DFBAc
         }
         state->set = DFBAccelerationMask(state->set | DFXL_BLIT);
     } else {
+        // direct_messages_error, unless DirectFB's configuration keeps error messages quiet.
         D_ERROR("unexpected drawing/blitting function");
     }
 }

@@ -39,7 +39,11 @@ void DFBApp::Term() {
 }
 
 bool DFBApp::InitAppCtx() {
-    if (DFBAppCtx* context = GetAppMgr()->GetAppCtx()) {
+    return UseAppCtx(GetAppMgr()->GetAppCtx());
+}
+
+bool DFBApp::UseAppCtx(DFBAppCtx* context) {
+    if (context != nullptr) {
         m_screen = context->GetScreen();
         m_input = context->GetInput();
     }

@@ -18,6 +18,8 @@
 #include "display/DFBSurfaceProvider.h"
 #include "display/VeltoCursor.h"
 
+class DFBAppCtx;
+
 class DFBApp : public DFBAppBase, public EventTarget, public DFBCursorFactory {
 public:
     explicit DFBApp(DFBAppMgr* manager);
@@ -58,6 +60,8 @@ protected:
     virtual CursorInfo GetCursorInfo(int type);
     virtual bool InitAppCtx();
     virtual void TermAppCtx();
+    /// Takes the screen and the input handler of `context` (null takes none); whether both exist.
+    bool UseAppCtx(DFBAppCtx* context);
     virtual bool Init();
     virtual void Term();
     VeltoCursor* GetCursor() const { return m_cursor.get(); }

@@ -72,7 +72,7 @@ bool DFBAppMgr::ParseCommandLine(int, char**) {
 }
 
 bool DFBAppMgr::InitContext(int argc, char** argv) {
-    m_dfbctx = CreateSurfaceProvider(argc, argv);
+    SetSurfaceProvider(CreateSurfaceProvider(argc, argv));
     return m_dfbctx != nullptr;
 }
 

@@ -44,6 +44,8 @@ protected:
     virtual void DoSendCommand(const std::string& command, const std::string& argument);
     virtual bool ParseCommandLine(int argc, char** argv);
     virtual bool InitContext(int argc, char** argv);
+    /// The provider of every surface from now on; the manager owns it.
+    void SetSurfaceProvider(std::unique_ptr<DFBSurfaceProvider> provider) { m_dfbctx = std::move(provider); }
     virtual void DoStartDefaultApp();
     virtual void DoStartNextApp();
 

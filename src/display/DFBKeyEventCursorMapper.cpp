@@ -61,12 +61,27 @@ void ToAxis(DFBInputEvent& input, DFBInputDeviceAxisIdentifier axis, int32_t val
     input.axisrel = value;
 }
 
-void ToButton(DFBInputEvent& input, DFBInputEventType type) {
+}  // namespace
+
+void DFBKeyEventCursorMapper::MapToXMove(DFBInputEvent& input, int32_t value) {
+    VLOG_DBG("Mouxe X(%d)\n", value);
+    ToAxis(input, DIAI_X, value);
+}
+
+void DFBKeyEventCursorMapper::MapToYMove(DFBInputEvent& input, int32_t value) {
+    VLOG_DBG("Mouxe Y(%d)\n", value);
+    ToAxis(input, DIAI_Y, value);
+}
+
+void DFBKeyEventCursorMapper::MapToZMove(DFBInputEvent& input, int32_t value) {
+    VLOG_DBG("Mouxe Z(%d)\n", value);
+    ToAxis(input, DIAI_Z, value);
+}
+
+void DFBKeyEventCursorMapper::MapToButton(DFBInputEvent& input, DFBInputEventType type) {
     input.type = type;
     input.button = DIBI_LEFT;
 }
-
-}  // namespace
 
 bool DFBKeyEventCursorMapper::MapEvent(DFBEvent& event, VTEvent&) {
     if (event.clazz != DFEC_INPUT) {
@@ -90,19 +105,16 @@ bool DFBKeyEventCursorMapper::OnPress(DFBInputEvent& input) {
     const KeyMove move = MoveOf(input);
     switch (move.move) {
         case Move::X:
-            VLOG_DBG("Mouxe X(%d)\n", move.sign * amount);
-            ToAxis(input, DIAI_X, move.sign * amount);
+            MapToXMove(input, move.sign * amount);
             break;
         case Move::Y:
-            VLOG_DBG("Mouxe Y(%d)\n", move.sign * amount);
-            ToAxis(input, DIAI_Y, move.sign * amount);
+            MapToYMove(input, move.sign * amount);
             break;
         case Move::Z:
-            VLOG_DBG("Mouxe Z(%d)\n", move.sign * amount);
-            ToAxis(input, DIAI_Z, move.sign * amount);
+            MapToZMove(input, move.sign * amount);
             break;
         case Move::Click:
-            ToButton(input, DIET_BUTTONPRESS);
+            MapToButton(input, DIET_BUTTONPRESS);
             break;
         case Move::None:
             break;
@@ -117,7 +129,7 @@ bool DFBKeyEventCursorMapper::OnRelease(DFBInputEvent& input) {
         return true;  // swallowed: the empty event is still dispatched
     }
     if (move.move == Move::Click) {
-        ToButton(input, DIET_BUTTONRELEASE);
+        MapToButton(input, DIET_BUTTONRELEASE);
     }
     return false;
 }

@@ -12,6 +12,11 @@ public:
 private:
     bool OnPress(DFBInputEvent& input);
     bool OnRelease(DFBInputEvent& input);
+    static void MapToXMove(DFBInputEvent& input, int32_t value);
+    static void MapToYMove(DFBInputEvent& input, int32_t value);
+    static void MapToZMove(DFBInputEvent& input, int32_t value);
+    /// The left button, pressed or released.
+    static void MapToButton(DFBInputEvent& input, DFBInputEventType type);
 
     int32_t m_repeat = 0;
     int32_t m_step;

@@ -10,6 +10,7 @@
 #include "app/DFBApp.h"
 #include "app/DFBAppCtx.h"
 #include "app/DFBAppMgr.h"
+#include "app/DFBContextedApp.h"
 #include "app/HotKeyTable.h"
 #include "support/Wait.h"
 #include "support/device/FakeAPMAgent.h"
@@ -172,6 +173,31 @@ public:
     void CleanDisplaySurfaceContext() override { ++cleaned; }
     int cleaned = 0;
 };
+
+// An application with a context of its own asks for its own screen surface, and without one doesn't start.
+TEST(DFBAppTest, AnApplicationWithItsOwnContextMakesItsScreenFromItsOwnSurface) {
+    class OwnScreen : public DFBContextedApp {
+    public:
+        using DFBContextedApp::DFBContextedApp;
+        int asked = 0;
+
+    protected:
+        std::unique_ptr<VTSurface> GetScreenSurface(DFBSurfaceProvider*) override {
+            ++asked;
+            return nullptr;
+        }
+    };
+    struct ProvidedManager : TestManager {
+        ProvidedManager() { SetSurfaceProvider(std::make_unique<EmptyProvider>()); }
+    } manager;
+    OwnScreen app(&manager);
+    EXPECT_FALSE(app.Start());
+    EXPECT_EQ(app.asked, 1);
+    EXPECT_EQ(app.GetScreen(), nullptr);
+    EXPECT_EQ(manager.GetAppCtx(), nullptr) << "the manager lends none and keeps none";
+    EXPECT_FALSE(app.Start()) << "a second start asks again";
+    EXPECT_EQ(app.asked, 2);
+}
 
 TEST(AppContextTest, AContextWhoseStartFailedComesDownQuietly) {
     EmptyProvider provider;
