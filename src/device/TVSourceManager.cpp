@@ -24,9 +24,9 @@ VT_Mutex& GlobalLock() {
     static VT_Mutex lock;
     return lock;
 }
-TVSourceManager* g_manager = nullptr;  // guarded by GlobalLock()
-
 }  // namespace
+
+TVSourceManager* TVSourceManager::m_global_instance = nullptr;
 
 int32_t TVSourceFromName(const std::string& name) {
     for (const SourceName& source : kSources) {
@@ -39,14 +39,16 @@ int32_t TVSourceFromName(const std::string& name) {
 
 bool TVSourceManager::InstallManager(TVSourceManager* manager) {
     VT_AutoLock lock(GlobalLock());
-    VT_ASSERT(manager == nullptr || g_manager == nullptr);
-    g_manager = manager;
+    if (manager != nullptr) {
+        VT_ASSERT(!m_global_instance);
+    }
+    m_global_instance = manager;
     return true;
 }
 
 TVSourceManager* TVSourceManager::GetManager() {
     VT_AutoLock lock(GlobalLock());
-    return g_manager;
+    return m_global_instance;
 }
 
 TVSourceManager::TVSourceManager() {

@@ -31,6 +31,8 @@ public:
     bool GetTVOSDLanguage(std::string& out);
 
 private:
+    static TVSourceManager* m_global_instance;  // the installed manager; guarded by the process-wide lock
+
     VT_Mutex m_lock;  // guards the two source ids
     int32_t m_current = 0;
     int32_t m_restore = 0;
