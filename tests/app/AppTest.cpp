@@ -12,8 +12,10 @@
 #include "app/DFBAppMgr.h"
 #include "app/DFBContextedApp.h"
 #include "app/HotKeyTable.h"
+#include "display/VTColorView.h"
 #include "support/Wait.h"
 #include "support/device/FakeAPMAgent.h"
+#include "support/display/MemorySurface.h"
 
 namespace {
 
@@ -173,6 +175,99 @@ public:
     void CleanDisplaySurfaceContext() override { ++cleaned; }
     int cleaned = 0;
 };
+
+// A context over a surface in memory and an input handler with no devices: the application's routing
+// without DirectFB.
+class MemoryContext : public DFBAppCtx {
+public:
+    explicit MemoryContext(DFBSurfaceProvider* provider)
+        : DFBAppCtx(&GMainTask::Instance(), provider),
+          m_screen(&GMainTask::Instance(), std::make_unique<test::MemorySurface>(64, 64)),
+          m_input({}, nullptr) {}
+    DFBScreen* GetScreen() override { return &m_screen; }
+    DFBInputHandler* GetInput() override { return &m_input; }
+
+private:
+    DFBScreen m_screen;
+    DFBInputHandler m_input;
+};
+
+// What reaches the screen of an application, key by key.
+TEST(DFBAppTest, HotKeysTakeTheirKeysAndInputOffTakesEveryEvent) {
+    class Recorded : public DFBApp {
+    public:
+        using DFBApp::DFBApp;
+        using DFBApp::InitAppCtx;
+        std::vector<std::string> screen;
+
+    protected:
+        bool OnScreenEvent(const VTEvent& event) override {
+            screen.push_back((event.type == static_cast<int32_t>(VTEventType::KeyDown) ? "down " : "up ") +
+                             std::to_string(event.key));
+            return false;
+        }
+    };
+    struct LendingManager : TestManager {
+        DFBAppCtx* GetAppCtx() override { return context.get(); }
+        EmptyProvider provider;
+        std::unique_ptr<MemoryContext> context = std::make_unique<MemoryContext>(&provider);
+    } manager;
+    Recorded app(&manager);
+    ASSERT_TRUE(app.InitAppCtx());
+    int looked = 0;
+    app.RegisterHotKey(1, [&](bool& handled) { handled = true; });
+    app.RegisterHotKey(2, [&](bool&) { ++looked; });  // looks and lets the key go on
+    const auto key = [](VTEventType type, int code) {
+        VTEvent event{};
+        event.type = static_cast<int32_t>(type);
+        event.key = code;
+        return event;
+    };
+    const struct {
+        int code;
+        bool pressTaken;
+        std::vector<std::string> reached;  // the press's and the release's
+    } cases[] = {
+        {1, true, {}},
+        {2, false, {"down 2"}},
+        {3, false, {"down 3", "up 3"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        app.screen.clear();
+        EXPECT_EQ(app.InjectEvent(key(VTEventType::KeyDown, c.code)), c.pressTaken);
+        EXPECT_EQ(app.InjectEvent(key(VTEventType::KeyUp, c.code)), c.code != 3)
+            << "a hot key's release is swallowed";
+        EXPECT_EQ(app.screen, c.reached);
+    }
+    EXPECT_EQ(looked, 1);
+
+    app.EnableInput(false);
+    app.screen.clear();
+    for (int code : {1, 2, 3}) {
+        EXPECT_TRUE(app.InjectEvent(key(VTEventType::KeyDown, code))) << code;
+    }
+    EXPECT_TRUE(app.screen.empty());
+    EXPECT_EQ(looked, 1) << "no hot key runs while input is off";
+}
+
+// A screen that goes with a render pending leaves nothing for the main loop to run.
+TEST(DFBScreenTest, ARenderPendingAtItsEndNeverRuns) {
+    auto surface = std::make_unique<test::MemorySurface>(32, 32);
+    test::MemorySurface* drawn = surface.get();
+    auto screen = std::make_unique<DFBScreen>(&GMainTask::Instance(), std::move(surface));
+    auto view = std::make_unique<VTColorView>(screen.get(), VTRect(0, 0, 32, 32), nullptr, 1, nullptr);
+    view->SetColor(0xFF00FF00u);
+    view->Show();  // asks for a render
+    EXPECT_TRUE(RunUntil([&] { return drawn->fills > 0; })) << "a render that is due runs";
+    view.reset();  // asks for another
+    screen.reset();
+    int idle = 0;
+    while (g_main_context_iteration(nullptr, FALSE) && idle < 1000) {
+        ++idle;  // what is left runs now, and none of it touches the screen that went
+    }
+    EXPECT_LT(idle, 1000);
+}
 
 // An application with a context of its own asks for its own screen surface, and without one doesn't start.
 TEST(DFBAppTest, AnApplicationWithItsOwnContextMakesItsScreenFromItsOwnSurface) {
