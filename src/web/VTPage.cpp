@@ -38,8 +38,7 @@ VTPage::~VTPage() {
 }
 
 void VTPage::DestroyView() {
-    webview_destroy(m_view);
-    m_view = nullptr;
+    m_view.reset();
     m_documentLoaded = false;
     m_loadStarted = false;
     m_heldKeys.clear();
@@ -94,13 +93,14 @@ void VTPage::Load(const std::string& url, bool remember) {
     if (m_view == nullptr) {
         OnBeforeCreateWebView(url);
         VLOG_DBG("Page[%s]:Create WebView: %s\n", m_name.c_str(), url.c_str());
-        m_view = webview_create(&kCallbacks, this, std::max(m_width, 0), std::max(m_height, 0), m_background);
+        m_view.reset(
+            webview_create(&kCallbacks, this, std::max(m_width, 0), std::max(m_height, 0), m_background));
         if (m_view != nullptr) {
-            webview_set_useragent_suffix(m_view, kUserAgentSuffix);
+            webview_set_useragent_suffix(m_view.get(), kUserAgentSuffix);
             if (m_pluginFactory != nullptr) {
                 VLOG_DBG("Page[%s]:Install JSPlugin factory:%s\n", m_name.c_str(),
                          m_pluginFactory->GetName());
-                webview_install_plugin_factory(m_view, m_pluginFactory);
+                webview_install_plugin_factory(m_view.get(), m_pluginFactory);
             }
             if (m_observer != nullptr) {
                 m_observer->OnWebViewCreated();
@@ -125,10 +125,10 @@ void VTPage::DoLoadURL(const std::string& url) {
     if (TVSourceManager* sources = TVSourceManager::GetManager()) {
         std::string language;
         if (sources->GetTVOSDLanguage(language) || APMAgent::Instance().GetOSDLanguage(language)) {
-            webview_set_language(m_view, language.c_str());
+            webview_set_language(m_view.get(), language.c_str());
         }
     }
-    webview_loadurl(m_view, url.c_str());
+    webview_loadurl(m_view.get(), url.c_str());
     OnDidLoadURL();
 }
 
@@ -138,25 +138,26 @@ void VTPage::OnWillLoadURL(const std::string& url) {
     }
     if (!m_userAgent.empty()) {
         VLOG_DBG("Page[%s]::Apply UserAgent: %s\n", m_name.c_str(), m_userAgent.c_str());
-        webview_set_useragent(m_view, m_userAgent.c_str());
+        webview_set_useragent(m_view.get(), m_userAgent.c_str());
     } else if (m_settings != nullptr && !m_settings->userAgent.empty()) {
         VLOG_DBG("Page[%s]::Apply UserAgent from site patch: %s\n", m_name.c_str(),
                  m_settings->userAgent.c_str());
-        webview_set_useragent(m_view, m_settings->userAgent.c_str());
+        webview_set_useragent(m_view.get(), m_settings->userAgent.c_str());
     }
     if (m_settings != nullptr) {
         const VTPageSettings& s = *m_settings;
         VLOG_DBG("Page[%s]::Apply navmode from site patch: %s\n", m_name.c_str(), s.navMode.c_str());
         m_background = s.backgroundColor;
-        webview_set_background_color(m_view, m_background);
+        webview_set_background_color(m_view.get(), m_background);
         SetSpatnavMode(s.navMode == "spatnav");
-        webview_set_scrollbar_enabled(m_view, s.Flag(PageFlag::Scrollbar));
-        webview_set_script_close_window(m_view, s.Flag(PageFlag::ScriptClose));
-        webview_set_web_security(m_view, s.Flag(PageFlag::WebSecurity));
-        webview_set_iframe_options(m_view, s.Flag(PageFlag::IframeFirst), s.Flag(PageFlag::IframeSecond));
+        webview_set_scrollbar_enabled(m_view.get(), s.Flag(PageFlag::Scrollbar));
+        webview_set_script_close_window(m_view.get(), s.Flag(PageFlag::ScriptClose));
+        webview_set_web_security(m_view.get(), s.Flag(PageFlag::WebSecurity));
+        webview_set_iframe_options(m_view.get(), s.Flag(PageFlag::IframeFirst),
+                                   s.Flag(PageFlag::IframeSecond));
         // The engine reads the style sheet itself and would wait on a pipe in its place.
         if (!s.userStyleSheet.empty() && IsGuardedFile(s.userStyleSheet, FileGuard())) {
-            webview_set_user_css(m_view, s.userStyleSheet.c_str());
+            webview_set_user_css(m_view.get(), s.userStyleSheet.c_str());
         }
     }
     if (m_observer != nullptr) {
@@ -179,7 +180,7 @@ void VTPage::LoadUserJS(const std::string& path) {
     }
     const long size = static_cast<long>(script.size());
     VLOG_DBG("Page[%s]::Start UserJS(size:%ld): %s\n", m_name.c_str(), size, path.c_str());
-    if (webview_execute(m_view, script.c_str()) == 0) {
+    if (webview_execute(m_view.get(), script.c_str()) == 0) {
         VLOG_ERR("Load User JS %s Fail!\n", path.c_str());
     }
     VLOG_DBG("Page[%s]::Finish UserJS(size:%ld): %s\n", m_name.c_str(), size, path.c_str());
@@ -196,7 +197,7 @@ void VTPage::Reload() {
     }
     if (m_view != nullptr) {
         VLOG_DBG("Page[%s]::Reload page\n", m_name.c_str());
-        webview_reload(m_view);
+        webview_reload(m_view.get());
     }
 }
 
@@ -205,7 +206,7 @@ void VTPage::Stop(bool destroy) {
         return;
     }
     VLOG_DBG("Page[%s]::%s(%d)\n", m_name.c_str(), "Stop", destroy);
-    webview_stop(m_view);
+    webview_stop(m_view.get());
     if (destroy) {
         DestroyView();
     }
@@ -223,7 +224,7 @@ void VTPage::Backward() {
     if (m_view == nullptr) {
         return;
     }
-    const int stepped = webview_backward(m_view);
+    const int stepped = webview_backward(m_view.get());
     VLOG_DBG("Page[%s]::%s(%d)\n", m_name.c_str(), "Backward", stepped);
     if (stepped == 0 && m_settings != nullptr && m_settings->Flag(PageFlag::CloseOnBackFail)) {
         VLOG_DBG("Page[%s]::Close window on backward failed\n", m_name.c_str());
@@ -235,7 +236,7 @@ void VTPage::Forward() {
     if (m_view == nullptr) {
         return;
     }
-    const int stepped = webview_forward(m_view);
+    const int stepped = webview_forward(m_view.get());
     VLOG_DBG("Page[%s]::%s(%d)\n", m_name.c_str(), "Forward", stepped);
 }
 
@@ -244,7 +245,7 @@ void VTPage::ExecuteScript(const char* script) {
         return;
     }
     VLOG_INF("Page[%s]::Execute Script:%s\n", m_name.c_str(), script);
-    webview_execute(m_view, script);
+    webview_execute(m_view.get(), script);
 }
 
 void VTPage::SetUserAgent(const std::string& agent) {
@@ -255,42 +256,42 @@ void VTPage::SetUserAgent(const std::string& agent) {
 void VTPage::SetScrollbarVisible(bool visible) {
     if (m_view != nullptr) {
         VLOG_DBG("Page[%s]::%s(%d)\n", m_name.c_str(), __func__, visible);
-        webview_set_scrollbar_enabled(m_view, visible);
+        webview_set_scrollbar_enabled(m_view.get(), visible);
     }
 }
 
 void VTPage::SetScriptCloseWindowEnabled(bool enabled) {
     if (m_view != nullptr) {
         VLOG_DBG("Page[%s]::%s(%d)\n", m_name.c_str(), __func__, enabled);
-        webview_set_script_close_window(m_view, enabled);
+        webview_set_script_close_window(m_view.get(), enabled);
     }
 }
 
 void VTPage::UpateNetworkStatus(const char* type, double value) {
     if (m_view != nullptr) {
         VLOG_DBG("Page[%s]::%s(%s:%lf)\n", m_name.c_str(), __func__, type, value);
-        webview_update_network_connection(m_view, type, value);
+        webview_update_network_connection(m_view.get(), type, value);
     }
 }
 
 void VTPage::SetSpatnavMode(bool enabled) {
     if (m_view != nullptr) {
         VLOG_DBG("Page[%s]::%s(%d)\n", m_name.c_str(), __func__, enabled);
-        webview_set_spatnav_enabled(m_view, enabled);
+        webview_set_spatnav_enabled(m_view.get(), enabled);
     }
 }
 
 void VTPage::SetInputActive(bool active) {
     if (m_view != nullptr) {
         VLOG_DBG("Page[%s]::%s(%d)\n", m_name.c_str(), __func__, active);
-        webview_set_active(m_view, active);
+        webview_set_active(m_view.get(), active);
     }
 }
 
 void VTPage::SetIframeOptions(bool first, bool second) {
     if (m_view != nullptr) {
         VLOG_DBG("Page[%s]::%s(%d,%d)\n", m_name.c_str(), __func__, first, second);
-        webview_set_iframe_options(m_view, first, second);
+        webview_set_iframe_options(m_view.get(), first, second);
     }
 }
 
@@ -300,10 +301,10 @@ void VTPage::UpdateBatteryStatus(bool present, bool charging, double level) {
     }
     VLOG_DBG("Page[%s]::%s(%d:%d,%f)\n", m_name.c_str(), __func__, present, charging, level);
     if (!present) {
-        webview_update_battery_status(m_view, false, 0.0, 0.0, -1.0);
+        webview_update_battery_status(m_view.get(), false, 0.0, 0.0, -1.0);
         return;
     }
-    webview_update_battery_status(m_view, charging, 0.0, 0.0, std::clamp(level, 0.0, 100.0));
+    webview_update_battery_status(m_view.get(), charging, 0.0, 0.0, std::clamp(level, 0.0, 100.0));
 }
 
 void VTPage::PaintTo(Cairo* cairo, int x, int y, const VTRect& rect) {
@@ -317,7 +318,7 @@ void VTPage::PaintTo(Cairo* cairo, int x, int y, const VTRect& rect) {
         VLOG_ERR("Page[%s]::Invalid webview context\n", m_name.c_str());
         return;
     }
-    webview_paint(m_view, cairo->GetCairo(), rect.x, rect.y, rect.w, rect.h);
+    webview_paint(m_view.get(), cairo->GetCairo(), rect.x, rect.y, rect.w, rect.h);
 }
 
 void VTPage::MarkOOM(bool oom) {

@@ -104,7 +104,7 @@ public:
     const std::string& GetHomeURL() const { return m_homeUrl; }
     const VTPageSettings* GetPageSettings() const { return m_settings; }
     DrmContext* GetDrmContext() const { return m_drm.get(); }
-    webview_t* GetWebView() const { return m_view; }
+    webview_t* GetWebView() const { return m_view.get(); }
 
 protected:
     void DoLoadURL(const std::string& url);
@@ -134,7 +134,10 @@ private:
     bool m_loadStarted = false;     // the engine view's first load has started
 
     int32_t m_keyUps = 0;  // key-ups counted by the memory-collection rule
-    webview_t* m_view = nullptr;
+    struct WebViewDestroy {
+        void operator()(webview_t* view) const { webview_destroy(view); }
+    };
+    std::unique_ptr<webview_t, WebViewDestroy> m_view;  // the engine's view, from the first load on
     bool m_oom = false;
     bool m_homeOnClose = false;  // the settings' "fh", taken at the end of the last load
     int m_width;

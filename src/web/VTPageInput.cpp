@@ -38,12 +38,12 @@ bool VTPage::OnEvent(const VTEvent& event) {
     }
     if (event.action == static_cast<int32_t>(VTAction::Wheel)) {
         VLOG_INF("Page[%s]::ScrollEvent, Position(%d,%d)\n", m_name.c_str(), event.x, event.y);
-        webview_srcoll_event(m_view, event.hscroll, event.vscroll, event.x, event.y);
+        webview_srcoll_event(m_view.get(), event.hscroll, event.vscroll, event.x, event.y);
         return true;
     }
     VLOG_INF("Page[%s]::MouseEvent, ACT(%d), Position(%d,%d), Button(%d)\n", m_name.c_str(), event.action,
              event.x, event.y, event.button);
-    webview_mouse_event(m_view, event.action, event.button, event.x, event.y);
+    webview_mouse_event(m_view.get(), event.action, event.button, event.x, event.y);
     return true;
 }
 
@@ -60,7 +60,7 @@ void VTPage::SendKey(const webview_key_input_t& record) {
         return;
     }
     VLOG_DBG("Page[%s]::KeyBoard Input[%d]=%s\n", m_name.c_str(), record.key_code, text);
-    webview_keyboard_input(m_view, &record);
+    webview_keyboard_input(m_view.get(), &record);
 }
 
 void VTPage::ReleaseHeldKeys() {
@@ -108,7 +108,7 @@ void VTPage::SendIMEKey(int key) {
     VLOG_DBG("Page[%s]::Send IME Key(%d)\n", m_name.c_str(), key);
     webview_key_input_t record{};
     MapIMEKey(key, &record);
-    webview_keyboard_input(m_view, &record);
+    webview_keyboard_input(m_view.get(), &record);
 }
 
 void VTPage::SendIMEText(const std::string& text) {
@@ -118,5 +118,5 @@ void VTPage::SendIMEText(const std::string& text) {
     VLOG_DBG("Page[%s]::Send IME text(%s)\n", m_name.c_str(), text.c_str());
     webview_key_input_t record{};
     MapIMEText(text.c_str(), &record);
-    webview_keyboard_input(m_view, &record);
+    webview_keyboard_input(m_view.get(), &record);
 }
