@@ -11,7 +11,14 @@ DFBCairo::DFBCairo(VTSurface* surface) : m_surface(surface) {
 }
 
 DFBCairo::~DFBCairo() {
-    Term();
+    // Only a pass that could draw shows what it drew.
+    IDirectFBSurface* drawn = m_context ? m_locked.get() : nullptr;
+    m_context.reset();
+    m_cairoSurface.reset();
+    m_locked.reset();
+    if (drawn != nullptr) {
+        drawn->Flip(drawn, nullptr, DSFLIP_NONE);
+    }
 }
 
 cairo_format_t DFBCairo::FormatOf(DFBSurfacePixelFormat format) {
@@ -60,46 +67,27 @@ void DFBCairo::Init() {
         VLOG_ERR("Failed to lock DFBSurface %p\n", static_cast<void*>(native));
         return;
     }
-    cairo_surface_t* surface =
-        cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, pitch);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    m_locked.reset(native);
+    m_cairoSurface.reset(
+        cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), format, width, height, pitch));
+    if (cairo_surface_status(m_cairoSurface.get()) != CAIRO_STATUS_SUCCESS) {
         VLOG_ERR("Failed to create cairo surface from DFBSurface %p\n", static_cast<void*>(native));
-        cairo_surface_destroy(surface);
-        native->Unlock(native);
+        m_cairoSurface.reset();
+        m_locked.reset();  // nothing draws: the surface is free again at once
         return;
     }
-    m_cairoSurface = surface;
-    cairo_t* context = cairo_create(surface);
-    if (cairo_status(context) != CAIRO_STATUS_SUCCESS) {
-        VLOG_ERR("Failed to create cairo context from cairo surface %p\n", static_cast<void*>(surface));
-        cairo_destroy(context);
-        cairo_surface_destroy(m_cairoSurface);
-        m_cairoSurface = nullptr;
-        native->Unlock(native);
-        return;
+    m_context.reset(cairo_create(m_cairoSurface.get()));
+    if (cairo_status(m_context.get()) != CAIRO_STATUS_SUCCESS) {
+        VLOG_ERR("Failed to create cairo context from cairo surface %p\n",
+                 static_cast<void*>(m_cairoSurface.get()));
+        m_context.reset();
+        m_cairoSurface.reset();
+        m_locked.reset();
     }
-    m_context = context;
-}
-
-void DFBCairo::Term() {
-    if (m_context != nullptr) {
-        cairo_destroy(m_context);
-        m_context = nullptr;
-    }
-    if (m_cairoSurface == nullptr) {
-        return;
-    }
-    VT_ASSERT(m_surface);
-    cairo_surface_destroy(m_cairoSurface);
-    m_cairoSurface = nullptr;
-    IDirectFBSurface* dfb_surface = m_surface->GetNativeSurface();
-    VT_ASSERT(dfb_surface);
-    dfb_surface->Unlock(dfb_surface);
-    dfb_surface->Flip(dfb_surface, nullptr, DSFLIP_NONE);
 }
 
 void DFBCairo::Translate(int x, int y) {
-    if (m_context != nullptr) {
-        cairo_translate(m_context, x, y);
+    if (m_context) {
+        cairo_translate(m_context.get(), x, y);
     }
 }
