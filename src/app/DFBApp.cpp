@@ -2,6 +2,7 @@
 
 #include "app/DFBAppCtx.h"
 #include "app/DFBAppMgr.h"
+#include "base/GMainTask.h"
 #include "base/Log.h"
 #include "display/CursorImages.h"
 #include "display/DeviceConfig.h"
@@ -16,6 +17,7 @@ DFBApp::~DFBApp() {
 }
 
 bool DFBApp::Start() {
+    VT_ASSERT_ON_MAIN_LOOP();
     VT_ASSERT(m_appmgr);
     return Init() && LoadApp();
 }
@@ -143,6 +145,7 @@ void DFBApp::DoSendCommand(const std::string& command, const std::string& argume
 }
 
 bool DFBApp::OnEvent(const VTEvent& received) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VLOG_LOG("DFBApp[%p]::%s(%d)\n", static_cast<void*>(this), __func__, received.type);
     VTEvent event = received;
     // A key record from the pipe reaches the current application before its start, or after a start

@@ -1,5 +1,6 @@
 #include "app/DFBAppMgr.h"
 
+#include "base/GMainTask.h"
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("dfbapp");
@@ -14,6 +15,7 @@ DFBAppMgr::~DFBAppMgr() {
 }
 
 bool DFBAppMgr::Start(int argc, char** argv, bool startDefault) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VLOG_DBG("DFBAppMgr[%p]::%s\n", static_cast<void*>(this), __func__);
     VT_ASSERT(!m_dfbctx.get());
     if (!ParseCommandLine(argc, argv)) {
@@ -38,6 +40,7 @@ void DFBAppMgr::SendCommand(const std::string& command, const std::string& argum
 }
 
 void DFBAppMgr::KillApp(DFBAppBase* app, bool startDefault) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VLOG_DBG("%s, kill(%p), current(%p)\n", __func__, static_cast<void*>(app),
              static_cast<void*>(m_curapp.get()));
     VT_ASSERT(app == m_curapp.get());
@@ -59,6 +62,7 @@ void DFBAppMgr::StartDefaultApp() {
 }
 
 void DFBAppMgr::StartNextApp() {
+    VT_ASSERT_ON_MAIN_LOOP();
     m_task->PostTask(new VeltoTask("start-nextapp", &DFBAppMgr::DoStartNextApp, m_weakFactory.GetWeakPtr()));
 }
 

@@ -9,6 +9,10 @@
 #include "base/GMsgSource.h"
 #include "base/VTMainTask.h"
 
+/// At the entry points that belong to the main loop's thread: an assertion (of the including file's log
+/// module) when another thread calls.
+#define VT_ASSERT_ON_MAIN_LOOP() VT_ASSERT(GMainTask::Instance().IsOwnerThread())
+
 class GMainTask : public VTMainTask {
 public:
     /// Created on the first call, which makes the calling thread the loop's owner; destroyed at exit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/GMainTask.h"
 #include "base/Log.h"
 #include "display/VTView.h"
 
@@ -42,6 +43,7 @@ VTViewTree::ViewList* VTViewTree::Find(VTView* view) {
 }
 
 bool VTViewTree::AppendView(VTView* view, int stackClass) {
+    VT_ASSERT_ON_MAIN_LOOP();
     if (stackClass < static_cast<int>(StackClass::Topmost) ||
         stackClass > static_cast<int>(StackClass::Bottom)) {
         VLOG_ERR("View[%s]::invalid stack class[%d]\n", ViewName(view), stackClass);
@@ -60,6 +62,7 @@ bool VTViewTree::AppendView(VTView* view, int stackClass) {
 }
 
 bool VTViewTree::RemoveView(VTView* view) {
+    VT_ASSERT_ON_MAIN_LOOP();
     if (view != nullptr && view->IsVisible()) {
         // What the view covered shows again: repaint it, less what the views above still cover.
         RefreshRect(view->GetRect(), view);
@@ -82,10 +85,12 @@ bool VTViewTree::RemoveView(VTView* view) {
 }
 
 bool VTViewTree::ShowView(VTView* view) {
+    VT_ASSERT_ON_MAIN_LOOP();
     return MarkShownOrHidden(view, "show");
 }
 
 bool VTViewTree::HideView(VTView* view) {
+    VT_ASSERT_ON_MAIN_LOOP();
     return MarkShownOrHidden(view, "hide");
 }
 
@@ -102,6 +107,7 @@ bool VTViewTree::MarkShownOrHidden(VTView* view, const char* action) {
 }
 
 bool VTViewTree::FocusView(VTView* view) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VT_AutoLock lock(m_lock);
     if (view != nullptr && view == m_focused) {
         return true;
@@ -162,6 +168,7 @@ bool VTViewTree::StackView(VTView* view, VTView* other, bool top) {
 }
 
 bool VTViewTree::StackTop(VTView* view, VTView* other) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VT_ASSERT(view);
     VT_AutoLock lock(m_lock);
     if (!StackView(view, other, true)) {
@@ -173,6 +180,7 @@ bool VTViewTree::StackTop(VTView* view, VTView* other) {
 }
 
 bool VTViewTree::StackBottom(VTView* view, VTView* other) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VT_ASSERT(view);
     VT_AutoLock lock(m_lock);
     if (!StackView(view, other, false)) {
@@ -202,6 +210,7 @@ void VTViewTree::MarkDirty(bool) {
 }
 
 void VTViewTree::RefreshTree(const VTRect& rect) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VLOG_LOG("ViewTree[%p]::RefreshTree(%d,%d,%d,%d)\n", static_cast<void*>(this), rect.x, rect.y, rect.w,
              rect.h);
     bool dirty = false;
@@ -288,6 +297,7 @@ void VTViewTree::PaintViews(const ViewList& list, const char* name) {
 }
 
 bool VTViewTree::OnEvent(const VTEvent& event) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VLOG_LOG("ViewTree[%p] process event [%d]\n", static_cast<void*>(this), event.type);
     if (!event.IsKey()) {
         return RoutePointer(event);

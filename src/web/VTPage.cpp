@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/FileUtils.h"
+#include "base/GMainTask.h"
 #include "base/Log.h"
 #include "device/APMAgent.h"
 #include "device/TVSourceManager.h"
@@ -86,6 +87,7 @@ void VTPage::OnBeforeCreateWebView(const std::string& url) {
 }
 
 void VTPage::Load(const std::string& url, bool remember) {
+    VT_ASSERT_ON_MAIN_LOOP();
     VLOG_DBG("Page[%s]:%s(%d):%s\n", m_name.c_str(), "Load", remember, url.c_str());
     if (m_oom && m_oomHandler != nullptr) {
         m_oom = m_oomHandler->OnPageOOMChangeURL(this);
@@ -187,6 +189,7 @@ void VTPage::LoadUserJS(const std::string& path) {
 }
 
 void VTPage::Reload() {
+    VT_ASSERT_ON_MAIN_LOOP();
     if (m_oom && m_oomHandler != nullptr) {
         m_oom = m_oomHandler->OnPageOOMChangeURL(this);
         VLOG_DBG("Page[%s]::OOM flag(%d)\n", m_name.c_str(), m_oom);
@@ -202,6 +205,7 @@ void VTPage::Reload() {
 }
 
 void VTPage::Stop(bool destroy) {
+    VT_ASSERT_ON_MAIN_LOOP();
     if (m_view == nullptr) {
         return;
     }

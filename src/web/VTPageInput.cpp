@@ -1,5 +1,6 @@
 // A page's input: keys through the key mapper, pointer and wheel events, the application's key hooks and
 // the input method's entry points.
+#include "base/GMainTask.h"
 #include "base/Log.h"
 #include "web/VTPage.h"
 
@@ -16,6 +17,7 @@ constexpr size_t kMaxHeldKeys = 32;  // presses and releases
 }  // namespace
 
 bool VTPage::OnEvent(const VTEvent& event) {
+    VT_ASSERT_ON_MAIN_LOOP();
     if (m_view == nullptr) {
         return false;
     }

@@ -10,8 +10,10 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "base/DebugModule.h"
+#include "base/GMainTask.h"
 #include "base/Log.h"
 #include "base/LogConfig.h"
 #include "support/Wait.h"
@@ -213,6 +215,23 @@ TEST(LogAssertTest, BothLoggersReportTheExpressionAndABacktraceThenCrashWhenAske
             VT_DEBUG_ASSERT(module, 1 + 1 == 3);
         },
         testing::KilledBySignal(SIGSEGV), kAssertionReport);
+}
+
+// The main loop's entry points tell another thread by an assertion; the loop's own thread passes.
+TEST(LogAssertTest, AMainLoopEntryCalledFromAnotherThreadIsAnAssertion) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("VELTO_ASSERION_CRASH", "", 1);
+            OutputToStandardError();
+            GMainTask::Instance();  // this thread's loop
+            VT_ASSERT_ON_MAIN_LOOP();
+            fputs("passed on the loop's thread\n", stderr);
+            std::thread([] { VT_ASSERT_ON_MAIN_LOOP(); }).join();
+            exit(0);
+        },
+        testing::KilledBySignal(SIGSEGV),
+        "passed on the loop's thread\n.*ASSERTION FAILED!:GMainTask::Instance\\(\\).IsOwnerThread\\(\\)");
 }
 
 struct DebugCase {
