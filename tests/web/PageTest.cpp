@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "web/VTAppView.h"
 #include "web/VTIMEBase.h"
 #include "web/VTIMEManager.h"
+#include "web/VTPage.h"
 #include "web/VTSitePatchImpl.h"
 
 namespace {
@@ -62,7 +64,12 @@ public:
     }
     size_t Count(const std::string& line) const { return std::count(lines.begin(), lines.end(), line); }
     void OnWebViewCreated() override { ++created; }
+    void OnLoadingFinished() override {
+        ++finishedLoads;
+        VTAppView::OnLoadingFinished();
+    }
     int created = 0;
+    int finishedLoads = 0;
     size_t Index(const std::string& line) const {
         return std::find(lines.begin(), lines.end(), line) - lines.begin();
     }
@@ -376,6 +383,141 @@ TEST_F(PageTest, AMarkedPageLoadsTheURLItCouldNotFollowInAFreshView) {
     EXPECT_FALSE(view.GetPage()->IsOOM());
     EXPECT_EQ(view.created, 2);  // a fresh engine view
     EXPECT_EQ(view.GetPage()->GetCurrentURL(), server.Url("/two.html"));
+}
+
+// What the page's own rules make of the engine's reports: one case a rule, each over a page of its own
+// with the settings the case names.
+class RuleObserver : public VTPageObserver {
+public:
+    bool OnChangeURL(int, const char*, bool oom) override {
+        lines.push_back(std::string("change:") + (oom ? "oom" : "ok"));
+        return true;
+    }
+    void OnScriptCloseWindow() override { lines.push_back("close"); }
+    void OnScriptHistoryAction(int steps, bool ok, bool flag) override {
+        lines.push_back("history:" + std::to_string(steps) + "," + std::to_string(ok) + "," +
+                        std::to_string(flag));
+    }
+    void OnLoadingFailed(int code, const char*, const char*) override {
+        lines.push_back("failed:" + std::to_string(code));
+    }
+    void OnLoadingStarted() override { ++started; }
+    void OnLoadingFinished() override { ++finished; }
+    void OnPlatformMessage(const char* name, const char* value) override {
+        lines.push_back(std::string("platform:") + name + "=" + value);
+    }
+    std::vector<std::string> lines;
+    int started = 0;
+    int finished = 0;
+};
+
+TEST_F(PageTest, ThePagesRulesDecideWhatTheEngineReportsBecome) {
+    server.Page("/home.html", "<body>home</body>");
+    server.Page("/away.html", "<body>away</body>");
+    const std::string home = server.Url("/home.html");
+    const std::string away = server.Url("/away.html");
+    struct Case {
+        const char* rule;
+        const char* flags;  // members of the application's settings
+        std::function<void(VTPage&, RuleObserver&)> act;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a navigation to a javascript URL is refused silently",
+         "",
+         [&](VTPage& page, RuleObserver&) {
+             EXPECT_FALSE(page.OnChangeURL(0, "javascript:void(0)"));
+             EXPECT_FALSE(page.OnHistoryLoad("javascript:history.back()"));
+             EXPECT_TRUE(page.OnChangeURL(0, (away + "?javascript").c_str()));
+         },
+         {"change:ok"}},
+        {"while out of memory no load failure is told and navigations are held",
+         "",
+         [&](VTPage& page, RuleObserver&) {
+             page.OnLoadingFailed(5, away.c_str(), "lost");
+             page.MarkOOM(true);
+             page.OnLoadingFailed(5, away.c_str(), "lost");
+             EXPECT_FALSE(page.OnChangeURL(0, away.c_str()));
+             page.MarkOOM(false);
+             page.OnLoadingFailed(302, away.c_str(), "moved");
+         },
+         {"failed:5", "change:oom"}},
+        {"\"fh\" goes home instead of closing, and closes at home",
+         R"("fh": true)",
+         [&](VTPage& page, RuleObserver& observer) {
+             ASSERT_TRUE(page.OnChangeURL(0, away.c_str()));
+             const int before = observer.finished;
+             page.OnScriptCloseWindow();
+             ASSERT_TRUE(RunUntil([&] { return observer.finished > before; }));
+             EXPECT_EQ(page.GetCurrentURL(), home);
+             page.OnScriptCloseWindow();
+         },
+         {"change:ok", "close"}},
+        {"\"pb\" closes on a script's step back, unless the engine flags it",
+         R"("pb": true)",
+         [&](VTPage& page, RuleObserver&) {
+             page.OnScriptHistoryAction(-1, true, false);
+             page.OnScriptHistoryAction(-1, true, true);
+         },
+         {"close", "history:-1,1,0", "history:-1,1,1"}},
+        {"\"pc\" closes only on a failed step back",
+         R"("pc": true)",
+         [&](VTPage& page, RuleObserver&) {
+             page.OnScriptHistoryAction(-1, true, false);
+             page.OnScriptHistoryAction(-1, false, false);
+             page.OnScriptHistoryAction(1, false, false);
+             page.OnScriptHistoryAction(-1, false, true);
+         },
+         {"history:-1,1,0", "close", "history:-1,0,0", "history:1,0,0", "history:-1,0,1"}},
+        {"Back with nowhere to go closes with \"wc\"",
+         R"("wc": true)",
+         [&](VTPage& page, RuleObserver&) { page.Backward(); },
+         {"close"}},
+        {"Back with nowhere to go does nothing without \"wc\"",
+         "",
+         [&](VTPage& page, RuleObserver&) { page.Backward(); },
+         {}},
+        {"a script's window.close() is told once",
+         "",
+         [&](VTPage& page, RuleObserver& observer) {
+             page.ExecuteScript("window.close(); velto.sendPlatformMessage('after', '')");
+             ASSERT_TRUE(RunUntil([&] {
+                 return std::count(observer.lines.begin(), observer.lines.end(), "platform:after=") > 0;
+             }));
+         },
+         {"close", "platform:after="}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        Settings(std::string(R"({"apps": [{"ui": ")") + server.Url("/") + "\"" + (*c.flags ? ", " : "") +
+                 c.flags + "}]}");
+        RuleObserver observer;
+        VTPage page("rules", &observer, 320, 240, 0xFFFFFFFF);
+        page.SetSitePatch(patch.get());
+        page.Load(home, true);
+        ASSERT_TRUE(RunUntil([&] { return observer.finished > 0; }));
+        observer.lines.clear();
+        c.act(page, observer);
+        EXPECT_EQ(observer.lines, c.expected);
+    }
+}
+
+// A web view tells its page's events only where the settings ask for them ("ld").
+TEST_F(PageTest, PageEventsAreToldOnlyWhereTheSettingsAskForThem) {
+    server.Page("/quiet.html", "<body><script>velto.sendPlatformMessage('ran', '')</script></body>");
+    for (const bool events : {false, true}) {
+        SCOPED_TRACE(events ? "\"ld\": true" : "\"ld\": false");
+        Settings(std::string(R"({"apps": [{"ui": ")") + server.Url("/") + R"(", "ld": )" +
+                 (events ? "true" : "false") + "}]}");
+        RecordingView view(&screen);
+        view.SetSitePatch(patch.get());
+        view.LoadURL(server.Url("/quiet.html"));
+        ASSERT_TRUE(view.WaitFor("ran:"));
+        EXPECT_EQ(view.Last("page.loading.enabled"), events ? "true" : "false");
+        ASSERT_TRUE(RunUntil([&] { return view.finishedLoads > 0; }));
+        EXPECT_EQ(view.Saw("page.loading.started:"), events);
+        EXPECT_EQ(view.Saw("page.loading.finished:"), events);
+    }
 }
 
 }  // namespace
