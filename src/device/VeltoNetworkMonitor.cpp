@@ -150,6 +150,15 @@ bool VeltoNetworkMonitor::CheckNetWorkConnection() {
         VLOG_ERR("Get Interface Address Fail\n");
         return false;
     }
+    const bool found = CheckInterfaces(list);
+    freeifaddrs(list);
+    if (IsEnvSet("VELTO_PING_NETWORK") && found) {
+        return PingList(&VeltoNetworkMonitor::PingChk, m_running);
+    }
+    return found;
+}
+
+bool VeltoNetworkMonitor::CheckInterfaces(const ifaddrs* list) {
     std::string prefix;
     {
         VT_AutoLock lock(m_lock);
@@ -157,7 +166,7 @@ bool VeltoNetworkMonitor::CheckNetWorkConnection() {
     }
     bool found = false;
     bool sawStatistics = false;
-    for (ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
+    for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
         const unsigned wanted = IFF_UP | IFF_RUNNING;
         if (strncmp(entry->ifa_name, prefix.c_str(), prefix.size()) != 0 ||
             (entry->ifa_flags & wanted) != wanted || (entry->ifa_flags & IFF_LOOPBACK) != 0 ||
@@ -195,22 +204,23 @@ bool VeltoNetworkMonitor::CheckNetWorkConnection() {
             }
         }
     }
-    freeifaddrs(list);
-    if (IsEnvSet("VELTO_PING_NETWORK") && found) {
-        for (const char* address : kPingAddresses) {
-            if (!m_running.load()) {
-                continue;
-            }
-            if (PingChk(address)) {
-                VLOG_DBG("ping %s OK\n", address);
-                return true;
-            }
-            VLOG_DBG("ping %s fail\n", address);
-        }
-        VLOG_ERR("ping network fail\n");
-        return false;
-    }
     return found;
+}
+
+bool VeltoNetworkMonitor::PingList(const std::function<bool(const char*)>& ping,
+                                   const std::atomic<bool>& running) {
+    for (const char* address : kPingAddresses) {
+        if (!running.load()) {
+            continue;
+        }
+        if (ping(address)) {
+            VLOG_DBG("ping %s OK\n", address);
+            return true;
+        }
+        VLOG_DBG("ping %s fail\n", address);
+    }
+    VLOG_ERR("ping network fail\n");
+    return false;
 }
 
 bool VeltoNetworkMonitor::CheckNTP() {

@@ -17,6 +17,8 @@
 #include "base/Lock.h"
 #include "base/VeltoThread.h"
 
+struct ifaddrs;
+
 /// Called on the main loop with true for connected.
 using NetworkNotification = std::function<void(bool)>;
 
@@ -52,6 +54,12 @@ public:
     static bool CheckNTP();
     /// One echo request to `address`; true when it was answered.
     static bool PingChk(const char* address);
+    /// The walk of one check over the interfaces: whether one of the watched prefix is up, running and has
+    /// an address while the clock is set; keeps the packet counters of its link-layer entry.
+    bool CheckInterfaces(const ifaddrs* list);
+    /// Asks `ping` for the addresses of the ping list in order, until one answers; none once `running` is
+    /// false.
+    static bool PingList(const std::function<bool(const char*)>& ping, const std::atomic<bool>& running);
 
 private:
     VeltoNetworkMonitor();

@@ -1,11 +1,15 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <ifaddrs.h>
+#include <linux/if_link.h>
 #include <net/if.h>
+#include <netpacket/packet.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "device/VeltoNetworkMonitor.h"
 #include "support/Wait.h"
@@ -82,6 +86,109 @@ TEST(NetworkMonitorTest, ReadsHardwareAddresses) {
     char other[18] = "unchanged";
     EXPECT_FALSE(VeltoNetworkMonitor::GetMac("nosuchif0", other));
     EXPECT_STREQ(other, "unchanged");
+}
+
+// A list of interfaces as getifaddrs gives it, made in memory: each interface a link-layer entry with its
+// sent-packet counter and an IPv4 entry.
+class Interfaces {
+public:
+    struct Interface {
+        const char* name;
+        unsigned flags;
+        uint32_t sent;
+    };
+    explicit Interfaces(std::vector<Interface> interfaces) : m_interfaces(std::move(interfaces)) {
+        m_entries.resize(m_interfaces.size() * 2);
+        m_packet.resize(m_interfaces.size());
+        m_inet.resize(m_interfaces.size());
+        m_stats.resize(m_interfaces.size());
+        for (size_t i = 0; i < m_interfaces.size(); ++i) {
+            m_packet[i].sll_family = AF_PACKET;
+            m_inet[i].sin_family = AF_INET;
+            inet_pton(AF_INET, "10.0.0.2", &m_inet[i].sin_addr);
+            for (size_t k = 0; k < 2; ++k) {
+                ifaddrs& entry = m_entries[2 * i + k];
+                entry.ifa_name = const_cast<char*>(m_interfaces[i].name);
+                entry.ifa_flags = m_interfaces[i].flags;
+                entry.ifa_addr = k == 0 ? reinterpret_cast<sockaddr*>(&m_packet[i])
+                                        : reinterpret_cast<sockaddr*>(&m_inet[i]);
+                entry.ifa_data = k == 0 ? &m_stats[i] : nullptr;
+            }
+        }
+        for (size_t e = 0; e + 1 < m_entries.size(); ++e) {
+            m_entries[e].ifa_next = &m_entries[e + 1];
+        }
+        Send(0);
+    }
+    /// Every interface's counter moves on by `packets`.
+    void Send(uint32_t packets) {
+        for (size_t i = 0; i < m_interfaces.size(); ++i) {
+            m_interfaces[i].sent += packets;
+            m_stats[i].tx_packets = m_interfaces[i].sent;
+        }
+    }
+    const ifaddrs* List() const { return m_entries.data(); }
+
+private:
+    std::vector<Interface> m_interfaces;
+    std::vector<ifaddrs> m_entries;
+    std::vector<sockaddr_ll> m_packet;
+    std::vector<sockaddr_in> m_inet;
+    std::vector<rtnl_link_stats> m_stats;
+};
+
+// Only an interface of the watched prefix that is up and running, not the loopback, connects, and its
+// counter gives the packets sent between two checks.
+TEST(NetworkMonitorTest, TheWatchedInterfaceConnectsAndCountsThePacketsItSent) {
+    VeltoNetworkMonitor& monitor = VeltoNetworkMonitor::Instance();
+    constexpr unsigned kUp = IFF_UP | IFF_RUNNING;
+    const struct {
+        const char* prefix;
+        bool connected;
+        int32_t sent;  // between the second check and the third
+    } cases[] = {
+        {"eth", true, 40}, {"wlan", false, 0}, {"lo", false, 0},
+        {"ppp", false, 0}, {"usb", true, 40},  {"", true, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        Interfaces interfaces(
+            {{"lo", kUp | IFF_LOOPBACK, 900}, {"wlan0", IFF_UP, 500}, {"eth0", kUp, 1000}, {"usb0", kUp, 7}});
+        monitor.SetInterfacePrefix(c.prefix);
+        monitor.CheckInterfaces(interfaces.List());  // the counters of an earlier run go
+        interfaces.Send(25);
+        EXPECT_EQ(monitor.CheckInterfaces(interfaces.List()), c.connected);
+        interfaces.Send(40);
+        monitor.CheckInterfaces(interfaces.List());
+        if (c.connected) {
+            EXPECT_EQ(monitor.GetNetSpeed(), c.sent);
+        }
+    }
+}
+
+// The ping list is tried in order until an address answers, and not at all once the monitor stops.
+TEST(NetworkMonitorTest, PingsTheListInOrderUntilOneAnswers) {
+    const struct {
+        int answering;  // the position of the first address that answers; -1 for none
+        bool running;
+        bool connected;
+        size_t asked;
+    } cases[] = {{0, true, true, 1}, {2, true, true, 3}, {-1, true, false, 5}, {0, false, false, 0}};
+    for (const auto& c : cases) {
+        std::vector<std::string> asked;
+        const std::atomic<bool> running{c.running};
+        const bool connected = VeltoNetworkMonitor::PingList(
+            [&](const char* address) {
+                asked.push_back(address);
+                return static_cast<int>(asked.size()) - 1 == c.answering;
+            },
+            running);
+        EXPECT_EQ(connected, c.connected) << c.answering;
+        EXPECT_EQ(asked.size(), c.asked) << c.answering;
+        if (!asked.empty()) {
+            EXPECT_EQ(asked.front(), "8.8.8.8") << "a well-known public resolver first";
+        }
+    }
 }
 
 }  // namespace
