@@ -107,6 +107,9 @@ private:
     /// Replaces a failed or silent transfer at the read position, later the more often it has been in vain.
     bool Reconnect(CancelCallback* cancel, const RecoveryPolicy& policy);
     int64_t SeekTarget(int whence, int64_t offset);
+    /// Under the lock: whether the bytes at `offt` are in the ring or will never come (the transfer ended);
+    /// when so, the read index moves there.
+    bool CheckDataReady(int64_t offt);
     int64_t WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy);
     /// Ends the transfer and leaves the reader at `target`, at or past the end of the stream `response`
     /// describes; answers the target.

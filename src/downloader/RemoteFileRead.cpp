@@ -276,6 +276,15 @@ bool RemoteFile::AtEnd() {
     return m_atEnd;
 }
 
+bool RemoteFile::CheckDataReady(int64_t offt) {
+    VT_ASSERT(offt > m_buffer.BuffIndex());
+    if (offt < m_buffer.WriteIndex() || m_ended) {
+        m_last_offt = m_buffer.DiscardTo(offt);
+        return true;
+    }
+    return false;
+}
+
 int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy) {
     const int pollMs = PollInterval(policy);
     while (!IsCanceled(cancel)) {
@@ -283,9 +292,7 @@ int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const Re
         bool resume = false;
         {
             VT_AutoLock lock(m_lock);
-            VT_ASSERT(target > m_buffer.BuffIndex());
-            if (target < m_buffer.WriteIndex() || m_ended) {
-                m_last_offt = m_buffer.DiscardTo(target);
+            if (CheckDataReady(target)) {
                 return m_last_offt;
             }
             if (m_failed) {
