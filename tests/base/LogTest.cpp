@@ -217,6 +217,10 @@ TEST(LogAssertTest, BothLoggersReportTheExpressionAndABacktraceThenCrashWhenAske
         testing::KilledBySignal(SIGSEGV), kAssertionReport);
 }
 
+void EnterTheMainLoop() {
+    VT_ASSERT_ON_MAIN_LOOP();
+}
+
 // The main loop's entry points tell another thread by an assertion; the loop's own thread passes.
 TEST(LogAssertTest, AMainLoopEntryCalledFromAnotherThreadIsAnAssertion) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -225,9 +229,9 @@ TEST(LogAssertTest, AMainLoopEntryCalledFromAnotherThreadIsAnAssertion) {
             setenv("VELTO_ASSERION_CRASH", "", 1);
             OutputToStandardError();
             GMainTask::Instance();  // this thread's loop
-            VT_ASSERT_ON_MAIN_LOOP();
+            EnterTheMainLoop();
             fputs("passed on the loop's thread\n", stderr);
-            std::thread([] { VT_ASSERT_ON_MAIN_LOOP(); }).join();
+            std::thread(EnterTheMainLoop).join();
             exit(0);
         },
         testing::KilledBySignal(SIGSEGV),
