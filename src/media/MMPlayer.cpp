@@ -173,6 +173,7 @@ std::string MMPlayer::GetUserAgent() {
 }
 
 void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
+    VT_ASSERT_ON_RUNNER(*this);
     {
         VT_AutoLock lock(m_mutex);
         m_userAgent = agent;
@@ -188,6 +189,7 @@ void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
 }
 
 void MMPlayer::DoPlay() {
+    VT_ASSERT_ON_RUNNER(*this);
     switch (m_curState.load()) {
         case STATE_LOADING:
             SetPndState("play", STATE_PLAY);
@@ -211,6 +213,7 @@ void MMPlayer::DoPlay() {
 }
 
 void MMPlayer::DoPause() {
+    VT_ASSERT_ON_RUNNER(*this);
     switch (m_curState.load()) {
         case STATE_LOADING:
         case STATE_LOADED:
@@ -235,6 +238,7 @@ void MMPlayer::DoPause() {
 }
 
 void MMPlayer::DoResume() {
+    VT_ASSERT_ON_RUNNER(*this);
     switch (m_curState.load()) {
         case STATE_PAUSE:
             if (m_seeking) {
@@ -262,12 +266,14 @@ void MMPlayer::DoResume() {
 }
 
 void MMPlayer::DoStop() {
+    VT_ASSERT_ON_RUNNER(*this);
     StopPlayback();
     m_abortCount = 0;
     SetPndState("stop", STATE_NULL);
 }
 
 void MMPlayer::DoSeek(double microseconds) {
+    VT_ASSERT_ON_RUNNER(*this);
     if (!m_seekable) {
         VLOG_WRN("Non-seekable content\n");
         EnableReportPosition();
@@ -311,6 +317,7 @@ void MMPlayer::DoSeek(double microseconds) {
 }
 
 void MMPlayer::DoOnBufferEnough() {
+    VT_ASSERT_ON_RUNNER(*this);
     bool completedSeek = false;
     if (m_seeking) {
         VLOG_DBG("DMX Seek OK,notifyPosition : %f\n", m_seekPos.load());
@@ -338,6 +345,7 @@ void MMPlayer::DoOnBufferEnough() {
 }
 
 void MMPlayer::DoOnBufferUnderflow() {
+    VT_ASSERT_ON_RUNNER(*this);
     if (m_curState == STATE_PLAY && m_decoder && !DecoderStarving()) {
         // Only the queue before the decoder ran low: the decoder still holds content to play, and pausing
         // it now would stall a stream that arrives faster than it plays. The tick watches it run down.
@@ -370,6 +378,7 @@ bool MMPlayer::DecoderStarving() {
 }
 
 void MMPlayer::DoOnBufferReady() {
+    VT_ASSERT_ON_RUNNER(*this);
     const bool wasBuffering = m_buffering;
     m_buffering = false;
     m_underrunWatched = false;

@@ -3,9 +3,9 @@
 /// The system's media player for the engine: a URL in, video on the video plane and sound out.
 ///
 /// Every engine command posts a named task to the player's own runner thread and returns; the handlers
-/// run there one at a time, so every state change happens on that thread. The pipelines' and the
-/// decoder's events become tasks on it too. `onPaint` and the "repaint" tasks run on the main loop and
-/// read only the atomic display fields.
+/// run there one at a time, so every state change happens on that thread, and each handler checks that it
+/// does. The pipelines' and the decoder's events become tasks on it too. `onPaint` and the "repaint" tasks
+/// run on the main loop and read only the atomic display fields.
 
 #include <atomic>
 #include <memory>
