@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include "base/Log.h"
 #include "base/ObjectTracer.h"
@@ -31,11 +32,13 @@ MMPlayer* CreateMMPlayer(VeltoClient* client) {
     return new MMPlayer(client);
 }
 
-MMPlayer::MMPlayer(VeltoClient* client)
+MMPlayer::MMPlayer(VeltoClient* client, MMPlayerParts parts)
     : m_position(std::nan("")),
       m_seekPos(std::nan("")),
       m_mmdebugShow(getenv("VELTO_MM_DEBUG") != nullptr),
-      m_client(client) {
+      m_client(client),
+      m_parts(std::move(parts)),
+      m_buffer(m_parts.bufferMax, m_parts.bufferHigh, m_parts.bufferLow) {
     const VideoPlaneMapper& plane = VideoPlaneMapper::Instance();
     m_window[0] = m_window[1] = 0;
     m_window[2] = plane.GetVideoWidth();
