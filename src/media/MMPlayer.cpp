@@ -28,8 +28,8 @@ const char* StateName(int32_t state) {
 
 }  // namespace
 
-MMPlayer* CreateMMPlayer(VeltoClient* client) {
-    return new MMPlayer(client);
+MMPlayer* CreateMMPlayer(VeltoClient* client, MMPlayerParts parts) {
+    return new MMPlayer(client, std::move(parts));
 }
 
 MMPlayer::MMPlayer(VeltoClient* client, MMPlayerParts parts)

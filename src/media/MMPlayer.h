@@ -186,4 +186,4 @@ private:
 };
 
 /// The factory's way to a player; owned by the caller.
-MMPlayer* CreateMMPlayer(VeltoClient* client);
+MMPlayer* CreateMMPlayer(VeltoClient* client, MMPlayerParts parts = {});
