@@ -241,6 +241,69 @@ TEST(MMFrameRender, DropsFramesBeforeTheStartPointAndReportsTheEndOnceUntilAFlus
     EXPECT_EQ(ends, 2) << "a second end is reported only after a flush";
 }
 
+// Frames are due from the placeholder on; the display still waits until five of its seven are queued.
+TEST(MMFrameRender, StartsOnlyOnceItsPreRollIsQueued) {
+    FrameDurations durations;
+    MMStreamSync client;
+    FrameSyncCtx sync(0, &client);
+    MMFrameQue queue(7);
+    CountingSink sink;
+    Journal journal;
+    MMFrameRender render(
+        "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [] {});
+    queue.Push(CreateDummyFrame(StreamType::Video, 0, 0, true, true));
+    for (int64_t pts = 0; pts < 120; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+    // Without a pre-roll the three frames would be out by 80 ms; the display naps 20 ms at a time.
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 200; }));
+    EXPECT_TRUE(journal.Lines().empty());
+    queue.Push(Normal(120));
+    render.FramesQueued();
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 4; }));
+    render.Stop();
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 40", "shown 80", "shown 120"}));
+}
+
+// After a pause the queued frames are late: each is dropped while others wait behind it, and the last is
+// shown, the clock starting afresh at it.
+TEST(MMFrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
+    FrameDurations durations;
+    MMStreamSync client;
+    FrameSyncCtx sync(0, &client);
+    MMFrameQue queue(7);
+    CountingSink sink;
+    Journal journal;
+    std::atomic<int64_t> pausedAt{-1};
+    MMFrameRender* self = nullptr;
+    MMFrameRender render(
+        "h264-display",
+        [&](int64_t time, bool dropped) {
+            journal.Add(time, dropped);
+            if (time == 0) {
+                self->Pause();  // on the display thread: it stops before the next frame falls due
+                pausedAt = sync.Elapsed();
+            }
+        },
+        [] {});
+    self = &render;
+    queue.Push(CreateDummyFrame(StreamType::Video, 0, 0, true, true));
+    for (int64_t pts = 0; pts <= 200; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+    ASSERT_TRUE(test::WaitFor([&] { return pausedAt >= 0; }));
+    // Paused past the last frame's time by well over twice the frame duration.
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 200 + 3 * 80; }));
+    render.Resume();
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 6; }));
+    render.Stop();
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "dropped 40", "dropped 80", "dropped 120",
+                                                         "dropped 160", "shown 200"}));
+    EXPECT_EQ(sink.shown, 2);
+}
+
 class Sized : public MMSample {
 public:
     explicit Sized(int32_t size) : m_size(size) {}
