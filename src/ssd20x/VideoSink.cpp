@@ -21,8 +21,9 @@ namespace {
 
 constexpr MI_SYS_ChnPort_t kDivpIn{E_MI_MODULE_ID_DIVP, 0, 0, 0};
 
-// Copies a picture into a scaler buffer as NV12, by the lines' real sizes on both sides.
-bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out) {
+// Copies a picture into a scaler buffer as NV12, by the lines' real sizes on both sides, converting with
+// `converter`: one serves every picture of the stream, and a change of size or format makes another.
+bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out, SwsPtr& converter) {
     const int width = picture.width;
     const int height = picture.height;
     auto* luma = static_cast<uint8_t*>(out.pVirAddr[0]);
@@ -38,15 +39,15 @@ bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out) {
         }
         return true;
     }
-    SwsContext* converter = sws_getContext(width, height, AVPixelFormat(picture.format), width, height,
-                                           AV_PIX_FMT_NV12, SWS_POINT, nullptr, nullptr, nullptr);
-    if (converter == nullptr) {
+    converter.reset(sws_getCachedContext(converter.release(), width, height, AVPixelFormat(picture.format),
+                                         width, height, AV_PIX_FMT_NV12, SWS_POINT, nullptr, nullptr,
+                                         nullptr));
+    if (!converter) {
         return false;
     }
     uint8_t* const planes[] = {luma, chroma};
     const int strides[] = {int(out.u32Stride[0]), int(out.u32Stride[1])};
-    sws_scale(converter, picture.data, picture.linesize, 0, height, planes, strides);
-    sws_freeContext(converter);
+    sws_scale(converter.get(), picture.data, picture.linesize, 0, height, planes, strides);
     return true;
 }
 
@@ -142,7 +143,7 @@ bool VideoSink::OutputPicture(MMFrame* frame) {
         info.stFrameData.eTileMode = 0;
         info.stFrameData.eCompressMode = 0;
         info.stFrameData.eFieldType = 0;
-        const bool copied = CopyAsNV12(*picture, info.stFrameData);
+        const bool copied = CopyAsNV12(*picture, info.stFrameData, m_converter);
         MI_SYS_ChnInputPortPutBuf(handle, &info, !copied);
     }
     delete frame;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "media/FFHandles.h"
 #include "ssd20x/MMFrameSink.h"
 
 /// Moves one decoded picture to the video plane for every video frame: a hardware token's picture from
@@ -26,4 +27,5 @@ private:
     const bool m_useMi;     // pictures come from the hardware decoder
     bool m_ready = false;   // the video path was set up, and is to be taken down
     bool m_hidden = false;  // the last window left nothing on the panel: the display's port is off
+    SwsPtr m_converter;     // software pictures to NV12; display thread only
 };
