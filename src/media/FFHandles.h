@@ -21,6 +21,9 @@ struct AvFrameFree {
 struct AvCodecContextFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
+struct AvFormatClose {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
 struct AvBsfFree {
     void operator()(AVBSFContext* b) const { av_bsf_free(&b); }
 };
@@ -34,6 +37,7 @@ struct SwsFree {
 using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;
 using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextFree>;
+using AvFormatPtr = std::unique_ptr<AVFormatContext, AvFormatClose>;
 using AvBsfPtr = std::unique_ptr<AVBSFContext, AvBsfFree>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
