@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ TEST_P(MMDecodTaskPacing, DecodesInStepWithTheSamplesAndMarksTheBreaks) {
     bool flushed = false;
     int64_t firstMs = -1;
     std::vector<Output> outputs;
-    auto source = [&]() -> MMSample* {
+    auto source = [&]() -> MMSamplePtr {
         const std::lock_guard<std::mutex> lock(mutex);
         if (next == c.inputs.size()) {
             return nullptr;
@@ -86,35 +87,31 @@ TEST_P(MMDecodTaskPacing, DecodesInStepWithTheSamplesAndMarksTheBreaks) {
         }
         if (input.flushBefore && !flushed) {
             flushed = true;
-            return new MMSampleCorrupt;
+            return std::make_unique<MMSampleCorrupt>();
         }
         if (firstMs < 0) {
             firstMs = MonotonicMs();
         }
         ++next;
-        return new TimedSample(input.dts, input.duration);
+        return std::make_unique<TimedSample>(input.dts, input.duration);
     };
-    auto work = [](MMSample* sample, MMFrame*& frame) {
-        frame = CreateMediaFrame(StreamType::Video, ToMs(sample->GetDTS()), ToMs(sample->GetDuration()));
+    auto work = [](MMSample& sample, MMFramePtr& frame) {
+        frame.reset(CreateMediaFrame(StreamType::Video, ToMs(sample.GetDTS()), ToMs(sample.GetDuration())));
         return true;
     };
-    auto decoded = [&](MMSample* sample, std::list<MMFrame*>& frames) {
+    auto decoded = [&](MMSamplePtr, std::list<MMFramePtr>& frames) {
         std::string breaks = "-";
         if (frames.size() == 2) {
-            const MMFrame* placeholder = frames.front();
-            breaks = placeholder->IsDecoderBreak() && placeholder->IsStreamBreak() ? "dbrk sbrk"
-                     : placeholder->IsDecoderBreak()                               ? "dbrk"
-                     : placeholder->IsStreamBreak()                                ? "sbrk"
-                                                                                   : "none";
+            const MMFrame& placeholder = *frames.front();
+            breaks = placeholder.IsDecoderBreak() && placeholder.IsStreamBreak() ? "dbrk sbrk"
+                     : placeholder.IsDecoderBreak()                              ? "dbrk"
+                     : placeholder.IsStreamBreak()                               ? "sbrk"
+                                                                                 : "none";
         }
-        for (MMFrame* frame : frames) {
-            delete frame;
-        }
-        delete sample;
         const std::lock_guard<std::mutex> lock(mutex);
         outputs.push_back({breaks, MonotonicMs() - firstMs});
     };
-    auto error = [](MMSample* sample) { delete sample; };
+    auto error = [](MMSamplePtr) {};
     MMDecodTask task("h264-decoder", kFrameMs, source, work, decoded, error);
     task.TaskStart();
     ASSERT_TRUE(test::WaitFor([&] {
