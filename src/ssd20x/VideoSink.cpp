@@ -108,29 +108,28 @@ bool VideoSink::Output(MMFrame* frame) {
     VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld\n", frame->GetName(), int(frame->GetKind()),
              (long long)frame->GetPTS(), (long long)frame->GetDuration());
     if (!frame->IsVideo()) {
-        return false;
+        return false;  // still the caller's
     }
+    const MMFramePtr owned(frame);  // the sink's from here, whatever becomes of its picture
     if (m_useMi) {
         // The token stands for the next picture in the decoder's output, whatever its time stamp.
         VdecOutput::Get().Show();
-        frame->MarkShown();
-        delete frame;
+        owned->MarkShown();
         return true;
     }
-    return OutputPicture(frame);
+    OutputPicture(*owned);
+    return true;
 }
 
-bool VideoSink::OutputPicture(MMFrame* frame) {
-    const AVFrame* picture = frame->GetAVFrame();
+void VideoSink::OutputPicture(const MMFrame& frame) {
+    const AVFrame* picture = frame.GetAVFrame();
     if (picture == nullptr) {
         VLOG_ERR("avframe error ! drop it!\n");
-        delete frame;
-        return true;
+        return;
     }
     if (picture->data[0] == nullptr || picture->data[1] == nullptr) {
         VLOG_ERR("error avframe %p ! drop it\n", static_cast<const void*>(picture));
-        delete frame;
-        return true;
+        return;
     }
     MI_SYS_BufConf_t conf{};
     conf.eBufType = E_MI_SYS_BUFDATA_FRAME;
@@ -146,6 +145,4 @@ bool VideoSink::OutputPicture(MMFrame* frame) {
         const bool copied = CopyAsNV12(*picture, info.stFrameData, m_converter);
         MI_SYS_ChnInputPortPutBuf(handle, &info, !copied);
     }
-    delete frame;
-    return true;
 }

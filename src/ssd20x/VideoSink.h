@@ -20,7 +20,7 @@ public:
     bool SetWindow(int32_t x, int32_t y, int32_t width, int32_t height);
 
 private:
-    bool OutputPicture(MMFrame* frame);
+    void OutputPicture(const MMFrame& frame);
 
     const int32_t m_pictureWidth;
     const int32_t m_pictureHeight;
