@@ -162,9 +162,12 @@ void MMFrameRender::OutputFrame(MMFramePtr frame, bool late) {
     VLOG_DBG("%s TimeGap[%lld/%lld] %s frame: [%lld -> %lld]\n", m_name.c_str(),
              (long long)m_sync->SinceNext(t), (long long)m_sync->SinceLast(t), dropped ? "drop" : "disp",
              (long long)t, (long long)(t + d));
-    // A sink that answers true has taken the frame; one that refuses it leaves it here.
-    if (!dropped && m_sink->Output(frame.get())) {
-        frame.release();
+    if (!dropped) {
+        // A sink that answers true has taken the frame; one that refuses it leaves it here.
+        MMFrame* offered = frame.release();
+        if (!m_sink->Output(offered)) {
+            frame.reset(offered);
+        }
     }
     m_render(t, dropped);
     m_sync->SetLast(t, d);
