@@ -3,6 +3,7 @@
 
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,11 @@ const Case kCases[] = {
      STATE_LOADED,
      {"meta", "position 5", "seeked"}},
 };
+
+// Names the case in the test's listing, rather than its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MMPlayerStates : public testing::TestWithParam<Case> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,11 @@ const RevokeCase kRevokeCases[] = {
      false,
      {"open fake://clip", "open fake://clip", "seek 99"}},
 };
+
+// Names the case in the test's listing, rather than its bytes.
+void PrintTo(const RevokeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VideoPlayerRevokeTest : public VideoPlayerTest, public testing::WithParamInterface<RevokeCase> {};
 

@@ -6,6 +6,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,11 @@ const Case kCases[] = {
      {{0, 100}, {100, 100}, {200, 100, 0, true}},
      {{"dbrk sbrk", 0}, {"-", 100}, {"dbrk sbrk", 200}}},
 };
+
+// Names the case in the test's listing, rather than its bytes.
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MMDecodTaskPacing : public testing::TestWithParam<Case> {};
 
