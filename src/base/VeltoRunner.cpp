@@ -71,6 +71,7 @@ VeltoMsg* VeltoRunner::PeakMessage(int timeout) {
 }
 
 void VeltoRunner::ThreadProc() {
+    m_threadId.store(std::this_thread::get_id());
     while (m_running.load()) {
         std::unique_ptr<VeltoMsg> message(PeakMessage());
         if (message) {
@@ -79,4 +80,5 @@ void VeltoRunner::ThreadProc() {
         message.reset();
         OnMsgProcessed();
     }
+    m_threadId.store(std::thread::id());
 }

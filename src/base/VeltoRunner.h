@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <thread>
 
+#include "base/Log.h"
 #include "base/VeltoMsgQueue.h"
 #include "base/VeltoThread.h"
 
@@ -23,6 +25,8 @@ public:
     void WaitQuit();
     void Shutdown();
     bool IsRunning();
+    /// True on the runner's own thread while it runs its loop: for handlers that state where they run.
+    bool OnRunnerThread() const { return std::this_thread::get_id() == m_threadId.load(); }
 
     void ThreadProc() override;
     void ThreadTerm() override { m_running.store(false); }
@@ -36,10 +40,15 @@ protected:
 
 private:
     std::atomic<bool> m_running{false};
-    VT_Mutex m_lock;  // guards starting and stopping the thread
+    std::atomic<std::thread::id> m_threadId{};  // of the loop while it runs, none otherwise
+    VT_Mutex m_lock;                            // guards starting and stopping the thread
     VeltoMsgQueue m_queue;
     VeltoThreadPtr m_thread;
 };
+
+/// Stops at a handler called off the runner's thread: state that the handler guards by running there alone
+/// would otherwise be raced.
+#define VT_ASSERT_ON_RUNNER(runner) VT_ASSERT((runner).OnRunnerThread())
 
 /// A runner whose wait for the next message is bounded by an interval, so that `OnMsgProcessed` also ticks
 /// while no message comes.

@@ -94,13 +94,13 @@ bool FFCURLDemuxer::Cancel() {
     return cancel;
 }
 
-AVFormatContext* FFCURLDemuxer::AllocateContext(const char* url) {
+AvFormatPtr FFCURLDemuxer::AllocateContext(const char* url) {
     VT_ASSERT(!m_file.get());
     if (url == nullptr || *url == '\0') {
         return nullptr;
     }
     VLOG_DBG("AllocateContext: %s\n", url);
-    AVFormatContext* context = avformat_alloc_context();
+    AvFormatPtr context(avformat_alloc_context());
     if (context == nullptr) {
         return nullptr;
     }
@@ -121,13 +121,12 @@ AVFormatContext* FFCURLDemuxer::AllocateContext(const char* url) {
     }
     av_free(buffer);
     m_file.reset();
-    avformat_close_input(&context);
     return nullptr;
 }
 
-void FFCURLDemuxer::DestroyContext(AVFormatContext* context) {
-    VLOG_OUT("DestroyContext: %p\n", static_cast<void*>(context));
-    avformat_close_input(&context);
+void FFCURLDemuxer::DestroyContext(AvFormatPtr context) {
+    VLOG_OUT("DestroyContext: %p\n", static_cast<void*>(context.get()));
+    context.reset();  // before its I/O, which FFmpeg leaves to whoever made it
     if (m_io != nullptr) {
         avio_flush(m_io);
         av_freep(&m_io->buffer);

@@ -27,8 +27,8 @@ public:
     bool Cancel() override;
 
 protected:
-    AVFormatContext* AllocateContext(const char* url) override;
-    void DestroyContext(AVFormatContext* context) override;
+    AvFormatPtr AllocateContext(const char* url) override;
+    void DestroyContext(AvFormatPtr context) override;
 
 private:
     static int IoRead(void* opaque, uint8_t* buffer, int size);

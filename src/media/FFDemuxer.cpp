@@ -9,6 +9,7 @@ extern "C" {
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "base/Log.h"
 #include "device/VeltoNetworkMonitor.h"
@@ -94,12 +95,12 @@ FFDemuxer::~FFDemuxer() {
     CloseNow();
 }
 
-AVFormatContext* FFDemuxer::AllocateContext(const char* url) {
-    return avformat_alloc_context();
+AvFormatPtr FFDemuxer::AllocateContext(const char* url) {
+    return AvFormatPtr(avformat_alloc_context());
 }
 
-void FFDemuxer::DestroyContext(AVFormatContext* context) {
-    avformat_close_input(&context);
+void FFDemuxer::DestroyContext(AvFormatPtr context) {
+    context.reset();
 }
 
 int FFDemuxer::InterruptCallback(void* opaque) {
@@ -191,8 +192,11 @@ int FFDemuxer::Open(const char* url) {
     if (!agent.empty()) {
         options.Set("user_agent", agent.c_str());
     }
+    // FFmpeg frees the context and clears the pointer when the open fails.
+    AVFormatContext* opening = m_context.release();
     int result = PerformIO("avformat_open_input",
-                           [&] { return avformat_open_input(&m_context, url, nullptr, options.Address()); });
+                           [&] { return avformat_open_input(&opening, url, nullptr, options.Address()); });
+    m_context.reset(opening);
     if (result < 0) {
         m_closed = true;
         if (result == AVERROR_EXIT) {
@@ -203,8 +207,8 @@ int FFDemuxer::Open(const char* url) {
         VLOG_ERR("Failed(%d) to open url: %s\n", result, url);
         return result == AVERROR_INVALIDDATA ? UnrecognisedResult() : kDemuxFailed;
     }
-    result =
-        PerformIO("avformat_find_stream_info", [&] { return avformat_find_stream_info(m_context, nullptr); });
+    result = PerformIO("avformat_find_stream_info",
+                       [&] { return avformat_find_stream_info(m_context.get(), nullptr); });
     if (result < 0) {
         if (IsCancelledExit(result)) {
             VLOG_WRN("Canceled open url: %s\n", url);
@@ -286,7 +290,8 @@ void FFDemuxer::ClearCancelledIO() {
 int FFDemuxer::ReadPacket(MMSample** out) {
     ClearCancelledIO();
     AvPacketPtr packet(av_packet_alloc());
-    const int result = PerformIO("av_read_frame", [&] { return av_read_frame(m_context, packet.get()); });
+    const int result =
+        PerformIO("av_read_frame", [&] { return av_read_frame(m_context.get(), packet.get()); });
     if (result < 0) {
         const AVIOContext* pb = m_context->pb;
         VLOG_ERR("Read failed with error code: 0x%x, %d ,eof_reached %d\uFF0Cerror %d\n", unsigned(result),
@@ -381,7 +386,7 @@ int FFDemuxer::Seek(double target) {
     int64_t ts = wanted;
     const auto seekTo = [&] {
         return PerformIO("av_seek_frame",
-                         [&] { return av_seek_frame(m_context, -1, ts, AVSEEK_FLAG_BACKWARD); });
+                         [&] { return av_seek_frame(m_context.get(), -1, ts, AVSEEK_FLAG_BACKWARD); });
     };
     int result = seekTo();
     // A container without an index is searched by time stamps, and the landing can be past the key frame
@@ -420,7 +425,7 @@ int FFDemuxer::Seek(double target) {
 bool FFDemuxer::ReachesKeyFrame(int64_t limit) {
     AvPacketPtr packet(av_packet_alloc());
     for (;;) {
-        if (PerformIO("av_read_frame", [&] { return av_read_frame(m_context, packet.get()); }) < 0) {
+        if (PerformIO("av_read_frame", [&] { return av_read_frame(m_context.get(), packet.get()); }) < 0) {
             return false;
         }
         if (packet->stream_index == m_selection.video) {
@@ -499,8 +504,7 @@ void FFDemuxer::CloseNow() {
 void FFDemuxer::ReleaseContext() {
     m_filter.reset();
     if (m_context != nullptr) {
-        DestroyContext(m_context);
-        m_context = nullptr;
+        DestroyContext(std::move(m_context));
     }
     m_closed = true;
 }

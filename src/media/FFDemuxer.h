@@ -38,9 +38,10 @@ public:
     const FFStreamSelection& selection() const { return m_selection; }
 
 protected:
-    virtual AVFormatContext* AllocateContext(const char* url);
-    virtual void DestroyContext(AVFormatContext* context);
-    AVFormatContext* context() const { return m_context; }
+    virtual AvFormatPtr AllocateContext(const char* url);
+    /// Takes the context, to close it with whatever the subclass made for it.
+    virtual void DestroyContext(AvFormatPtr context);
+    AVFormatContext* context() const { return m_context.get(); }
     /// Closes what `Open` made; for a subclass's destructor, while its own members still live.
     void CloseNow();
     /// The media type that the source's server named (lower case, no parameters), empty for none; a
@@ -75,7 +76,7 @@ private:
     bool m_firstRead = false;
     bool m_awaitKey = false;               // after a seek, video before its next key frame is dropped
     int64_t m_soundFrom = AV_NOPTS_VALUE;  // after a seek moved back, sound before this time is dropped
-    AVFormatContext* m_context = nullptr;  // owned, released by DestroyContext
+    AvFormatPtr m_context;                 // handed to DestroyContext at the close
     AvBsfPtr m_filter;                     // for the video stream, when it needs one
     FFStreamSelection m_selection;
     std::vector<bool> m_seenDts;  // per stream: a packet with a decoding time came

@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/bsf.h>
 #include <libavformat/avformat.h>
 #include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
 }
 
 #include <memory>
@@ -20,18 +21,26 @@ struct AvFrameFree {
 struct AvCodecContextFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };
+struct AvFormatClose {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
 struct AvBsfFree {
     void operator()(AVBSFContext* b) const { av_bsf_free(&b); }
 };
 struct SwrFree {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
+struct SwsFree {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
 
 using AvPacketPtr = std::unique_ptr<AVPacket, AvPacketFree>;
 using AvFramePtr = std::unique_ptr<AVFrame, AvFrameFree>;
 using AvCodecContextPtr = std::unique_ptr<AVCodecContext, AvCodecContextFree>;
+using AvFormatPtr = std::unique_ptr<AVFormatContext, AvFormatClose>;
 using AvBsfPtr = std::unique_ptr<AVBSFContext, AvBsfFree>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFree>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
 
 /// Options for a call that takes them by address, uses up those it knows and leaves the others.
 class AvOptions {

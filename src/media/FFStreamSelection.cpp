@@ -39,7 +39,7 @@ bool FFDemuxer::CanPlayCodec(const AVStream* stream) {
 
 int FFDemuxer::SelectStream() {
     m_selection = FFStreamSelection{};
-    AVFormatContext* context = m_context;
+    AVFormatContext* context = m_context.get();
     if (context == nullptr || context->nb_streams == 0) {
         VLOG_ERR("Substream is not available\n");
         return kDemuxCorrupt;
@@ -64,7 +64,7 @@ int FFDemuxer::SelectStream() {
 }
 
 void FFDemuxer::SelectDefaultStream() {
-    AVFormatContext* context = m_context;
+    AVFormatContext* context = m_context.get();
     VLOG_DBG("Select progressive stream:%u\n", context->nb_streams);
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVStream* s = context->streams[i];
@@ -97,7 +97,7 @@ void FFDemuxer::SelectDefaultStream() {
 }
 
 void FFDemuxer::SelectHLSStream() {
-    AVFormatContext* context = m_context;
+    AVFormatContext* context = m_context.get();
     VLOG_DBG("Select HLS stream\n");
     std::vector<FFStreamSelection> candidates(context->nb_streams);
     for (unsigned i = 0; i < context->nb_streams; ++i) {

@@ -1,5 +1,7 @@
 #include "media/MMBuffer.h"
 
+#include <utility>
+
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("buffer")
@@ -50,23 +52,22 @@ bool MMBuffer::SourceBufferEnough() {
     return m_eos || m_samples.size() >= m_high;
 }
 
-bool MMBuffer::Push(MMSample* sample) {
-    VT_ASSERT(sample != nullptr);
+bool MMBuffer::Push(MMSample* taken) {
+    VT_ASSERT(taken != nullptr);
+    MMSamplePtr sample(taken);  // the buffer's, kept or not
     VT_AutoLock lock(m_lock);
     if (m_eos) {
         VLOG_ERR("Ignore & delete sample after EOS\n");
-        delete sample;
         return true;
     }
     if (m_samples.size() >= m_max) {
-        VLOG_ERR("Failed to append sample to buffer: %p\n", static_cast<void*>(sample));
-        delete sample;
+        VLOG_ERR("Failed to append sample to buffer: %p\n", static_cast<void*>(taken));
         return false;
     }
-    m_samples.push_back(sample);
     ++m_received;
     m_bytes += uint64_t(sample->GetSize());
     m_eos = sample->IsEOS();
+    m_samples.push_back(std::move(sample));
     VLOG_DBG("Total cached sample[%zu] data size: %llu\n", m_samples.size(), (unsigned long long)m_bytes);
     return true;
 }
@@ -76,7 +77,7 @@ bool MMBuffer::Read(MMSample** out) {
     if (m_samples.empty()) {
         return false;
     }
-    MMSample* sample = m_samples.front();
+    MMSamplePtr sample = std::move(m_samples.front());
     m_samples.pop_front();
     if (sample->IsEOS()) {
         VT_ASSERT(m_samples.empty());
@@ -84,16 +85,13 @@ bool MMBuffer::Read(MMSample** out) {
     }
     const auto size = uint64_t(sample->GetSize());
     m_bytes = m_bytes > size ? m_bytes - size : 0;
-    *out = sample;
+    *out = sample.release();
     return true;
 }
 
 bool MMBuffer::Flush() {
     VT_AutoLock lock(m_lock);
     VLOG_DBG("Clear! still remain %zu samples in buffer\n", m_samples.size());
-    for (MMSample* sample : m_samples) {
-        delete sample;
-    }
     m_samples.clear();
     m_eos = false;
     m_bytes = 0;

@@ -44,5 +44,5 @@ private:
     bool m_eos = false;  // the end marker is the newest sample held
     uint64_t m_bytes = 0;
     uint64_t m_received = 0;
-    std::deque<MMSample*> m_samples;  // owned, oldest first
+    std::deque<MMSamplePtr> m_samples;  // oldest first
 };

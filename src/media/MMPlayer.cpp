@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <future>
 #include <memory>
+#include <utility>
 
 #include "base/Log.h"
 #include "base/ObjectTracer.h"
@@ -27,15 +28,17 @@ const char* StateName(int32_t state) {
 
 }  // namespace
 
-MMPlayer* CreateMMPlayer(VeltoClient* client) {
-    return new MMPlayer(client);
+MMPlayer* CreateMMPlayer(VeltoClient* client, MMPlayerParts parts) {
+    return new MMPlayer(client, std::move(parts));
 }
 
-MMPlayer::MMPlayer(VeltoClient* client)
+MMPlayer::MMPlayer(VeltoClient* client, MMPlayerParts parts)
     : m_position(std::nan("")),
       m_seekPos(std::nan("")),
       m_mmdebugShow(getenv("VELTO_MM_DEBUG") != nullptr),
-      m_client(client) {
+      m_client(client),
+      m_parts(std::move(parts)),
+      m_buffer(m_parts.bufferMax, m_parts.bufferHigh, m_parts.bufferLow) {
     const VideoPlaneMapper& plane = VideoPlaneMapper::Instance();
     m_window[0] = m_window[1] = 0;
     m_window[2] = plane.GetVideoWidth();
@@ -173,6 +176,7 @@ std::string MMPlayer::GetUserAgent() {
 }
 
 void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
+    VT_ASSERT_ON_RUNNER(*this);
     {
         VT_AutoLock lock(m_mutex);
         m_userAgent = agent;
@@ -188,6 +192,7 @@ void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
 }
 
 void MMPlayer::DoPlay() {
+    VT_ASSERT_ON_RUNNER(*this);
     switch (m_curState.load()) {
         case STATE_LOADING:
             SetPndState("play", STATE_PLAY);
@@ -211,6 +216,7 @@ void MMPlayer::DoPlay() {
 }
 
 void MMPlayer::DoPause() {
+    VT_ASSERT_ON_RUNNER(*this);
     switch (m_curState.load()) {
         case STATE_LOADING:
         case STATE_LOADED:
@@ -235,6 +241,7 @@ void MMPlayer::DoPause() {
 }
 
 void MMPlayer::DoResume() {
+    VT_ASSERT_ON_RUNNER(*this);
     switch (m_curState.load()) {
         case STATE_PAUSE:
             if (m_seeking) {
@@ -262,12 +269,14 @@ void MMPlayer::DoResume() {
 }
 
 void MMPlayer::DoStop() {
+    VT_ASSERT_ON_RUNNER(*this);
     StopPlayback();
     m_abortCount = 0;
     SetPndState("stop", STATE_NULL);
 }
 
 void MMPlayer::DoSeek(double microseconds) {
+    VT_ASSERT_ON_RUNNER(*this);
     if (!m_seekable) {
         VLOG_WRN("Non-seekable content\n");
         EnableReportPosition();
@@ -311,6 +320,7 @@ void MMPlayer::DoSeek(double microseconds) {
 }
 
 void MMPlayer::DoOnBufferEnough() {
+    VT_ASSERT_ON_RUNNER(*this);
     bool completedSeek = false;
     if (m_seeking) {
         VLOG_DBG("DMX Seek OK,notifyPosition : %f\n", m_seekPos.load());
@@ -338,6 +348,7 @@ void MMPlayer::DoOnBufferEnough() {
 }
 
 void MMPlayer::DoOnBufferUnderflow() {
+    VT_ASSERT_ON_RUNNER(*this);
     if (m_curState == STATE_PLAY && m_decoder && !DecoderStarving()) {
         // Only the queue before the decoder ran low: the decoder still holds content to play, and pausing
         // it now would stall a stream that arrives faster than it plays. The tick watches it run down.
@@ -370,6 +381,7 @@ bool MMPlayer::DecoderStarving() {
 }
 
 void MMPlayer::DoOnBufferReady() {
+    VT_ASSERT_ON_RUNNER(*this);
     const bool wasBuffering = m_buffering;
     m_buffering = false;
     m_underrunWatched = false;

@@ -3,11 +3,12 @@
 /// The system's media player for the engine: a URL in, video on the video plane and sound out.
 ///
 /// Every engine command posts a named task to the player's own runner thread and returns; the handlers
-/// run there one at a time, so every state change happens on that thread. The pipelines' and the
-/// decoder's events become tasks on it too. `onPaint` and the "repaint" tasks run on the main loop and
-/// read only the atomic display fields.
+/// run there one at a time, so every state change happens on that thread, and each handler checks that it
+/// does. The pipelines' and the decoder's events become tasks on it too. `onPaint` and the "repaint" tasks
+/// run on the main loop and read only the atomic display fields.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "base/GMsgSource.h"
 #include "base/Lock.h"
 #include "base/VeltoRunner.h"
+#include "media/DemuxerRegistry.h"
 #include "media/MMBuffer.h"
 #include "media/MMDecoder.h"
 #include "media/MMDecoderSink.h"
@@ -32,13 +34,24 @@ enum PlayerState : int32_t {
     STATE_NULL = 6,
 };
 
+/// What a player makes for itself: the registry's demuxer and the platform's decoder, over a buffer with
+/// these marks (in samples). The state machine's tests give fakes and small marks, so that they drive every
+/// transition with a handful of samples and no hardware.
+struct MMPlayerParts {
+    std::function<MMDemuxer*(MMDemuxerClient*)> demuxer = CreateDemuxer;
+    std::function<MMDecoder*(MMDecoderClient*)> decoder = CreateMMESDecoder;
+    uint32_t bufferMax = 480;
+    uint32_t bufferHigh = 240;
+    uint32_t bufferLow = 60;
+};
+
 class MMPlayer : public VeltoPlayer,
                  public MMDemuxerClient,
                  public MMPipelineClient,
                  public MMDecoderClient,
                  public VeltoTimer {
 public:
-    explicit MMPlayer(VeltoClient* client);
+    explicit MMPlayer(VeltoClient* client, MMPlayerParts parts = {});
     ~MMPlayer() override;
 
     // VeltoPlayer, from the main loop.
@@ -157,6 +170,7 @@ private:
     std::atomic<int32_t> m_abortCount{0};  // pending aborts: the demuxer's I/O gives up while above 0
     const bool m_mmdebugShow;
     VeltoClient* m_client;  // not owned
+    const MMPlayerParts m_parts;
 
     std::unique_ptr<MMDemuxer> m_demuxer;
     std::unique_ptr<MMPipeline> m_dmxPipeline;  // "buffer"
@@ -164,7 +178,7 @@ private:
     std::unique_ptr<MMDecoder> m_decoder;
     std::unique_ptr<MMDecoderSink> m_decSink;    // over m_decoder
     std::unique_ptr<MMDemuxSource> m_dmxSource;  // over m_demuxer
-    MMBuffer m_buffer{480, 240, 60};
+    MMBuffer m_buffer;
     VT_Mutex m_mutex;  // guards the two fields below
     bool m_reportPos = false;
     std::string m_userAgent;  // the page's, for the demuxer's requests; empty for the default
@@ -172,4 +186,4 @@ private:
 };
 
 /// The factory's way to a player; owned by the caller.
-MMPlayer* CreateMMPlayer(VeltoClient* client);
+MMPlayer* CreateMMPlayer(VeltoClient* client, MMPlayerParts parts = {});

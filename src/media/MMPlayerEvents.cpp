@@ -135,6 +135,7 @@ void MMPlayer::OnEvent(int code) {
 }
 
 void MMPlayer::OnBufferEnough() {
+    VT_ASSERT_ON_RUNNER(*this);
     if (m_buffer.Enough()) {
         VLOG_DBG("Buffer is enough, start playback on needed\n");
         DoOnBufferEnough();
@@ -144,6 +145,7 @@ void MMPlayer::OnBufferEnough() {
 }
 
 void MMPlayer::OnFlushed() {
+    VT_ASSERT_ON_RUNNER(*this);
     DisableReportPosition();
     if (!m_decoder) {
         return;
@@ -158,21 +160,25 @@ void MMPlayer::OnFlushed() {
 }
 
 void MMPlayer::OnDecoderTrickAck() {
+    VT_ASSERT_ON_RUNNER(*this);
     if (m_curState == STATE_PLAY) {
         EnableReportPosition();
     }
 }
 
 void MMPlayer::OnDecoderError() {
+    VT_ASSERT_ON_RUNNER(*this);
     m_client->notifyDecoderError();
 }
 
 void MMPlayer::OnDecoderFinished() {
+    VT_ASSERT_ON_RUNNER(*this);
     m_client->notifyEOS();
     DisableReportPosition();
 }
 
 void MMPlayer::OnAudioStateChanged() {
+    VT_ASSERT_ON_RUNNER(*this);
     if (!m_decoder) {
         return;
     }
@@ -185,6 +191,7 @@ void MMPlayer::OnAudioStateChanged() {
 }
 
 void MMPlayer::DoSetWindow(int x, int y, int w, int h) {
+    VT_ASSERT_ON_RUNNER(*this);
     const VideoPlaneMapper& plane = VideoPlaneMapper::Instance();
     const double rx = plane.GetXRatio();
     const double ry = plane.GetYRatio();
@@ -200,18 +207,21 @@ void MMPlayer::DoSetWindow(int x, int y, int w, int h) {
 }
 
 void MMPlayer::DoSetVolume(double volume) {
+    VT_ASSERT_ON_RUNNER(*this);
     if (m_decoder) {
         m_decoder->SetVolume(volume);
     }
 }
 
 void MMPlayer::DoSetVolMute(bool mute) {
+    VT_ASSERT_ON_RUNNER(*this);
     if (m_decoder) {
         m_decoder->SetVolMute(mute);
     }
 }
 
 void MMPlayer::OnMsgProcessed() {
+    VT_ASSERT_ON_RUNNER(*this);
     if (m_decSink) {
         m_decSink->Broadcast();
     }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "base/Log.h"
-#include "media/DemuxerRegistry.h"
 #include "media/MMPlayer.h"
 
 VELTO_LOG_MODULE("player")
@@ -119,7 +118,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     ++m_abortCount;
     m_demuxer.reset();
     --m_abortCount;
-    m_demuxer.reset(CreateDemuxer(this));
+    m_demuxer.reset(m_parts.demuxer(this));
     if (!m_demuxer) {
         VLOG_ERR("OOM\n");
         return false;
@@ -168,7 +167,7 @@ bool MMPlayer::DecoderInit() {
         VLOG_ERR("Failed to init decoder\n");
         return false;
     }
-    m_decoder.reset(CreateMMESDecoder(this));
+    m_decoder.reset(m_parts.decoder(this));
     if (!m_decoder) {
         VLOG_ERR("Failed to create decoder\n");
         m_client->notifyDecoderError();

@@ -7,6 +7,7 @@
 /// from the container's start.
 
 #include <cstdint>
+#include <memory>
 
 struct AVPacket;
 
@@ -33,3 +34,5 @@ public:
     virtual bool IsCorrupt() const { return false; }
     virtual const char* GetName() const { return "UNKNOWN"; }
 };
+
+using MMSamplePtr = std::unique_ptr<MMSample>;

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <utility>
 
 #include "base/GMainTask.h"
 #include "base/Log.h"
@@ -27,8 +28,8 @@ void PostCleanWebkit() {
 
 }  // namespace
 
-VideoPlayer::VideoPlayer(VeltoClient* client)
-    : m_seekPos(std::nan("")), m_savedPos(std::nan("")), m_client(client) {
+VideoPlayer::VideoPlayer(VeltoClient* client, MMPlayerParts parts)
+    : m_seekPos(std::nan("")), m_savedPos(std::nan("")), m_client(client), m_parts(std::move(parts)) {
     if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
         manager->Register(this);
     }
@@ -51,7 +52,7 @@ bool VideoPlayer::EnsurePlayerResource(bool acquire) {
     VLOG_DBG("VideoPlayer[%p]::%s(%d)\n", static_cast<void*>(this), __func__, acquire);
     if (!m_player) {
         PostCleanWebkit();
-        m_player.reset(CreateMMPlayer(static_cast<VeltoClient*>(this)));
+        m_player.reset(CreateMMPlayer(static_cast<VeltoClient*>(this), m_parts));
         // A window given before there was a player is the player's from its first frame.
         if (m_player && m_window[2] > 0 && m_window[3] > 0) {
             m_player->setWindow(m_window[0], m_window[1], m_window[2], m_window[3]);

@@ -17,7 +17,8 @@
 
 class VideoPlayer : public VeltoPlayer, public VideoResourceClient, public VeltoClient {
 public:
-    explicit VideoPlayer(VeltoClient* client);
+    /// `parts` make up the player it owns: tests give fakes, to watch what the bridge asks of it.
+    explicit VideoPlayer(VeltoClient* client, MMPlayerParts parts = {});
     ~VideoPlayer() override;
 
     bool load(const std::string& url) override;
@@ -65,4 +66,5 @@ private:
     std::unique_ptr<MMPlayer> m_player;
     VeltoClient* m_client;  // not owned
     std::string m_url;
+    const MMPlayerParts m_parts;
 };

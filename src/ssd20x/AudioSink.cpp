@@ -29,9 +29,9 @@ AudioSink::~AudioSink() {
 bool AudioSink::Output(MMFrame* frame) {
     VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld\n", frame->GetName(), int(frame->GetKind()),
              (long long)frame->GetPTS(), (long long)frame->GetDuration());
+    const MMFramePtr owned(frame);  // every frame is the sink's
     if (frame->GetData() == nullptr) {
         VLOG_OUT("No data!!\n");
-        delete frame;
         return true;
     }
     const uint8_t* pcm = frame->GetData();
@@ -54,7 +54,6 @@ bool AudioSink::Output(MMFrame* frame) {
         }
         done += chunk;
     }
-    delete frame;
     return true;
 }
 

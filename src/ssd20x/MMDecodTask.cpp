@@ -1,6 +1,7 @@
 #include "ssd20x/MMDecodTask.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "base/Log.h"
 #include "ssd20x/MMFrameDcod.h"
@@ -23,9 +24,9 @@ MMDecodTask::~MMDecodTask() {
 }
 
 bool MMDecodTask::TaskSlice() {
-    MMSample* sample = m_source();
+    MMSamplePtr sample = m_source();
     if (sample != nullptr) {
-        return HandleSample(sample);
+        return HandleSample(std::move(sample));
     }
     m_idle = true;
     TaskSleep(m_estimator.Get() / 2);
@@ -34,11 +35,10 @@ bool MMDecodTask::TaskSlice() {
     return true;
 }
 
-bool MMDecodTask::HandleSample(MMSample* sample) {
+bool MMDecodTask::HandleSample(MMSamplePtr sample) {
     if (sample->IsCorrupt()) {
         VLOG_DBG("%s: reset init state on flush action\n", name().c_str());
         m_initialised = false;
-        delete sample;
         return true;
     }
     const int64_t dts = ToMs(sample->GetDTS());
@@ -76,28 +76,26 @@ bool MMDecodTask::HandleSample(MMSample* sample) {
         name().c_str(), (long long)pts, (long long)dts, (long long)duration, eos, (long long)elapsed,
         (long long)decoderDelta, (long long)streamDelta, decoderBreak, streamBreak);
     bool result = true;
-    std::list<MMFrame*> frames;
+    std::list<MMFramePtr> frames;
     if (eos) {
         // The frame decoder still hears of the end: the hardware lets its held-back pictures out.
-        MMFrame* ignored = nullptr;
-        m_work(sample, ignored);
-        delete ignored;
-        frames.push_back(CreateEOSFrame());
-        m_decoded(sample, frames);
+        MMFramePtr ignored;
+        m_work(*sample, ignored);
+        frames.emplace_back(CreateEOSFrame());
+        m_decoded(std::move(sample), frames);
     } else {
-        MMFrame* frame = nullptr;
-        result = m_work(sample, frame);
+        MMFramePtr frame;
+        result = m_work(*sample, frame);
         if (result && frame != nullptr) {
             // The display clock restarts at the time of the frame that follows, as its decoder stamped it.
             if (decoderBreak || streamBreak) {
-                frames.push_back(
+                frames.emplace_back(
                     CreateDummyFrame(sample->GetStreamType(), frame->GetPTS(), 0, decoderBreak, streamBreak));
             }
-            frames.push_back(frame);
-            m_decoded(sample, frames);
+            frames.push_back(std::move(frame));
+            m_decoded(std::move(sample), frames);
         } else {
-            delete frame;
-            m_error(sample);
+            m_error(std::move(sample));
         }
     }
     const int64_t target = dts + duration - m_anchorDts;

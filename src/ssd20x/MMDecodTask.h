@@ -38,10 +38,13 @@ struct FrameDurEstimator {
 
 class MMDecodTask : public MMFrameTask {
 public:
-    using SampleSource = std::function<MMSample*()>;
-    using DecodeWork = std::function<bool(MMSample*, MMFrame*&)>;
-    using DecodedFrames = std::function<void(MMSample*, std::list<MMFrame*>&)>;
-    using DecodeError = std::function<void(MMSample*)>;
+    /// The next sample, or null when none has come.
+    using SampleSource = std::function<MMSamplePtr()>;
+    /// Decodes the sample into a frame; false when the sample was refused.
+    using DecodeWork = std::function<bool(MMSample&, MMFramePtr&)>;
+    /// The sample and what it made, in display order.
+    using DecodedFrames = std::function<void(MMSamplePtr, std::list<MMFramePtr>&)>;
+    using DecodeError = std::function<void(MMSamplePtr)>;
 
     MMDecodTask(std::string name, int64_t nominalDuration, SampleSource source, DecodeWork work,
                 DecodedFrames decoded, DecodeError error);
@@ -59,7 +62,7 @@ protected:
     bool TaskSlice() override;
 
 private:
-    bool HandleSample(MMSample* sample);
+    bool HandleSample(MMSamplePtr sample);
 
     std::atomic<bool> m_idle{false};
     bool m_initialised = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/Log.h"
 
@@ -201,30 +202,29 @@ bool MMESDecoder::Flush() {
     }
 }
 
-bool MMESDecoder::Inject(MMSample* sample) {
+bool MMESDecoder::Inject(MMSample* taken) {
+    MMSamplePtr sample(taken);  // the decoder's, whatever the answer
     VT_AutoLock lock(m_mutex);
     if (m_state == DEC_STATE_NONE) {
         VLOG_ERR("Decoder not inited\n");
-        delete sample;
         return false;
     }
     if (sample->IsEOS()) {
         VLOG_DBG("EOS sample\n");
         m_video->SetEOS();
         m_audio->SetEOS();
-        delete sample;
         return true;
     }
     switch (sample->GetStreamType()) {
         case StreamType::Video:
             if (!m_videoEnded) {
-                return m_video->PushSample(sample);
+                return m_video->PushSample(std::move(sample));
             }
             VLOG_ERR("Unexpected video sample\n");
             break;
         case StreamType::Audio:
             if (!m_audioEnded) {
-                return m_audio->PushSample(sample);
+                return m_audio->PushSample(std::move(sample));
             }
             VLOG_ERR("Unexpected audio sample\n");
             break;
@@ -232,7 +232,6 @@ bool MMESDecoder::Inject(MMSample* sample) {
             VLOG_ERR("Invalid sample type:%d\n", int(sample->GetStreamType()));
             break;
     }
-    delete sample;
     return false;
 }
 

@@ -45,6 +45,10 @@ public:
     bool GetVolume(double* volume) override;
     bool SetVolMute(bool mute) override;
     bool GetVolMute(bool* mute) override;
+    DecoderState State() {
+        VT_AutoLock lock(m_mutex);
+        return DecoderState(m_state);
+    }
 
 private:
     void StreamEvent(bool video, int value);

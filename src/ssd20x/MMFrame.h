@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "media/MMSample.h"
 
@@ -62,6 +63,8 @@ private:
     AVFrame* m_picture = nullptr;  // owned
     std::function<void()> m_lost;
 };
+
+using MMFramePtr = std::unique_ptr<MMFrame>;
 
 MMFrame* CreateMediaFrame(StreamType type, int64_t pts, int64_t duration);
 MMFrame* CreateDummyFrame(StreamType type, int64_t pts, int64_t duration, bool decoderBreak,

@@ -1,21 +1,21 @@
 #include "ssd20x/MMFrameQue.h"
 
+#include <utility>
+
 void MMFrameQue::Flush() {
-    std::list<MMFrame*> frames;
+    std::list<MMFramePtr> frames;
     {
         VT_AutoLock lock(m_lock);
         frames.swap(m_frames);
     }
-    // Outside the lock: a dropped token gives its picture back to the decoder.
-    for (MMFrame* frame : frames) {
-        delete frame;
-    }
+    // Outside the lock, as they go: a dropped token gives its picture back to the decoder.
+    frames.clear();
 }
 
-bool MMFrameQue::Push(MMFrame* frame) {
+bool MMFrameQue::Push(MMFramePtr frame) {
     VT_AutoLock lock(m_lock);
     if (!frame->IsNormal()) {
-        m_frames.push_back(frame);
+        m_frames.push_back(std::move(frame));
         return true;
     }
     auto start = m_frames.begin();
@@ -28,16 +28,16 @@ bool MMFrameQue::Push(MMFrame* frame) {
     while (at != m_frames.end() && (*at)->GetPTS() <= frame->GetPTS()) {
         ++at;
     }
-    m_frames.insert(at, frame);
+    m_frames.insert(at, std::move(frame));
     return true;
 }
 
-MMFrame* MMFrameQue::Pop() {
+MMFramePtr MMFrameQue::Pop() {
     VT_AutoLock lock(m_lock);
     if (m_frames.empty()) {
         return nullptr;
     }
-    MMFrame* frame = m_frames.front();
+    MMFramePtr frame = std::move(m_frames.front());
     m_frames.pop_front();
     return frame;
 }

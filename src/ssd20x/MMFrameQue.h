@@ -16,10 +16,9 @@ public:
     MMFrameQue& operator=(const MMFrameQue&) = delete;
 
     void Flush();
-    /// Takes the frame.
-    bool Push(MMFrame* frame);
-    /// The next frame to display, now the caller's; null when empty.
-    MMFrame* Pop();
+    bool Push(MMFramePtr frame);
+    /// The next frame to display; null when empty.
+    MMFramePtr Pop();
     bool IsLastEOS();
     bool IsEmpty();
     int32_t GetCount();
@@ -27,6 +26,6 @@ public:
 
 private:
     const int32_t m_capacity;
-    VT_Mutex m_lock;               // guards m_frames
-    std::list<MMFrame*> m_frames;  // owned, front displayed next
+    VT_Mutex m_lock;                 // guards m_frames
+    std::list<MMFramePtr> m_frames;  // front displayed next
 };

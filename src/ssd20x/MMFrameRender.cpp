@@ -1,6 +1,7 @@
 #include "ssd20x/MMFrameRender.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/Log.h"
 
@@ -80,17 +81,17 @@ bool MMFrameRender::RenderSlice() {
         }
         m_preroll = false;
     }
-    MMFrame* frame = WaitNxtSync();
+    MMFramePtr frame = WaitNxtSync();
     if (frame == nullptr) {
         frame = WaitNxtFrm();
     }
     if (frame != nullptr) {
-        HandleFrame(frame);
+        HandleFrame(std::move(frame));
     }
     return true;
 }
 
-MMFrame* MMFrameRender::WaitNxtSync() {
+MMFramePtr MMFrameRender::WaitNxtSync() {
     VT_ASSERT(m_task.get());
     while (m_task->ShouldContinueWork()) {
         const int64_t stc = m_sync->Elapsed();
@@ -109,7 +110,7 @@ MMFrame* MMFrameRender::WaitNxtSync() {
     return nullptr;
 }
 
-MMFrame* MMFrameRender::WaitNxtFrm() {
+MMFramePtr MMFrameRender::WaitNxtFrm() {
     VT_ASSERT(m_task.get());
     while (m_task->ShouldContinueWork() && m_queue->IsEmpty()) {
         const int64_t stc = m_sync->Elapsed();
@@ -124,13 +125,12 @@ MMFrame* MMFrameRender::WaitNxtFrm() {
     return m_task->ShouldContinueWork() ? m_queue->Pop() : nullptr;
 }
 
-void MMFrameRender::HandleFrame(MMFrame* frame) {
+void MMFrameRender::HandleFrame(MMFramePtr frame) {
     VLOG_LOG("%s handle frame: [%lld -> %lld], eos(%d), dbrk(%d), sbrk(%d)\n", m_name.c_str(),
              (long long)frame->GetPTS(), (long long)(frame->GetPTS() + frame->GetDuration()), frame->IsEOS(),
              frame->IsDecoderBreak(), frame->IsStreamBreak());
     if (frame->IsEOS()) {
         HandleEOS();
-        delete frame;
     } else if (frame->IsNormal()) {
         const bool late = m_sync->Elapsed() - m_sync->NextDisplay() > m_durations->twice;
         if (late && m_queue->IsEmpty()) {
@@ -140,17 +140,16 @@ void MMFrameRender::HandleFrame(MMFrame* frame) {
             VLOG_DBG("%s late frame [%lld] with none behind it: restart the clock\n", m_name.c_str(),
                      (long long)frame->GetPTS());
             m_sync->Rebase(frame->GetPTS(), false, false);
-            OutputFrame(frame, false);
+            OutputFrame(std::move(frame), false);
         } else {
-            OutputFrame(frame, late);
+            OutputFrame(std::move(frame), late);
         }
     } else {
         m_sync->Rebase(frame->GetPTS(), frame->IsDecoderBreak(), frame->IsStreamBreak());
-        delete frame;
     }
 }
 
-void MMFrameRender::OutputFrame(MMFrame* frame, bool late) {
+void MMFrameRender::OutputFrame(MMFramePtr frame, bool late) {
     const int64_t t = frame->GetPTS();
     // A container that gives packets no duration leaves the stream's own to pace the display.
     const int64_t d = frame->GetDuration() > 0 ? frame->GetDuration() : m_durations->duration.load();
@@ -163,8 +162,12 @@ void MMFrameRender::OutputFrame(MMFrame* frame, bool late) {
     VLOG_DBG("%s TimeGap[%lld/%lld] %s frame: [%lld -> %lld]\n", m_name.c_str(),
              (long long)m_sync->SinceNext(t), (long long)m_sync->SinceLast(t), dropped ? "drop" : "disp",
              (long long)t, (long long)(t + d));
-    if (dropped || !m_sink->Output(frame)) {
-        delete frame;
+    if (!dropped) {
+        // A sink that answers true has taken the frame; one that refuses it leaves it here.
+        MMFrame* offered = frame.release();
+        if (!m_sink->Output(offered)) {
+            frame.reset(offered);
+        }
     }
     m_render(t, dropped);
     m_sync->SetLast(t, d);

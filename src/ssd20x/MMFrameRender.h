@@ -45,10 +45,10 @@ public:
 private:
     bool RenderSlice();
     bool NeedMoreFrames();
-    MMFrame* WaitNxtSync();
-    MMFrame* WaitNxtFrm();
-    void HandleFrame(MMFrame* frame);
-    void OutputFrame(MMFrame* frame, bool late);
+    MMFramePtr WaitNxtSync();
+    MMFramePtr WaitNxtFrm();
+    void HandleFrame(MMFramePtr frame);
+    void OutputFrame(MMFramePtr frame, bool late);
     void HandleEOS();
 
     std::atomic<bool> m_eosHandled{false};

@@ -1,23 +1,25 @@
 #include "ssd20x/MMSampleQue.h"
 
+#include <utility>
+
 #include "base/Log.h"
 
 VELTO_LOG_MODULE("mmsque")
 
-bool MMSampleQue::PushBack(MMSample* sample) {
+bool MMSampleQue::PushBack(MMSamplePtr sample) {
     VT_ASSERT(sample);
     VT_AutoLock lock(m_lock);
-    m_samples.push_back(sample);
     m_free -= sample->GetSize();
+    m_samples.push_back(std::move(sample));
     return true;
 }
 
-MMSample* MMSampleQue::PeekFront() {
+MMSamplePtr MMSampleQue::PeekFront() {
     VT_AutoLock lock(m_lock);
     if (m_samples.empty()) {
         return nullptr;
     }
-    MMSample* sample = m_samples.front();
+    MMSamplePtr sample = std::move(m_samples.front());
     m_samples.pop_front();
     m_free += sample->GetSize();
     return sample;
@@ -25,9 +27,6 @@ MMSample* MMSampleQue::PeekFront() {
 
 void MMSampleQue::Flush() {
     VT_AutoLock lock(m_lock);
-    for (MMSample* sample : m_samples) {
-        delete sample;
-    }
     m_samples.clear();
     m_free = m_capacity;
 }

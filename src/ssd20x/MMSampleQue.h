@@ -15,17 +15,16 @@ public:
     MMSampleQue(const MMSampleQue&) = delete;
     MMSampleQue& operator=(const MMSampleQue&) = delete;
 
-    /// Takes the sample.
-    bool PushBack(MMSample* sample);
-    /// The oldest sample, now the caller's; null when empty.
-    MMSample* PeekFront();
+    bool PushBack(MMSamplePtr sample);
+    /// The oldest sample; null when empty.
+    MMSamplePtr PeekFront();
     void Flush();
     int32_t GetCapacity() const { return m_capacity; }
     int32_t GetFree();
 
 private:
     const int32_t m_capacity;
-    VT_Mutex m_lock;                  // guards the fields below
-    int32_t m_free;                   // negative when overfilled
-    std::deque<MMSample*> m_samples;  // owned
+    VT_Mutex m_lock;  // guards the fields below
+    int32_t m_free;   // negative when overfilled
+    std::deque<MMSamplePtr> m_samples;
 };

@@ -1,5 +1,8 @@
 #include "ssd20x/MMStreamDcod.h"
 
+#include <memory>
+#include <utility>
+
 #include "base/Log.h"
 #include "media/MMSampleCorrupt.h"
 #include "media/MMSampleEOS.h"
@@ -18,9 +21,9 @@ MMStreamDcod::MMStreamDcod(int32_t id, const std::string& name, int64_t frameDur
           [this] { FrameEosCB(); }),
       m_task(
           name + "-decoder", frameDuration, [this] { return SampleSourceCB(); },
-          [this](MMSample* s, MMFrame*& f) { return DecodeWorkCB(s, f); },
-          [this](MMSample* s, std::list<MMFrame*>& frames) { DecodeFrameCB(s, frames); },
-          [this](MMSample* s) { DecodeErrorCB(s); }) {
+          [this](MMSample& s, MMFramePtr& f) { return DecodeWorkCB(s, f); },
+          [this](MMSamplePtr s, std::list<MMFramePtr>& frames) { DecodeFrameCB(std::move(s), frames); },
+          [this](MMSamplePtr s) { DecodeErrorCB(std::move(s)); }) {
     m_durations.Set(frameDuration, 25);
 }
 
@@ -101,7 +104,7 @@ bool MMStreamDcod::Flush() {
     }
     m_samples.Flush();
     m_frames.Flush();
-    m_samples.PushBack(new MMSampleCorrupt);
+    m_samples.PushBack(std::make_unique<MMSampleCorrupt>());
     m_render.Flushed();
     VT_AutoLock lock(m_lock);
     m_eosDisplayed = false;
@@ -112,7 +115,7 @@ bool MMStreamDcod::SetEOS() {
     if (!m_inited) {
         return false;
     }
-    m_samples.PushBack(new MMSampleEOS);
+    m_samples.PushBack(std::make_unique<MMSampleEOS>());
     return true;
 }
 
@@ -121,13 +124,12 @@ bool MMStreamDcod::IsEOS() {
     return m_eosDisplayed;
 }
 
-bool MMStreamDcod::PushSample(MMSample* sample) {
+bool MMStreamDcod::PushSample(MMSamplePtr sample) {
     // A stream that is not set up keeps nothing: no thread would ever take it.
     if (!m_inited) {
-        delete sample;
         return true;
     }
-    m_samples.PushBack(sample);
+    m_samples.PushBack(std::move(sample));
     // A decoder waiting for input takes the sample now, not at the end of its nap.
     m_task.InputArrived();
     return true;
@@ -162,7 +164,7 @@ void MMStreamDcod::OnRebaseSTC(int32_t stream, int64_t time, bool decoderBreak, 
              stream, (long long)time, decoderBreak, streamBreak);
 }
 
-MMSample* MMStreamDcod::SampleSourceCB() {
+MMSamplePtr MMStreamDcod::SampleSourceCB() {
     if (m_frames.GetCount() > m_frames.GetCapacity()) {
         VLOG_DBG("Disp queue too late\n");
         return nullptr;
@@ -170,17 +172,20 @@ MMSample* MMStreamDcod::SampleSourceCB() {
     return m_samples.PeekFront();
 }
 
-bool MMStreamDcod::DecodeWorkCB(MMSample* sample, MMFrame*& frame) {
-    VT_ASSERT(sample && m_dcod.get());
-    return m_dcod->DecodeSample(sample, frame);
+bool MMStreamDcod::DecodeWorkCB(MMSample& sample, MMFramePtr& frame) {
+    VT_ASSERT(m_dcod.get());
+    MMFrame* made = nullptr;
+    const bool decoded = m_dcod->DecodeSample(&sample, made);
+    frame.reset(made);  // the caller's, also when the sample was refused
+    return decoded;
 }
 
-void MMStreamDcod::DecodeFrameCB(MMSample* sample, std::list<MMFrame*>& frames) {
+void MMStreamDcod::DecodeFrameCB(MMSamplePtr sample, std::list<MMFramePtr>& frames) {
     const long long pts = (long long)ToMs(sample->GetPTS());
     const long long duration = (long long)ToMs(sample->GetDuration());
-    delete sample;
-    for (MMFrame* frame : frames) {
-        m_frames.Push(frame);
+    sample.reset();
+    for (MMFramePtr& frame : frames) {
+        m_frames.Push(std::move(frame));
     }
     frames.clear();
     m_render.FramesQueued();
@@ -188,10 +193,10 @@ void MMStreamDcod::DecodeFrameCB(MMSample* sample, std::list<MMFrame*>& frames) 
     VLOG_LOG("Decoder[%s] decode frame[%lld - %lld] OK\n", m_name.c_str(), pts, duration);
 }
 
-void MMStreamDcod::DecodeErrorCB(MMSample* sample) {
+void MMStreamDcod::DecodeErrorCB(MMSamplePtr sample) {
     const long long pts = (long long)ToMs(sample->GetPTS());
     const long long duration = (long long)ToMs(sample->GetDuration());
-    delete sample;
+    sample.reset();
     VLOG_DBG("Decoder[%s] decode frame[%lld - %lld] Failed\n", m_name.c_str(), pts, duration);
     m_callback(kStreamDecodeError);
 }

@@ -43,7 +43,7 @@ public:
     bool Flush();
     bool SetEOS();
     bool IsEOS();
-    bool PushSample(MMSample* sample);
+    bool PushSample(MMSamplePtr sample);
     bool GetBufferStatus(int32_t& capacity, int32_t& free);
     bool GetCurrentPTS(int64_t& pts);
 
@@ -51,10 +51,10 @@ public:
     void OnRebaseSTC(int32_t stream, int64_t time, bool decoderBreak, bool streamBreak) override;
 
 private:
-    MMSample* SampleSourceCB();
-    bool DecodeWorkCB(MMSample* sample, MMFrame*& frame);
-    void DecodeFrameCB(MMSample* sample, std::list<MMFrame*>& frames);
-    void DecodeErrorCB(MMSample* sample);
+    MMSamplePtr SampleSourceCB();
+    bool DecodeWorkCB(MMSample& sample, MMFramePtr& frame);
+    void DecodeFrameCB(MMSamplePtr sample, std::list<MMFramePtr>& frames);
+    void DecodeErrorCB(MMSamplePtr sample);
     void FrameRenderCB(int64_t time, bool dropped);
     void FrameEosCB();
 

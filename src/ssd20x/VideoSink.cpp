@@ -21,8 +21,9 @@ namespace {
 
 constexpr MI_SYS_ChnPort_t kDivpIn{E_MI_MODULE_ID_DIVP, 0, 0, 0};
 
-// Copies a picture into a scaler buffer as NV12, by the lines' real sizes on both sides.
-bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out) {
+// Copies a picture into a scaler buffer as NV12, by the lines' real sizes on both sides, converting with
+// `converter`: one serves every picture of the stream, and a change of size or format makes another.
+bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out, SwsPtr& converter) {
     const int width = picture.width;
     const int height = picture.height;
     auto* luma = static_cast<uint8_t*>(out.pVirAddr[0]);
@@ -38,15 +39,15 @@ bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out) {
         }
         return true;
     }
-    SwsContext* converter = sws_getContext(width, height, AVPixelFormat(picture.format), width, height,
-                                           AV_PIX_FMT_NV12, SWS_POINT, nullptr, nullptr, nullptr);
-    if (converter == nullptr) {
+    converter.reset(sws_getCachedContext(converter.release(), width, height, AVPixelFormat(picture.format),
+                                         width, height, AV_PIX_FMT_NV12, SWS_POINT, nullptr, nullptr,
+                                         nullptr));
+    if (!converter) {
         return false;
     }
     uint8_t* const planes[] = {luma, chroma};
     const int strides[] = {int(out.u32Stride[0]), int(out.u32Stride[1])};
-    sws_scale(converter, picture.data, picture.linesize, 0, height, planes, strides);
-    sws_freeContext(converter);
+    sws_scale(converter.get(), picture.data, picture.linesize, 0, height, planes, strides);
     return true;
 }
 
@@ -107,29 +108,28 @@ bool VideoSink::Output(MMFrame* frame) {
     VLOG_INF("Output %s frame: type:%d, PTS:%lld, DUR:%lld\n", frame->GetName(), int(frame->GetKind()),
              (long long)frame->GetPTS(), (long long)frame->GetDuration());
     if (!frame->IsVideo()) {
-        return false;
+        return false;  // still the caller's
     }
+    const MMFramePtr owned(frame);  // the sink's from here, whatever becomes of its picture
     if (m_useMi) {
         // The token stands for the next picture in the decoder's output, whatever its time stamp.
         VdecOutput::Get().Show();
-        frame->MarkShown();
-        delete frame;
+        owned->MarkShown();
         return true;
     }
-    return OutputPicture(frame);
+    OutputPicture(*owned);
+    return true;
 }
 
-bool VideoSink::OutputPicture(MMFrame* frame) {
-    const AVFrame* picture = frame->GetAVFrame();
+void VideoSink::OutputPicture(const MMFrame& frame) {
+    const AVFrame* picture = frame.GetAVFrame();
     if (picture == nullptr) {
         VLOG_ERR("avframe error ! drop it!\n");
-        delete frame;
-        return true;
+        return;
     }
     if (picture->data[0] == nullptr || picture->data[1] == nullptr) {
         VLOG_ERR("error avframe %p ! drop it\n", static_cast<const void*>(picture));
-        delete frame;
-        return true;
+        return;
     }
     MI_SYS_BufConf_t conf{};
     conf.eBufType = E_MI_SYS_BUFDATA_FRAME;
@@ -142,9 +142,7 @@ bool VideoSink::OutputPicture(MMFrame* frame) {
         info.stFrameData.eTileMode = 0;
         info.stFrameData.eCompressMode = 0;
         info.stFrameData.eFieldType = 0;
-        const bool copied = CopyAsNV12(*picture, info.stFrameData);
+        const bool copied = CopyAsNV12(*picture, info.stFrameData, m_converter);
         MI_SYS_ChnInputPortPutBuf(handle, &info, !copied);
     }
-    delete frame;
-    return true;
 }

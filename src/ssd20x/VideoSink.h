@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "media/FFHandles.h"
 #include "ssd20x/MMFrameSink.h"
 
 /// Moves one decoded picture to the video plane for every video frame: a hardware token's picture from
@@ -19,11 +20,12 @@ public:
     bool SetWindow(int32_t x, int32_t y, int32_t width, int32_t height);
 
 private:
-    bool OutputPicture(MMFrame* frame);
+    void OutputPicture(const MMFrame& frame);
 
     const int32_t m_pictureWidth;
     const int32_t m_pictureHeight;
     const bool m_useMi;     // pictures come from the hardware decoder
     bool m_ready = false;   // the video path was set up, and is to be taken down
     bool m_hidden = false;  // the last window left nothing on the panel: the display's port is off
+    SwsPtr m_converter;     // software pictures to NV12; display thread only
 };

@@ -120,4 +120,29 @@ TEST(RunnerTest, ShutdownOfAnIdlePlainRunnerDoesNotHang) {
     EXPECT_FALSE(runner.IsRunning());
 }
 
+TEST(RunnerTest, KnowsItsOwnThreadFromAnyOther) {
+    VeltoRunner runner;
+    VeltoRunner other;
+    runner.Run("runner");
+    other.Run("other");
+    std::atomic<int> answers{0};
+    std::atomic<bool> own{false}, others{true};
+    runner.PostTask(new VeltoTask("own", [&] {
+        own = runner.OnRunnerThread();
+        ++answers;
+    }));
+    other.PostTask(new VeltoTask("other", [&] {
+        others = runner.OnRunnerThread();
+        ++answers;
+    }));
+    ASSERT_TRUE(test::WaitFor([&] { return answers == 2; }));
+    EXPECT_TRUE(own);
+    EXPECT_FALSE(others);
+    EXPECT_FALSE(runner.OnRunnerThread()) << "on the caller's thread";
+    runner.PostQuit();
+    runner.WaitQuit();
+    other.PostQuit();
+    other.WaitQuit();
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "media/MMSample.h"
@@ -21,15 +22,22 @@
 
 namespace {
 
-MMFrame* Normal(int64_t pts) {
-    return CreateMediaFrame(StreamType::Video, pts, 40);
+MMFramePtr Normal(int64_t pts) {
+    return MMFramePtr(CreateMediaFrame(StreamType::Video, pts, 40));
+}
+
+MMFramePtr Placeholder(int64_t pts, bool decoderBreak, bool streamBreak) {
+    return MMFramePtr(CreateDummyFrame(StreamType::Video, pts, 0, decoderBreak, streamBreak));
+}
+
+MMFramePtr End() {
+    return MMFramePtr(CreateEOSFrame());
 }
 
 std::vector<int64_t> Drain(MMFrameQue& queue) {
     std::vector<int64_t> times;
-    while (MMFrame* frame = queue.Pop()) {
+    while (MMFramePtr frame = queue.Pop()) {
         times.push_back(frame->GetPTS());
-        delete frame;
     }
     return times;
 }
@@ -116,7 +124,7 @@ TEST(MMFrameQue, OrdersFramesByTimeAfterTheLastStreamBreak) {
         MMFrameQue queue(7);
         queue.Push(Normal(0));
         queue.Push(Normal(40));
-        queue.Push(CreateDummyFrame(StreamType::Video, 80, 0, false, true));
+        queue.Push(Placeholder(80, false, true));
         queue.Push(Normal(120));
         queue.Push(Normal(c.pushed));
         EXPECT_EQ(Drain(queue), c.order) << c.pushed;
@@ -124,12 +132,12 @@ TEST(MMFrameQue, OrdersFramesByTimeAfterTheLastStreamBreak) {
 
     MMFrameQue decoderBreak(7);
     decoderBreak.Push(Normal(40));
-    decoderBreak.Push(CreateDummyFrame(StreamType::Video, 80, 0, true, false));
+    decoderBreak.Push(Placeholder(80, true, false));
     decoderBreak.Push(Normal(20));  // a decoder break alone starts no new section
     EXPECT_EQ(Drain(decoderBreak), (std::vector<int64_t>{20, 40, 80}));
 
     MMFrameQue end(7);
-    end.Push(CreateEOSFrame());
+    end.Push(End());
     EXPECT_TRUE(end.IsLastEOS());
     end.Push(Normal(0));
     EXPECT_FALSE(end.IsLastEOS());
@@ -139,15 +147,15 @@ TEST(MMFrameQue, OrdersFramesByTimeAfterTheLastStreamBreak) {
 TEST(MMFrameQue, AFlushedTokenGivesItsPictureBack) {
     int lost = 0;
     MMFrameQue queue(7);
-    MMFrame* kept = Normal(0);
+    MMFramePtr kept = Normal(0);
     kept->SetOnPictureLost([&] { ++lost; });
-    MMFrame* flushed = Normal(40);
+    MMFramePtr flushed = Normal(40);
     flushed->SetOnPictureLost([&] { ++lost; });
-    queue.Push(kept);
-    queue.Push(flushed);
-    MMFrame* shown = queue.Pop();
+    queue.Push(std::move(kept));
+    queue.Push(std::move(flushed));
+    MMFramePtr shown = queue.Pop();
     shown->MarkShown();
-    delete shown;
+    shown.reset();
     queue.Flush();
     EXPECT_EQ(lost, 1);
 }
@@ -173,7 +181,7 @@ TEST(MMFrameRender, ShowsFramesThatComeInStepAfterItFellBehind) {
     std::atomic<int> handled{0};
     MMFrameRender render(
         "h264-display", [&](int64_t, bool) { ++handled; }, [] {});
-    queue.Push(CreateDummyFrame(StreamType::Video, 0, 0, true, true));
+    queue.Push(Placeholder(0, true, true));
     for (int64_t pts = 0; pts < 200; pts += 40) {
         queue.Push(Normal(pts));
     }
@@ -219,11 +227,11 @@ TEST(MMFrameRender, DropsFramesBeforeTheStartPointAndReportsTheEndOnceUntilAFlus
     std::atomic<int> ends{0};
     MMFrameRender render(
         "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [&] { ++ends; });
-    queue.Push(CreateDummyFrame(StreamType::Video, 0, 0, true, true));
+    queue.Push(Placeholder(0, true, true));
     for (int64_t pts = 0; pts < 160; pts += 40) {
         queue.Push(Normal(pts));
     }
-    queue.Push(CreateEOSFrame());  // a stream that ends before its pre-roll is there starts at once
+    queue.Push(End());  // a stream that ends before its pre-roll is there starts at once
     ASSERT_TRUE(render.Start(100, &durations, &sync, &queue, &sink));
     ASSERT_TRUE(test::WaitFor([&] { return ends == 1; }));
     // A frame ending before the start point is decoded only to reach it: 40 + 40 < 100, but 80 + 40 is not.
@@ -231,14 +239,77 @@ TEST(MMFrameRender, DropsFramesBeforeTheStartPointAndReportsTheEndOnceUntilAFlus
               (std::vector<std::string>{"dropped 0", "dropped 40", "shown 80", "shown 120"}));
     EXPECT_EQ(sink.shown, 2);
 
-    queue.Push(CreateEOSFrame());
+    queue.Push(End());
     ASSERT_TRUE(test::WaitFor([&] { return queue.IsEmpty(); }));
     render.Flushed();
-    queue.Push(CreateEOSFrame());
+    queue.Push(End());
     ASSERT_TRUE(test::WaitFor([&] { return ends >= 2; }));
     ASSERT_TRUE(test::WaitFor([&] { return queue.IsEmpty(); }));
     render.Stop();
     EXPECT_EQ(ends, 2) << "a second end is reported only after a flush";
+}
+
+// Frames are due from the placeholder on; the display still waits until five of its seven are queued.
+TEST(MMFrameRender, StartsOnlyOnceItsPreRollIsQueued) {
+    FrameDurations durations;
+    MMStreamSync client;
+    FrameSyncCtx sync(0, &client);
+    MMFrameQue queue(7);
+    CountingSink sink;
+    Journal journal;
+    MMFrameRender render(
+        "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [] {});
+    queue.Push(Placeholder(0, true, true));
+    for (int64_t pts = 0; pts < 120; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+    // Without a pre-roll the three frames would be out by 80 ms; the display naps 20 ms at a time.
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 200; }));
+    EXPECT_TRUE(journal.Lines().empty());
+    queue.Push(Normal(120));
+    render.FramesQueued();
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 4; }));
+    render.Stop();
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 40", "shown 80", "shown 120"}));
+}
+
+// After a pause the queued frames are late: each is dropped while others wait behind it, and the last is
+// shown, the clock starting afresh at it.
+TEST(MMFrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
+    FrameDurations durations;
+    MMStreamSync client;
+    FrameSyncCtx sync(0, &client);
+    MMFrameQue queue(7);
+    CountingSink sink;
+    Journal journal;
+    std::atomic<int64_t> pausedAt{-1};
+    MMFrameRender* self = nullptr;
+    MMFrameRender render(
+        "h264-display",
+        [&](int64_t time, bool dropped) {
+            journal.Add(time, dropped);
+            if (time == 0) {
+                self->Pause();  // on the display thread: it stops before the next frame falls due
+                pausedAt = sync.Elapsed();
+            }
+        },
+        [] {});
+    self = &render;
+    queue.Push(Placeholder(0, true, true));
+    for (int64_t pts = 0; pts <= 200; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+    ASSERT_TRUE(test::WaitFor([&] { return pausedAt >= 0; }));
+    // Paused past the last frame's time by well over twice the frame duration.
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 200 + 3 * 80; }));
+    render.Resume();
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 6; }));
+    render.Stop();
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "dropped 40", "dropped 80", "dropped 120",
+                                                         "dropped 160", "shown 200"}));
+    EXPECT_EQ(sink.shown, 2);
 }
 
 class Sized : public MMSample {
@@ -252,14 +323,14 @@ private:
 
 TEST(MMSampleQue, CountsTheBytesItHolds) {
     MMSampleQue queue(65536);
-    queue.PushBack(new Sized(40000));
-    queue.PushBack(new Sized(30000));
+    queue.PushBack(std::make_unique<Sized>(40000));
+    queue.PushBack(std::make_unique<Sized>(30000));
     EXPECT_EQ(queue.GetFree(), -4464);
-    delete queue.PeekFront();
-    delete queue.PeekFront();
+    EXPECT_NE(queue.PeekFront(), nullptr);
+    EXPECT_NE(queue.PeekFront(), nullptr);
     EXPECT_EQ(queue.GetFree(), 65536);
     EXPECT_EQ(queue.PeekFront(), nullptr);
-    queue.PushBack(new Sized(1000));
+    queue.PushBack(std::make_unique<Sized>(1000));
     queue.Flush();
     EXPECT_EQ(queue.GetFree(), 65536);
 }
