@@ -12,5 +12,5 @@ public:
     virtual bool Enough() = 0;
     virtual bool Push(MMSample* sample) = 0;
     virtual bool IsDecoderSink() { return false; }
-    virtual ESSync* GetSinkSync() = 0;
+    virtual ESSync* GetSync() = 0;
 };

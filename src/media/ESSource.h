@@ -15,5 +15,5 @@ public:
     virtual bool SetInterrupt(bool on) { return true; }
     virtual bool SourceBufferLow() { return false; }
     virtual bool SourceBufferEnough() { return false; }
-    virtual ESSync* GetSourceSync() = 0;
+    virtual ESSync* GetSync() = 0;
 };

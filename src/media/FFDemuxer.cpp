@@ -103,7 +103,7 @@ void FFDemuxer::DestroyContext(AvFormatPtr context) {
     context.reset();
 }
 
-int FFDemuxer::InterruptCallback(void* opaque) {
+int FFDemuxer::demux_interrupt_cb(void* opaque) {
     auto* self = static_cast<FFDemuxer*>(opaque);
     if (self != nullptr && self->Cancel()) {
         VLOG_OUT("Interrupt: I/O operation is to be cancelled\n");
@@ -118,11 +118,11 @@ bool FFDemuxer::Cancel() {
     return m_cancelRequested.load() || asked || lost;
 }
 
-int FFDemuxer::PerformIO(const char* name, const std::function<int()>& action) {
-    VLOG_LOG("Perform IO: %s\n", name);
+int FFDemuxer::PerformIO(const FFIOAction& action) {
+    VLOG_LOG("Perform IO: %s\n", action.name);
     VT_AutoLock lock(m_action);
     m_pending = true;
-    const int result = action();
+    const int result = action.call();
     m_pending = false;
     m_action.Broadcast();
     return result;
@@ -179,7 +179,7 @@ int FFDemuxer::Open(const char* url) {
         return kDemuxNoContext;
     }
     m_closed = false;
-    m_context->interrupt_callback = {&FFDemuxer::InterruptCallback, this};
+    m_context->interrupt_callback = {&FFDemuxer::demux_interrupt_cb, this};
     if (m_context->pb == nullptr) {
         m_servedType.clear();
         m_defaultIoOpen = m_context->io_open;
@@ -194,8 +194,8 @@ int FFDemuxer::Open(const char* url) {
     }
     // FFmpeg frees the context and clears the pointer when the open fails.
     AVFormatContext* opening = m_context.release();
-    int result = PerformIO("avformat_open_input",
-                           [&] { return avformat_open_input(&opening, url, nullptr, options.Address()); });
+    int result = PerformIO({"avformat_open_input",
+                            [&] { return avformat_open_input(&opening, url, nullptr, options.Address()); }});
     m_context.reset(opening);
     if (result < 0) {
         m_closed = true;
@@ -207,8 +207,8 @@ int FFDemuxer::Open(const char* url) {
         VLOG_ERR("Failed(%d) to open url: %s\n", result, url);
         return result == AVERROR_INVALIDDATA ? UnrecognisedResult() : kDemuxFailed;
     }
-    result = PerformIO("avformat_find_stream_info",
-                       [&] { return avformat_find_stream_info(m_context.get(), nullptr); });
+    result = PerformIO(
+        {"avformat_find_stream_info", [&] { return avformat_find_stream_info(m_context.get(), nullptr); }});
     if (result < 0) {
         if (IsCancelledExit(result)) {
             VLOG_WRN("Canceled open url: %s\n", url);
@@ -291,7 +291,7 @@ int FFDemuxer::ReadPacket(MMSample** out) {
     ClearCancelledIO();
     AvPacketPtr packet(av_packet_alloc());
     const int result =
-        PerformIO("av_read_frame", [&] { return av_read_frame(m_context.get(), packet.get()); });
+        PerformIO({"av_read_frame", [&] { return av_read_frame(m_context.get(), packet.get()); }});
     if (result < 0) {
         const AVIOContext* pb = m_context->pb;
         VLOG_ERR("Read failed with error code: 0x%x, %d ,eof_reached %d\uFF0Cerror %d\n", unsigned(result),
@@ -385,8 +385,8 @@ int FFDemuxer::Seek(double target) {
     const int64_t wanted = int64_t(target) + start;
     int64_t ts = wanted;
     const auto seekTo = [&] {
-        return PerformIO("av_seek_frame",
-                         [&] { return av_seek_frame(m_context.get(), -1, ts, AVSEEK_FLAG_BACKWARD); });
+        return PerformIO(
+            {"av_seek_frame", [&] { return av_seek_frame(m_context.get(), -1, ts, AVSEEK_FLAG_BACKWARD); }});
     };
     int result = seekTo();
     // A container without an index is searched by time stamps, and the landing can be past the key frame
@@ -425,7 +425,7 @@ int FFDemuxer::Seek(double target) {
 bool FFDemuxer::ReachesKeyFrame(int64_t limit) {
     AvPacketPtr packet(av_packet_alloc());
     for (;;) {
-        if (PerformIO("av_read_frame", [&] { return av_read_frame(m_context.get(), packet.get()); }) < 0) {
+        if (PerformIO({"av_read_frame", [&] { return av_read_frame(m_context.get(), packet.get()); }}) < 0) {
             return false;
         }
         if (packet->stream_index == m_selection.video) {

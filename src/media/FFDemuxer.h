@@ -15,6 +15,12 @@
 #include "media/FFStreamSelection.h"
 #include "media/MMDemuxer.h"
 
+/// A named I/O action: the FFmpeg function's name, and a call of it with every argument bound.
+struct FFIOAction {
+    const char* name;
+    std::function<int()> call;
+};
+
 class FFDemuxer : public MMDemuxer {
 public:
     explicit FFDemuxer(MMDemuxerClient* client);
@@ -51,13 +57,14 @@ protected:
 private:
     /// The bitstream filter and the context go, and the demuxer is closed.
     void ReleaseContext();
-    static int InterruptCallback(void* opaque);
+    /// The format context's interrupt callback, with the demuxer as `opaque`.
+    static int demux_interrupt_cb(void* opaque);
     /// FFmpeg's opening of the source, through which the server's type is learnt.
     static int OpenSourceIO(AVFormatContext* context, AVIOContext** io, const char* url, int flags,
                             AVDictionary** options);
     /// What an opening that no format recognises answers.
     int UnrecognisedResult() const;
-    int PerformIO(const char* name, const std::function<int()>& action);
+    int PerformIO(const FFIOAction& action);
     bool CanPlayCodec(const AVStream* stream);
     void SelectDefaultStream();
     void SelectHLSStream();

@@ -54,7 +54,12 @@ bool MMBuffer::SourceBufferEnough() {
 
 bool MMBuffer::Push(MMSample* taken) {
     VT_ASSERT(taken != nullptr);
-    MMSamplePtr sample(taken);  // the buffer's, kept or not
+    return AddSample(MMSamplePtr(taken));  // the buffer's, kept or not
+}
+
+bool MMBuffer::AddSample(MMSamplePtr sample) {
+    VT_ASSERT(sample != nullptr);
+    MMSample* taken = sample.get();
     VT_AutoLock lock(m_lock);
     if (m_eos) {
         VLOG_ERR("Ignore & delete sample after EOS\n");
@@ -73,9 +78,18 @@ bool MMBuffer::Push(MMSample* taken) {
 }
 
 bool MMBuffer::Read(MMSample** out) {
+    MMSamplePtr sample = PopSample();
+    if (!sample) {
+        return false;
+    }
+    *out = sample.release();
+    return true;
+}
+
+MMSamplePtr MMBuffer::PopSample() {
     VT_AutoLock lock(m_lock);
     if (m_samples.empty()) {
-        return false;
+        return nullptr;
     }
     MMSamplePtr sample = std::move(m_samples.front());
     m_samples.pop_front();
@@ -85,8 +99,7 @@ bool MMBuffer::Read(MMSample** out) {
     }
     const auto size = uint64_t(sample->GetSize());
     m_bytes = m_bytes > size ? m_bytes - size : 0;
-    *out = sample.release();
-    return true;
+    return sample;
 }
 
 bool MMBuffer::Flush() {

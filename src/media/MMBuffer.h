@@ -29,14 +29,19 @@ public:
     bool Buffer() override { return true; }
     /// Deletes every sample held; wakes no waiter.
     bool Flush() override;
-    ESSync* GetSourceSync() override { return this; }
-    ESSync* GetSinkSync() override { return this; }
+    /// The source's and the sink's alike.
+    ESSync* GetSync() override { return this; }
     void DumpStatus();
     uint32_t Count();
     /// Samples taken since the buffer was made, flushes included: it moves while bytes arrive.
     uint64_t Received();
 
 private:
+    /// Keeps the sample unless the end of stream is in (then it goes, answered true) or the buffer is full.
+    bool AddSample(MMSamplePtr sample);
+    /// The oldest sample, or null.
+    MMSamplePtr PopSample();
+
     const uint32_t m_max;
     const uint32_t m_high;
     const uint32_t m_low;

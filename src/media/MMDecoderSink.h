@@ -17,7 +17,7 @@ public:
     bool Enough() override { return false; }
     bool Push(MMSample* sample) override;
     bool IsDecoderSink() override { return true; }
-    ESSync* GetSinkSync() override { return this; }
+    ESSync* GetSync() override { return this; }
     /// The latest presentation time injected so far, in seconds; NaN before the first timed sample.
     double InjectedUpTo() const { return m_injectedUpTo.load(); }
 

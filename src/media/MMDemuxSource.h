@@ -15,7 +15,7 @@ public:
     bool Seek(double target) override;
     bool Buffer() override { return false; }
     bool SetInterrupt(bool on) override;
-    ESSync* GetSourceSync() override { return this; }
+    ESSync* GetSync() override { return this; }
 
 private:
     MMDemuxer* m_demuxer;  // not owned

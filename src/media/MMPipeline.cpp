@@ -58,6 +58,18 @@ bool MMPipeline::IsRunning() {
     return m_running && m_thread;
 }
 
+void MMPipeline::BroadcastSrc() {
+    ESSync* sync = m_source->GetSync();
+    VT_ASSERT(sync);
+    sync->Broadcast();
+}
+
+void MMPipeline::BroadcastSink() {
+    ESSync* sync = m_sink->GetSync();
+    VT_ASSERT(sync);
+    sync->Broadcast();
+}
+
 void MMPipeline::ThreadTerm() {
     VLOG_LOG("%s(%p)\n", m_name.c_str(), static_cast<void*>(this));
     {
@@ -66,8 +78,8 @@ void MMPipeline::ThreadTerm() {
         m_running = false;
         m_lock.Broadcast();
     }
-    m_source->GetSourceSync()->Broadcast();
-    m_sink->GetSinkSync()->Broadcast();
+    BroadcastSrc();
+    BroadcastSink();
     VLOG_LOG("%s(%p) OK\n", m_name.c_str(), static_cast<void*>(this));
 }
 
@@ -107,7 +119,7 @@ bool MMPipeline::ContinueWork() {
 }
 
 bool MMPipeline::WaitSrcReady() {
-    ESSync* sync = m_source->GetSourceSync();
+    ESSync* sync = m_source->GetSync();
     VT_ASSERT(sync);
     bool notified = false;
     bool checkLow = true;
@@ -137,7 +149,7 @@ bool MMPipeline::WaitSrcReady() {
 }
 
 bool MMPipeline::WaitSinkNotFull() {
-    ESSync* sync = m_sink->GetSinkSync();
+    ESSync* sync = m_sink->GetSync();
     VT_ASSERT(sync);
     bool notified = false;
     VT_AutoLock lock(sync->sync());
@@ -158,14 +170,14 @@ bool MMPipeline::WaitSinkNotFull() {
 bool MMPipeline::PerformAction() {
     MMSample* sample = nullptr;
     if (!m_source->Read(&sample)) {
-        VT_AutoLock lock(m_sink->GetSinkSync()->sync());
+        VT_AutoLock lock(m_sink->GetSync()->sync());
         MMPipelineClient* client = nullptr;
         if (Reportable(&client)) {
             client->OnSourceError(m_source);
         }
         return false;
     }
-    m_source->GetSourceSync()->Broadcast();
+    BroadcastSrc();
     VT_ASSERT(!!sample);
     if (sample->IsCorrupt()) {
         delete sample;
@@ -174,7 +186,7 @@ bool MMPipeline::PerformAction() {
     const bool eos = sample->IsEOS();
     const bool accepted = m_sink->Push(sample);
     if (accepted && !m_enoughNotified && m_sink->Enough()) {
-        VT_AutoLock lock(m_sink->GetSinkSync()->sync());
+        VT_AutoLock lock(m_sink->GetSync()->sync());
         m_enoughNotified = true;
         MMPipelineClient* client = nullptr;
         Reportable(&client);
@@ -183,7 +195,7 @@ bool MMPipeline::PerformAction() {
         }
     }
     if (accepted) {
-        m_sink->GetSinkSync()->Broadcast();
+        BroadcastSink();
         if (!eos) {
             usleep(1000);
             return true;
@@ -191,7 +203,7 @@ bool MMPipeline::PerformAction() {
         VLOG_LOG("%s(%p) EOS, Exit...\n", m_name.c_str(), static_cast<void*>(this));
         return false;
     }
-    VT_AutoLock lock(m_sink->GetSinkSync()->sync());
+    VT_AutoLock lock(m_sink->GetSync()->sync());
     MMPipelineClient* client = nullptr;
     if (Reportable(&client)) {
         client->OnSinkError(m_sink);

@@ -32,6 +32,9 @@ public:
     void ThreadTerm() override;
 
 private:
+    /// Wakes a wait on the source's or the sink's sync.
+    void BroadcastSrc();
+    void BroadcastSink();
     bool ContinueWork();
     bool WaitSrcReady();
     bool WaitSinkNotFull();

@@ -34,8 +34,8 @@ MMPlayer* CreateMMPlayer(VeltoClient* client, MMPlayerParts parts) {
 
 MMPlayer::MMPlayer(VeltoClient* client, MMPlayerParts parts)
     : m_position(std::nan("")),
-      m_seekPos(std::nan("")),
-      m_mmdebugShow(getenv("VELTO_MM_DEBUG") != nullptr),
+      m_seek_pos(std::nan("")),
+      m_mmdebug_show(getenv("VELTO_MM_DEBUG") != nullptr),
       m_client(client),
       m_parts(std::move(parts)),
       m_buffer(m_parts.bufferMax, m_parts.bufferHigh, m_parts.bufferLow) {
@@ -93,7 +93,7 @@ bool MMPlayer::resume() {
 }
 
 bool MMPlayer::stop() {
-    ++m_abortCount;
+    ++m_abort_count;
     Post("stop", &MMPlayer::DoStop);
     return true;
 }
@@ -144,30 +144,34 @@ bool MMPlayer::setMute(bool mute) {
 }
 
 void MMPlayer::SetCurState(const char* change, PlayerState state) {
-    const int32_t old = m_curState.exchange(state);
-    VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)\n", static_cast<void*>(this),
-             change, StateName(old), StateName(state), StateName(m_pndState), StateName(m_pndState));
+    const int32_t old = m_cur_state.exchange(state);
+    DebugState(change, old, state, m_pnd_state, m_pnd_state);
 }
 
 void MMPlayer::SetPndState(const char* change, PlayerState state) {
-    const int32_t old = m_pndState.exchange(state);
+    const int32_t old = m_pnd_state.exchange(state);
+    DebugState(change, m_cur_state, m_cur_state, old, state);
+}
+
+void MMPlayer::DebugState(const char* change, int32_t oldCur, int32_t newCur, int32_t oldPnd,
+                          int32_t newPnd) {
     VLOG_DBG("MMPlayer[%p]::ChangeState(%s)::cur(%s -> %s), pnd(%s -> %s)\n", static_cast<void*>(this),
-             change, StateName(m_curState), StateName(m_curState), StateName(old), StateName(state));
+             change, StateName(oldCur), StateName(newCur), StateName(oldPnd), StateName(newPnd));
 }
 
 void MMPlayer::DisableReportPosition() {
     VT_AutoLock lock(m_mutex);
-    m_reportPos = false;
+    m_report_pos = false;
 }
 
 void MMPlayer::EnableReportPosition() {
     VT_AutoLock lock(m_mutex);
-    m_reportPos = true;
+    m_report_pos = true;
 }
 
 bool MMPlayer::IsReportPosition() {
     VT_AutoLock lock(m_mutex);
-    return m_reportPos;
+    return m_report_pos;
 }
 
 std::string MMPlayer::GetUserAgent() {
@@ -182,7 +186,7 @@ void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
         m_userAgent = agent;
     }
     // A load while another URL plays replaces it.
-    if (m_curState != STATE_STOP) {
+    if (m_cur_state != STATE_STOP) {
         StopPlayback();
         SetPndState("load", STATE_NULL);
     }
@@ -193,7 +197,7 @@ void MMPlayer::DoLoad(const std::string& url, const std::string& agent) {
 
 void MMPlayer::DoPlay() {
     VT_ASSERT_ON_RUNNER(*this);
-    switch (m_curState.load()) {
+    switch (m_cur_state.load()) {
         case STATE_LOADING:
             SetPndState("play", STATE_PLAY);
             break;
@@ -217,7 +221,7 @@ void MMPlayer::DoPlay() {
 
 void MMPlayer::DoPause() {
     VT_ASSERT_ON_RUNNER(*this);
-    switch (m_curState.load()) {
+    switch (m_cur_state.load()) {
         case STATE_LOADING:
         case STATE_LOADED:
             SetPndState("pause", STATE_NULL);
@@ -242,7 +246,7 @@ void MMPlayer::DoPause() {
 
 void MMPlayer::DoResume() {
     VT_ASSERT_ON_RUNNER(*this);
-    switch (m_curState.load()) {
+    switch (m_cur_state.load()) {
         case STATE_PAUSE:
             if (m_seeking) {
                 VLOG_DBG("player is seeking!!!only set state to play,ResumePlayback should after seek\n");
@@ -271,7 +275,7 @@ void MMPlayer::DoResume() {
 void MMPlayer::DoStop() {
     VT_ASSERT_ON_RUNNER(*this);
     StopPlayback();
-    m_abortCount = 0;
+    m_abort_count = 0;
     SetPndState("stop", STATE_NULL);
 }
 
@@ -283,7 +287,7 @@ void MMPlayer::DoSeek(double microseconds) {
         m_client->notfiySeeked(false);
         return;
     }
-    switch (m_curState.load()) {
+    switch (m_cur_state.load()) {
         case STATE_STOP:
             if (m_url.empty() || !DoLoadURL(m_url)) {
                 return;
@@ -306,8 +310,8 @@ void MMPlayer::DoSeek(double microseconds) {
             break;
     }
     if (DemuxerPipelineSeek(microseconds)) {
-        m_seekPos = microseconds / 1000000.0;
-        m_posReported = false;
+        m_seek_pos = microseconds / 1000000.0;
+        m_pos_reported = false;
         if (!m_decoder) {
             // The decoder that playback makes reads 0 until it shows its first frame: till then the tick
             // reports the target, as after a flush, not a position fallen to 0.
@@ -323,33 +327,33 @@ void MMPlayer::DoOnBufferEnough() {
     VT_ASSERT_ON_RUNNER(*this);
     bool completedSeek = false;
     if (m_seeking) {
-        VLOG_DBG("DMX Seek OK,notifyPosition : %f\n", m_seekPos.load());
-        m_client->notifyPosition(m_seekPos);
+        VLOG_DBG("DMX Seek OK,notifyPosition : %f\n", m_seek_pos.load());
+        m_client->notifyPosition(m_seek_pos);
         m_client->notfiySeeked(true);
         m_seeking = false;
         completedSeek = true;
     } else {
         m_client->notifyBuffered();
     }
-    if (m_curState == STATE_LOADING) {
+    if (m_cur_state == STATE_LOADING) {
         SetCurState("buffered", STATE_LOADED);
     }
-    if (m_pndState == STATE_PLAY) {
-        m_pndState = STATE_NULL;
-        if (completedSeek && m_curState == STATE_PAUSE) {
+    if (m_pnd_state == STATE_PLAY) {
+        m_pnd_state = STATE_NULL;
+        if (completedSeek && m_cur_state == STATE_PAUSE) {
             ResumePlayback();
         } else {
             StartPlayback();
         }
         SetPndState("buffered", STATE_NULL);
-    } else if (m_pndState == STATE_PAUSE) {
+    } else if (m_pnd_state == STATE_PAUSE) {
         SetPndState("buffered", STATE_NULL);
     }
 }
 
 void MMPlayer::DoOnBufferUnderflow() {
     VT_ASSERT_ON_RUNNER(*this);
-    if (m_curState == STATE_PLAY && m_decoder && !DecoderStarving()) {
+    if (m_cur_state == STATE_PLAY && m_decoder && !DecoderStarving()) {
         // Only the queue before the decoder ran low: the decoder still holds content to play, and pausing
         // it now would stall a stream that arrives faster than it plays. The tick watches it run down.
         VLOG_DBG("Buffer low, the decoder still plays ahead\n");
@@ -362,7 +366,7 @@ void MMPlayer::DoOnBufferUnderflow() {
 void MMPlayer::EnterBuffering() {
     m_underrunWatched = false;
     m_buffering = true;
-    if (m_curState == STATE_PLAY && m_decoder) {
+    if (m_cur_state == STATE_PLAY && m_decoder) {
         VLOG_OUT("Pause decoder due to buffer underrun\n");
         m_client->notifyBuffering();
         m_decoder->Pause();
@@ -372,7 +376,7 @@ void MMPlayer::EnterBuffering() {
 
 bool MMPlayer::DecoderStarving() {
     uint32_t pts = 0;
-    const double injected = m_decSink ? m_decSink->InjectedUpTo() : std::nan("");
+    const double injected = m_dec_sink ? m_dec_sink->InjectedUpTo() : std::nan("");
     // Until the decoder shows a frame, how far it has got is not known: it may be starving.
     if (!m_decoder || !m_decoder->GetCurrentPTS(&pts) || pts == 0 || !std::isfinite(injected)) {
         return true;
@@ -386,7 +390,7 @@ void MMPlayer::DoOnBufferReady() {
     m_buffering = false;
     m_underrunWatched = false;
     PostRepaint(0, 0, 0, 0);
-    if (wasBuffering && m_curState == STATE_PLAY && m_decoder) {
+    if (wasBuffering && m_cur_state == STATE_PLAY && m_decoder) {
         VLOG_OUT("Resume decoder due to buffer ready\n");
         m_client->notifyBuffered();
         if (!m_decoder->Resume()) {

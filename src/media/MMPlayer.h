@@ -69,7 +69,7 @@ public:
 
     // MMDemuxerClient, from the demuxer's threads.
     bool CanPlayType(const char* codec) override;
-    bool IsCancelled() override { return m_abortCount.load() > 0; }
+    bool IsCancelled() override { return m_abort_count.load() > 0; }
     void* GetPagePrivate() override;
     std::string GetUserAgent() override;
 
@@ -84,7 +84,7 @@ public:
     // MMDecoderClient, from any of the decoder's threads.
     void OnEvent(int code) override;
 
-    PlayerState state() const { return PlayerState(m_curState.load()); }
+    PlayerState state() const { return PlayerState(m_cur_state.load()); }
     /// `stop`, returning once the player has let the decoder and the outputs go, or after `limitMs` when its
     /// runner is still busy (in a name lookup, say): false then, and the stop is still carried out.
     bool StopAndWait(int limitMs);
@@ -97,6 +97,8 @@ private:
     void RunTaskOnNeeded();
     void SetCurState(const char* change, PlayerState state);
     void SetPndState(const char* change, PlayerState state);
+    /// The state log line of a change: both states, old and new.
+    void DebugState(const char* change, int32_t oldCur, int32_t newCur, int32_t oldPnd, int32_t newPnd);
 
     // Commands, on the runner.
     void DoLoad(const std::string& url, const std::string& agent);
@@ -144,45 +146,48 @@ private:
     void ReportPosition();
     void CheckNetworkConnect();
     void PostRepaint(int x, int y, int w, int h);
+    /// The repaints of the debug overlay's box and of the buffering label's.
+    void DoNotifyMMDebug();
+    void DoNotifyNetWorkSpeed();
 
     // Runner only.
     int32_t m_window[4];
-    bool m_hasVideo = false;
-    bool m_hasAudio = false;
+    bool m_has_video = false;
+    bool m_has_audio = false;
     bool m_seekable = false;
-    bool m_posReported = true;
-    bool m_netConnected = true;
+    bool m_pos_reported = true;
+    bool m_net_connected = true;
     bool m_underrunWatched = false;  // the buffer ran low while the decoder still had content ahead
     uint64_t m_received = 0;         // the buffer's count of samples taken at the last tick
     int64_t m_arrivalMs = 0;         // monotonic time of the last tick that saw samples arrive
     std::string m_url;
     // Written on the runner, read by onPaint on the main loop.
-    std::atomic<int32_t> m_curState{STATE_STOP};
-    std::atomic<int32_t> m_pndState{STATE_NULL};
+    std::atomic<int32_t> m_cur_state{STATE_STOP};
+    std::atomic<int32_t> m_pnd_state{STATE_NULL};
     std::atomic<int32_t> m_width{0};
     std::atomic<int32_t> m_height{0};
     std::atomic<double> m_duration{0};
     std::atomic<double> m_position;
-    std::atomic<double> m_seekPos;
+    std::atomic<double> m_seek_pos;
     std::atomic<bool> m_seeking{false};
     std::atomic<bool> m_buffering{false};
-    std::atomic<int32_t> m_netLostTicks{0};
-    std::atomic<int32_t> m_abortCount{0};  // pending aborts: the demuxer's I/O gives up while above 0
-    const bool m_mmdebugShow;
+    std::atomic<int32_t> m_net_lost_ticks{0};
+    std::atomic<int32_t> m_abort_count{0};  // pending aborts: the demuxer's I/O gives up while above 0
+    const bool m_mmdebug_show;
     VeltoClient* m_client;  // not owned
     const MMPlayerParts m_parts;
 
     std::unique_ptr<MMDemuxer> m_demuxer;
-    std::unique_ptr<MMPipeline> m_dmxPipeline;  // "buffer"
-    std::unique_ptr<MMPipeline> m_decPipeline;  // "injector"
+    std::unique_ptr<MMPipeline> m_dmx_pipeline;  // "buffer"
+    std::unique_ptr<MMPipeline> m_dec_pipeline;  // "injector"
     std::unique_ptr<MMDecoder> m_decoder;
-    std::unique_ptr<MMDecoderSink> m_decSink;    // over m_decoder
-    std::unique_ptr<MMDemuxSource> m_dmxSource;  // over m_demuxer
+    std::unique_ptr<MMDecoderSink> m_dec_sink;    // over m_decoder
+    std::unique_ptr<MMDemuxSource> m_dmx_source;  // over m_demuxer
     MMBuffer m_buffer;
     VT_Mutex m_mutex;  // guards the two fields below
-    bool m_reportPos = false;
+    bool m_report_pos = false;
     std::string m_userAgent;  // the page's, for the demuxer's requests; empty for the default
-    GMsgSource m_msgSource;   // "repaint" tasks to the main loop
+    GMsgSource m_msg_source;  // "repaint" tasks to the main loop
 };
 
 /// The factory's way to a player; owned by the caller.

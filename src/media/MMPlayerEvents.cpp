@@ -85,13 +85,13 @@ void MMPlayer::OnSinkFull(ESSink* sink) {
 }
 
 void MMPlayer::OnSinkError(ESSink* sink) {
-    if (m_decSink && m_client != nullptr) {
+    if (m_dec_sink && m_client != nullptr) {
         m_client->notifyDecoderError();
     }
 }
 
 void MMPlayer::OnSourceError(ESSource* source) {
-    if (m_dmxSource && m_client != nullptr) {
+    if (m_dmx_source && m_client != nullptr) {
         m_client->notifyNetworkError();
     }
 }
@@ -161,7 +161,7 @@ void MMPlayer::OnFlushed() {
 
 void MMPlayer::OnDecoderTrickAck() {
     VT_ASSERT_ON_RUNNER(*this);
-    if (m_curState == STATE_PLAY) {
+    if (m_cur_state == STATE_PLAY) {
         EnableReportPosition();
     }
 }
@@ -222,18 +222,18 @@ void MMPlayer::DoSetVolMute(bool mute) {
 
 void MMPlayer::OnMsgProcessed() {
     VT_ASSERT_ON_RUNNER(*this);
-    if (m_decSink) {
-        m_decSink->Broadcast();
+    if (m_dec_sink) {
+        m_dec_sink->Broadcast();
     }
     if (VeltoLogModule().IsEnabled(LogLevel::Dbg)) {
         m_buffer.DumpStatus();
     }
-    if (m_underrunWatched && m_curState == STATE_PLAY && DecoderStarving()) {
+    if (m_underrunWatched && m_cur_state == STATE_PLAY && DecoderStarving()) {
         EnterBuffering();
     }
     CheckNetworkConnect();
-    if (m_mmdebugShow) {
-        PostRepaint(0, 0, 300, 120);
+    if (m_mmdebug_show) {
+        DoNotifyMMDebug();
     }
     ReportPosition();
 }
@@ -249,10 +249,10 @@ void MMPlayer::ReportPosition() {
         VLOG_LOG("Normal position: %f -> %f\n", m_position.load(), now);
         m_position = now;
         m_client->notifyPosition(now);
-        m_posReported = true;
-    } else if (!m_posReported) {
-        VLOG_LOG("Seek position: %f\n", m_seekPos.load());
-        m_client->notifyPosition(m_seekPos);
+        m_pos_reported = true;
+    } else if (!m_pos_reported) {
+        VLOG_LOG("Seek position: %f\n", m_seek_pos.load());
+        m_client->notifyPosition(m_seek_pos);
     }
 }
 
@@ -269,9 +269,9 @@ void MMPlayer::CheckNetworkConnect() {
     // The monitor watches one interface, and the stream may come over another.
     const bool connected = VeltoNetworkMonitor::Instance().IsConnected() ||
                            (m_arrivalMs != 0 && now - m_arrivalMs < kArrivalProofMs);
-    if (connected != m_netConnected) {
-        m_netLostTicks = 0;
-        m_netConnected = connected;
+    if (connected != m_net_connected) {
+        m_net_lost_ticks = 0;
+        m_net_connected = connected;
         if (connected && m_demuxer && m_decoder) {
             // Before its first picture the position is not known: the stream then starts again.
             const double position = std::isfinite(m_position.load()) ? m_position.load() : 0.0;
@@ -282,26 +282,34 @@ void MMPlayer::CheckNetworkConnect() {
             DemuxerPipelineStop();
         }
     }
+    DoNotifyNetWorkSpeed();
+    if (connected) {
+        return;
+    }
+    // Lost for good: said once, not at every tick that follows.
+    if (m_net_lost_ticks <= kNetLostTicks + 1) {
+        if (m_client != nullptr && m_net_lost_ticks == kNetLostTicks + 1) {
+            m_client->notifyNetworkError();
+        }
+        ++m_net_lost_ticks;
+    }
+}
+
+void MMPlayer::DoNotifyMMDebug() {
+    PostRepaint(0, 0, 300, 120);
+}
+
+void MMPlayer::DoNotifyNetWorkSpeed() {
     const VideoPlaneMapper& plane = VideoPlaneMapper::Instance();
     // The label's box: the window's middle, two thirds down, in page pixels.
     const int32_t middle = m_window[2] / 2;
     const int32_t twoThirds = 2 * m_window[3] / 3;
     PostRepaint(int(middle / plane.GetXRatio() - 60), int(twoThirds / plane.GetYRatio() - 20), 120, 40);
-    if (connected) {
-        return;
-    }
-    // Lost for good: said once, not at every tick that follows.
-    if (m_netLostTicks <= kNetLostTicks + 1) {
-        if (m_client != nullptr && m_netLostTicks == kNetLostTicks + 1) {
-            m_client->notifyNetworkError();
-        }
-        ++m_netLostTicks;
-    }
 }
 
 void MMPlayer::PostRepaint(int x, int y, int w, int h) {
     VeltoClient* client = m_client;
-    m_msgSource.PostMsg(
+    m_msg_source.PostMsg(
         new VeltoTask("repaint", [client, x, y, w, h] { client->invalidateRect(x, y, w, h); }));
 }
 
@@ -310,7 +318,7 @@ void MMPlayer::onPaint(VeltoGC* gc, int x, int y, int width, int height) {
         return;
     }
     char text[64];
-    if (m_buffering && m_netLostTicks < kNetLostTicks) {
+    if (m_buffering && m_net_lost_ticks < kNetLostTicks) {
         const int32_t speed = VeltoNetworkMonitor::Instance().GetNetSpeed();
         if (speed < 1024) {
             snprintf(text, sizeof(text), "%d B/s", speed);
@@ -321,7 +329,7 @@ void MMPlayer::onPaint(VeltoGC* gc, int x, int y, int width, int height) {
         }
         gc->DrawText(x + width / 2 - 60, y + (2 * height) / 3 - 20, text, 24, -1, 255, 0xFF000000, 0, 0, 0);
     }
-    if (!m_mmdebugShow) {
+    if (!m_mmdebug_show) {
         return;
     }
     char lines[5][64];
@@ -342,11 +350,11 @@ void MMPlayer::onPaint(VeltoGC* gc, int x, int y, int width, int height) {
     snprintf(lines[2], sizeof(lines[2]), "Duration : %f", m_duration.load());
     snprintf(lines[3], sizeof(lines[3]), "Position : %f", m_position.load());
     if (m_seeking) {
-        snprintf(lines[4], sizeof(lines[4]), "Play state : seek to %.2f", m_seekPos.load());
+        snprintf(lines[4], sizeof(lines[4]), "Play state : seek to %.2f", m_seek_pos.load());
     } else if (m_buffering) {
         snprintf(lines[4], sizeof(lines[4]), "Play state : buffering");
     } else {
-        const int32_t state = m_curState;
+        const int32_t state = m_cur_state;
         snprintf(lines[4], sizeof(lines[4]), "Play state : %s",
                  kOverlayWords[state >= 0 && state <= 6 ? state : 6]);
     }

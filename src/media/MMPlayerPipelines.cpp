@@ -29,41 +29,41 @@ VeltoLoadFailure LoadFailureOf(int opened) {
 }  // namespace
 
 bool MMPlayer::EnsureDemuxerPipeline() {
-    if (m_dmxPipeline) {
+    if (m_dmx_pipeline) {
         return false;
     }
-    m_dmxSource = std::make_unique<MMDemuxSource>(m_demuxer.get());
-    m_dmxPipeline =
-        std::make_unique<MMPipeline>(this, m_dmxSource.get(), static_cast<ESSink*>(&m_buffer), "buffer");
+    m_dmx_source = std::make_unique<MMDemuxSource>(m_demuxer.get());
+    m_dmx_pipeline =
+        std::make_unique<MMPipeline>(this, m_dmx_source.get(), static_cast<ESSink*>(&m_buffer), "buffer");
     return true;
 }
 
 bool MMPlayer::EnsureDecoderPipeline() {
-    if (m_decPipeline) {
+    if (m_dec_pipeline) {
         return false;
     }
-    m_decSink = std::make_unique<MMDecoderSink>(m_decoder.get());
-    m_decPipeline =
-        std::make_unique<MMPipeline>(this, static_cast<ESSource*>(&m_buffer), m_decSink.get(), "injector");
+    m_dec_sink = std::make_unique<MMDecoderSink>(m_decoder.get());
+    m_dec_pipeline =
+        std::make_unique<MMPipeline>(this, static_cast<ESSource*>(&m_buffer), m_dec_sink.get(), "injector");
     return true;
 }
 
 void MMPlayer::DemuxerPipelineStart() {
     VT_ASSERT(m_demuxer.get());
     if (EnsureDemuxerPipeline()) {
-        m_dmxPipeline->Run();
+        m_dmx_pipeline->Run();
     }
 }
 
 void MMPlayer::DemuxerPipelineStop() {
-    if (m_dmxPipeline) {
-        m_dmxPipeline->MarkDestory();
+    if (m_dmx_pipeline) {
+        m_dmx_pipeline->MarkDestory();
     }
-    ++m_abortCount;
-    m_dmxPipeline.reset();
-    m_dmxSource.reset();
+    ++m_abort_count;
+    m_dmx_pipeline.reset();
+    m_dmx_source.reset();
     m_buffer.Flush();
-    --m_abortCount;
+    --m_abort_count;
 }
 
 bool MMPlayer::DemuxerPipelineSeek(double microseconds) {
@@ -83,30 +83,30 @@ bool MMPlayer::DemuxerPipelineSeek(double microseconds) {
 
 void MMPlayer::DecoderPipelineStart() {
     EnsureDecoderPipeline();
-    m_decPipeline->Run();
+    m_dec_pipeline->Run();
 }
 
 void MMPlayer::DecoderPipelinePause() {
-    if (m_decPipeline) {
-        m_decPipeline->Pause();
+    if (m_dec_pipeline) {
+        m_dec_pipeline->Pause();
     }
 }
 
 void MMPlayer::DecoderPipelineResume() {
     if (EnsureDecoderPipeline()) {
-        m_decPipeline->Run();
+        m_dec_pipeline->Run();
     } else {
-        m_decPipeline->Resume();
+        m_dec_pipeline->Resume();
     }
 }
 
 void MMPlayer::DecoderPipelineStop() {
-    m_decPipeline.reset();
-    m_decSink.reset();
+    m_dec_pipeline.reset();
+    m_dec_sink.reset();
 }
 
 bool MMPlayer::DoLoadURL(const std::string& url) {
-    VT_ASSERT(m_curState == STATE_STOP);
+    VT_ASSERT(m_cur_state == STATE_STOP);
     DemuxerPipelineStop();
     return DemuxerOpen(url);
 }
@@ -114,10 +114,10 @@ bool MMPlayer::DoLoadURL(const std::string& url) {
 bool MMPlayer::DemuxerOpen(const std::string& url) {
     m_width = m_height = 0;
     m_duration = 0;
-    m_hasVideo = m_hasAudio = m_seekable = false;
-    ++m_abortCount;
+    m_has_video = m_has_audio = m_seekable = false;
+    ++m_abort_count;
     m_demuxer.reset();
-    --m_abortCount;
+    --m_abort_count;
     m_demuxer.reset(m_parts.demuxer(this));
     if (!m_demuxer) {
         VLOG_ERR("OOM\n");
@@ -138,7 +138,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
     m_url = url;
     int32_t width = 0, height = 0;
     double duration = 0;
-    const int meta = m_demuxer->GetMeta(&width, &height, &duration, &m_hasVideo, &m_hasAudio, &m_seekable);
+    const int meta = m_demuxer->GetMeta(&width, &height, &duration, &m_has_video, &m_has_audio, &m_seekable);
     if (meta != kDemuxOk) {
         VLOG_ERR("Failed(%d) to get metadata\n", meta);
         m_client->notifyLoadFailed(VeltoLoadFailure::Corrupt);
@@ -153,7 +153,7 @@ bool MMPlayer::DemuxerOpen(const std::string& url) {
         return false;
     }
     SetCurState("loading", STATE_LOADING);
-    m_client->notifyMetaReady(width, height, duration, m_hasVideo, m_hasAudio);
+    m_client->notifyMetaReady(width, height, duration, m_has_video, m_has_audio);
     return true;
 }
 
@@ -195,7 +195,7 @@ void MMPlayer::StartPlayback() {
 }
 
 void MMPlayer::PausePlayback() {
-    VT_ASSERT(m_curState == STATE_PLAY);
+    VT_ASSERT(m_cur_state == STATE_PLAY);
     m_decoder->Pause();
     DecoderPipelinePause();
     DisableReportPosition();
@@ -203,7 +203,7 @@ void MMPlayer::PausePlayback() {
 }
 
 void MMPlayer::ResumePlayback() {
-    VT_ASSERT(m_curState == STATE_PAUSE);
+    VT_ASSERT(m_cur_state == STATE_PAUSE);
     if (!m_decoder->Resume()) {
         m_decoder->Play();
     }
@@ -226,6 +226,6 @@ void MMPlayer::StopPlayback() {
     // A stopped player waits for nothing: no speed label to repaint, no network to watch.
     m_buffering = false;
     m_underrunWatched = false;
-    m_netLostTicks = 0;
-    m_netConnected = true;
+    m_net_lost_ticks = 0;
+    m_net_connected = true;
 }

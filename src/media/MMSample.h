@@ -32,6 +32,9 @@ public:
     virtual double GetDuration() const { return 0.0; }
     virtual bool IsKeyFrame() const { return false; }
     virtual bool IsCorrupt() const { return false; }
+    // Nothing asks these two; every sample keeps their answers.
+    virtual int32_t GetReserved1() const { return 0; }
+    virtual int32_t GetReserved2() const { return 0; }
     virtual const char* GetName() const { return "UNKNOWN"; }
 };
 

@@ -29,11 +29,12 @@ void PostCleanWebkit() {
 }  // namespace
 
 VideoPlayer::VideoPlayer(VeltoClient* client, MMPlayerParts parts)
-    : m_seekPos(std::nan("")), m_savedPos(std::nan("")), m_client(client), m_parts(std::move(parts)) {
+    : m_seek_pos(std::nan("")), m_savedPos(std::nan("")), m_client(client), m_parts(std::move(parts)) {
     if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
         manager->Register(this);
     }
-    VLOG_DBG("VideoPlayer[%p]::%s(), %d\n", static_cast<void*>(this), __func__, std::isnan(m_seekPos.load()));
+    VLOG_DBG("VideoPlayer[%p]::%s(), %d\n", static_cast<void*>(this), __func__,
+             std::isnan(m_seek_pos.load()));
 }
 
 VideoPlayer::~VideoPlayer() {
@@ -137,7 +138,7 @@ bool VideoPlayer::setPosition(double seconds) {
     if (!EnsurePlayerResource(false)) {
         return false;
     }
-    m_seekPos = seconds;
+    m_seek_pos = seconds;
     return m_player->setPosition(seconds);
 }
 
@@ -163,9 +164,9 @@ void VideoPlayer::onResourceRevoked() {
     m_player->StopAndWait(kRevokeWaitMs);
     m_playing = false;
     m_forcePaused = true;
-    m_savedPos = !std::isnan(m_seekPos.load()) ? m_seekPos.load()
-                 : m_lastPos > 0               ? m_lastPos.load()
-                                               : std::nan("");
+    m_savedPos = !std::isnan(m_seek_pos.load()) ? m_seek_pos.load()
+                 : m_lastPos > 0                ? m_lastPos.load()
+                                                : std::nan("");
     notifyResourceRevoked();
     VLOG_DBG("VideoPlayer[%p]::%s(), saved position: %f\n", static_cast<void*>(this), __func__, m_savedPos);
 }
@@ -219,7 +220,7 @@ void VideoPlayer::notifyBufferIdle() {
 void VideoPlayer::notfiySeeked(bool ok) {
     VLOG_DBG("VideoPlayer[%p]::%s(%d)\n", static_cast<void*>(this), __func__, ok);
     m_client->notfiySeeked(ok);
-    m_seekPos = std::nan("");
+    m_seek_pos = std::nan("");
 }
 
 void VideoPlayer::notifyEOS() {

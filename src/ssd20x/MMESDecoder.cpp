@@ -26,8 +26,8 @@ MMESDecoder::~MMESDecoder() {
     Term();
     m_video.reset();
     m_audio.reset();
-    m_videoSink.reset();
-    m_audioSink.reset();
+    m_video_sink.reset();
+    m_audio_sink.reset();
 }
 
 bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
@@ -41,22 +41,22 @@ bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
     // An output only for a stream that the content has: one made with no picture size fails its set-up half
     // way and leaves the scaler channel made, which the next player's set-up could then not make.
     if (!video.codecName.empty()) {
-        m_videoSink = std::make_unique<VideoSink>(0, 0, video.width, video.height);
+        m_video_sink = std::make_unique<VideoSink>(0, 0, video.width, video.height);
     }
     m_video->Init(
-        0, m_videoSink.get(), [this](int value) { StreamEvent(true, value); }, &video);
+        0, m_video_sink.get(), [this](int value) { VideoDecoderEvent(value); }, &video);
     m_audio = std::make_unique<MMStreamDcod>(0, audio.codecName, audio.frameDuration, kAudioSampleBytes,
                                              kAudioFrames);
     if (!audio.codecName.empty()) {
-        m_audioSink = std::make_unique<AudioSink>();
+        m_audio_sink = std::make_unique<AudioSink>();
     }
     m_audio->Init(
-        0, m_audioSink.get(), [this](int value) { StreamEvent(false, value); }, &audio);
+        0, m_audio_sink.get(), [this](int value) { AudioDecoderEvent(value); }, &audio);
     // Content with nothing this decoder can play is an error, not a silent black picture.
     m_videoActive = m_video->IsInited();
     m_audioActive = m_audio->IsInited();
     m_inited = m_videoActive || m_audioActive;
-    m_videoEnded = m_audioEnded = m_endReported = false;
+    m_video_ended = m_audio_ended = m_endReported = false;
     m_state = m_inited ? DEC_STATE_STOPPED : DEC_STATE_NONE;
     if (!m_inited) {
         VLOG_ERR("No stream to decode: video(%s), audio(%s)\n", video.codecName.c_str(),
@@ -67,13 +67,13 @@ bool MMESDecoder::Init(MMAudioCodec& audio, MMVideoCodec& video) {
 }
 
 void MMESDecoder::StopStreams() {
-    if (m_audioSink) {
-        m_audioSink->SetAborted(true);
+    if (m_audio_sink) {
+        m_audio_sink->SetAborted(true);
     }
     m_audio->Stop();
     m_video->Stop();
-    if (m_audioSink) {
-        m_audioSink->SetAborted(false);
+    if (m_audio_sink) {
+        m_audio_sink->SetAborted(false);
     }
 }
 
@@ -88,17 +88,17 @@ bool MMESDecoder::Term() {
         VLOG_DBG("Decoder is not inited\n");
         return false;
     }
-    if (m_audioSink) {
-        m_audioSink->SetAborted(true);
+    if (m_audio_sink) {
+        m_audio_sink->SetAborted(true);
     }
     m_video.reset();
     m_audio.reset();
-    if (m_audioSink) {
-        m_audioSink->SetAborted(false);
+    if (m_audio_sink) {
+        m_audio_sink->SetAborted(false);
     }
     m_state = DEC_STATE_NONE;
     m_inited = false;
-    m_videoEnded = m_audioEnded = m_endReported = false;
+    m_video_ended = m_audio_ended = m_endReported = false;
     return true;
 }
 
@@ -176,7 +176,7 @@ bool MMESDecoder::Stop() {
         default:
             StopStreams();
             m_state = DEC_STATE_STOPPED;
-            m_videoEnded = m_audioEnded = m_endReported = false;
+            m_video_ended = m_audio_ended = m_endReported = false;
             return true;
     }
 }
@@ -196,7 +196,7 @@ bool MMESDecoder::Flush() {
         default:
             FlushStreams();
             m_state = DEC_STATE_PAUSED;
-            m_videoEnded = m_audioEnded = m_endReported = false;
+            m_video_ended = m_audio_ended = m_endReported = false;
             m_client->OnEvent(kDecoderFlushed);
             return true;
     }
@@ -217,13 +217,13 @@ bool MMESDecoder::Inject(MMSample* taken) {
     }
     switch (sample->GetStreamType()) {
         case StreamType::Video:
-            if (!m_videoEnded) {
+            if (!m_video_ended) {
                 return m_video->PushSample(std::move(sample));
             }
             VLOG_ERR("Unexpected video sample\n");
             break;
         case StreamType::Audio:
-            if (!m_audioEnded) {
+            if (!m_audio_ended) {
                 return m_audio->PushSample(std::move(sample));
             }
             VLOG_ERR("Unexpected audio sample\n");
@@ -259,7 +259,7 @@ bool MMESDecoder::SetWindow(int32_t x, int32_t y, int32_t w, int32_t h) {
         return false;
     }
     VLOG_DBG(" window [%d,%d,%d,%d]\n", x, y, w, h);
-    return m_videoSink ? m_videoSink->SetWindow(x, y, w, h) : true;
+    return m_video_sink ? m_video_sink->SetWindow(x, y, w, h) : true;
 }
 
 bool MMESDecoder::GetCurrentPTS(uint32_t* out) {
@@ -327,13 +327,13 @@ bool MMESDecoder::SetVolume(double volume) {
         VLOG_ERR("Refused volume: not a number\n");
         return false;
     }
-    if (!m_audioSink) {
+    if (!m_audio_sink) {
         return true;
     }
     // A page's number, whatever it is: 0 to 1 is −60 to +30 dB, and the ends hold beyond.
     const int db = int(std::clamp(volume, 0.0, 1.0) * 100 * 0.9 - 60);
     VLOG_DBG("Set Volume:%d\n", db);
-    return m_audioSink->SetVolume(db);
+    return m_audio_sink->SetVolume(db);
 }
 
 bool MMESDecoder::GetVolume(double* volume) {
@@ -342,9 +342,9 @@ bool MMESDecoder::GetVolume(double* volume) {
         VLOG_ERR("Decoder not inited\n");
         return false;
     }
-    if (m_audioSink) {
+    if (m_audio_sink) {
         int db = 0;
-        m_audioSink->GetVolume(&db);
+        m_audio_sink->GetVolume(&db);
         *volume = (db + 60) / 90.0;
         VLOG_DBG("GetVolume %f\n", *volume);
     }
@@ -357,7 +357,7 @@ bool MMESDecoder::SetVolMute(bool mute) {
         VLOG_ERR("Decoder not inited\n");
         return false;
     }
-    return m_audioSink ? m_audioSink->SetVolMute(mute) : true;
+    return m_audio_sink ? m_audio_sink->SetVolMute(mute) : true;
 }
 
 bool MMESDecoder::GetVolMute(bool* mute) {
@@ -366,16 +366,24 @@ bool MMESDecoder::GetVolMute(bool* mute) {
         VLOG_ERR("Decoder not inited\n");
         return false;
     }
-    return m_audioSink ? m_audioSink->GetVolMute(mute) : true;
+    return m_audio_sink ? m_audio_sink->GetVolMute(mute) : true;
+}
+
+void MMESDecoder::VideoDecoderEvent(int value) {
+    StreamEvent(true, value);
+}
+
+void MMESDecoder::AudioDecoderEvent(int value) {
+    StreamEvent(false, value);
 }
 
 void MMESDecoder::StreamEvent(bool video, int value) {
     if (value == kStreamEnded) {
         VLOG_DBG(video ? "Video decode done" : "Audio decode done");
-        (video ? m_videoEnded : m_audioEnded) = true;
+        (video ? m_video_ended : m_audio_ended) = true;
         // The content ends once, when every stream that was set up has shown its end; the two streams'
         // threads may get here together, and only one of them reports it.
-        const bool all = (!m_videoActive || m_videoEnded) && (!m_audioActive || m_audioEnded);
+        const bool all = (!m_videoActive || m_video_ended) && (!m_audioActive || m_audio_ended);
         if (all && !m_endReported.exchange(true)) {
             m_client->OnEvent(kDecoderFinished);
         }

@@ -51,6 +51,9 @@ public:
     }
 
 private:
+    /// What each stream decoder tells: its end, or a frame that failed to decode.
+    void VideoDecoderEvent(int value);
+    void AudioDecoderEvent(int value);
     void StreamEvent(bool video, int value);
     void StopStreams();
     void FlushStreams();
@@ -58,15 +61,15 @@ private:
 
     MMDecoderClient* m_client;  // not owned
     VT_Mutex m_mutex;           // held for every operation
-    std::unique_ptr<VideoSink> m_videoSink;
-    std::unique_ptr<AudioSink> m_audioSink;
+    std::unique_ptr<VideoSink> m_video_sink;
+    std::unique_ptr<AudioSink> m_audio_sink;
     std::unique_ptr<MMStreamDcod> m_video;
     std::unique_ptr<MMStreamDcod> m_audio;
     bool m_inited = false;
     std::atomic<bool> m_videoActive{false};  // the stream was set up: its end counts
     std::atomic<bool> m_audioActive{false};
-    std::atomic<bool> m_videoEnded{false};
-    std::atomic<bool> m_audioEnded{false};
+    std::atomic<bool> m_video_ended{false};
+    std::atomic<bool> m_audio_ended{false};
     std::atomic<bool> m_endReported{false};  // kDecoderFinished sent for this run of the streams
     int32_t m_state = DEC_STATE_NONE;
 };

@@ -54,7 +54,7 @@ bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out, SwsPtr& convert
 }  // namespace
 
 VideoSink::VideoSink(int32_t x, int32_t y, int32_t width, int32_t height)
-    : m_pictureWidth(width), m_pictureHeight(height), m_useMi(getenv("USE_FFMPEG_DECODER") == nullptr) {
+    : m_pictureWidth(width), m_pictureHeight(height), m_use_mi(getenv("USE_FFMPEG_DECODER") == nullptr) {
     PlaneWindow window;
     m_ready = ClipToPlane(x, y, width, height, window) && SSD_VOUT_Init(window);
     if (!m_ready) {
@@ -111,7 +111,7 @@ bool VideoSink::Output(MMFrame* frame) {
         return false;  // still the caller's
     }
     const MMFramePtr owned(frame);  // the sink's from here, whatever becomes of its picture
-    if (m_useMi) {
+    if (m_use_mi) {
         // The token stands for the next picture in the decoder's output, whatever its time stamp.
         VdecOutput::Get().Show();
         owned->MarkShown();

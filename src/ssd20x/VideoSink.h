@@ -24,7 +24,7 @@ private:
 
     const int32_t m_pictureWidth;
     const int32_t m_pictureHeight;
-    const bool m_useMi;     // pictures come from the hardware decoder
+    const bool m_use_mi;    // pictures come from the hardware decoder
     bool m_ready = false;   // the video path was set up, and is to be taken down
     bool m_hidden = false;  // the last window left nothing on the panel: the display's port is off
     SwsPtr m_converter;     // software pictures to NV12; display thread only
