@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kLevelNames[] = {"PANIC", "FATAL", "ERROR", "WARNG",
                                        "INFOM", "VBOSE", "DEBUG", "TRACE"};
 
-__attribute__((format(printf, 3, 0))) void LogBridge(void* object, int level, const char* format,
+__attribute__((format(printf, 3, 0))) void AV_LOG(void* object, int level, const char* format,
                                                      va_list args) {
     if (level > AV_LOG_DEBUG || !VeltoLogModule().IsEnabled(LogLevel::Dbg)) {
         return;
@@ -33,7 +33,7 @@ __attribute__((format(printf, 3, 0))) void LogBridge(void* object, int level, co
 FFMpegCtx::FFMpegCtx() {
     VLOG_OUT("FFMpegCtx\n");
     av_log_set_level(AV_LOG_DEBUG);
-    av_log_set_callback(&LogBridge);
+    av_log_set_callback(&AV_LOG);
     avformat_network_init();
     // Read once in a process, as the demuxer factory reads its own.
     static const bool onDownloader =

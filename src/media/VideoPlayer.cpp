@@ -29,12 +29,12 @@ void PostCleanWebkit() {
 }  // namespace
 
 VideoPlayer::VideoPlayer(VeltoClient* client, MMPlayerParts parts)
-    : m_seek_pos(std::nan("")), m_savedPos(std::nan("")), m_client(client), m_parts(std::move(parts)) {
+    : m_seekPos(std::nan("")), m_savedPos(std::nan("")), m_client(client), m_parts(std::move(parts)) {
     if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
         manager->Register(this);
     }
     VLOG_DBG("VideoPlayer[%p]::%s(), %d\n", static_cast<void*>(this), __func__,
-             std::isnan(m_seek_pos.load()));
+             std::isnan(m_seekPos.load()));
 }
 
 VideoPlayer::~VideoPlayer() {
@@ -138,7 +138,7 @@ bool VideoPlayer::setPosition(double seconds) {
     if (!EnsurePlayerResource(false)) {
         return false;
     }
-    m_seek_pos = seconds;
+    m_seekPos = seconds;
     return m_player->setPosition(seconds);
 }
 
@@ -164,7 +164,7 @@ void VideoPlayer::onResourceRevoked() {
     m_player->StopAndWait(kRevokeWaitMs);
     m_playing = false;
     m_forcePaused = true;
-    m_savedPos = !std::isnan(m_seek_pos.load()) ? m_seek_pos.load()
+    m_savedPos = !std::isnan(m_seekPos.load()) ? m_seekPos.load()
                  : m_lastPos > 0                ? m_lastPos.load()
                                                 : std::nan("");
     notifyResourceRevoked();
@@ -220,7 +220,7 @@ void VideoPlayer::notifyBufferIdle() {
 void VideoPlayer::notfiySeeked(bool ok) {
     VLOG_DBG("VideoPlayer[%p]::%s(%d)\n", static_cast<void*>(this), __func__, ok);
     m_client->notfiySeeked(ok);
-    m_seek_pos = std::nan("");
+    m_seekPos = std::nan("");
 }
 
 void VideoPlayer::notifyEOS() {

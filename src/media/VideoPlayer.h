@@ -60,7 +60,7 @@ private:
     std::atomic<bool> m_metaReady{false};
     bool m_forcePaused = false;
     std::atomic<bool> m_playing{false};
-    std::atomic<double> m_seek_pos;
+    std::atomic<double> m_seekPos;
     std::atomic<double> m_lastPos{0};
     double m_savedPos;
     std::unique_ptr<MMPlayer> m_player;
