@@ -453,7 +453,7 @@ int FFDemuxer::GetMeta(int32_t* width, int32_t* height, double* duration, bool* 
         return kDemuxNoStream;
     }
     *duration =
-        m_context->duration == AV_NOPTS_VALUE ? std::nan("") : double(m_context->duration) / 1000000.0;
+        m_context->duration == AV_NOPTS_VALUE ? std::nan("") : double(m_context->duration) / AV_TIME_BASE;
     *seekable = m_context->pb != nullptr && m_context->pb->seekable != 0;
     *width = m_selection.width;
     *height = m_selection.height;
