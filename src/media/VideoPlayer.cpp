@@ -33,8 +33,7 @@ VideoPlayer::VideoPlayer(VeltoClient* client, MMPlayerParts parts)
     if (VideoResourceManager* manager = VideoResourceManager::Instance()) {
         manager->Register(this);
     }
-    VLOG_DBG("VideoPlayer[%p]::%s(), %d\n", static_cast<void*>(this), __func__,
-             std::isnan(m_seekPos.load()));
+    VLOG_DBG("VideoPlayer[%p]::%s(), %d\n", static_cast<void*>(this), __func__, std::isnan(m_seekPos.load()));
 }
 
 VideoPlayer::~VideoPlayer() {
@@ -165,8 +164,8 @@ void VideoPlayer::onResourceRevoked() {
     m_playing = false;
     m_forcePaused = true;
     m_savedPos = !std::isnan(m_seekPos.load()) ? m_seekPos.load()
-                 : m_lastPos > 0                ? m_lastPos.load()
-                                                : std::nan("");
+                 : m_lastPos > 0               ? m_lastPos.load()
+                                               : std::nan("");
     notifyResourceRevoked();
     VLOG_DBG("VideoPlayer[%p]::%s(), saved position: %f\n", static_cast<void*>(this), __func__, m_savedPos);
 }
