@@ -15,8 +15,7 @@ namespace {
 constexpr const char* kLevelNames[] = {"PANIC", "FATAL", "ERROR", "WARNG",
                                        "INFOM", "VBOSE", "DEBUG", "TRACE"};
 
-__attribute__((format(printf, 3, 0))) void AV_LOG(void* object, int level, const char* format,
-                                                     va_list args) {
+__attribute__((format(printf, 3, 0))) void AV_LOG(void* object, int level, const char* format, va_list args) {
     if (level > AV_LOG_DEBUG || !VeltoLogModule().IsEnabled(LogLevel::Dbg)) {
         return;
     }
