@@ -288,10 +288,19 @@ int LeaveAlone(Server& server, pid_t root, const std::set<pid_t>& counted, int w
     return 0;
 }
 
+// The part of a thread's time that the board's stand-in for the chip's decoder takes: the board's own, and
+// that of the decode threads, which call the board's software decoder and little else.
+bool StandsForTheDecoder(const std::string& thread) {
+    const std::string decoder = "-decoder";
+    return thread.rfind("velto-board/", 0) == 0 ||
+           (thread.size() > decoder.size() &&
+            thread.compare(thread.size() - decoder.size(), decoder.size(), decoder) == 0);
+}
+
 // The clip from the exec to its first picture on the plane, and to its end: the CPU time of the whole tree,
-// the board's among it, and the pictures shown.
+// the board's stand-in for the decoder among it, and the pictures shown.
 int PlayVideo(BoardWatch& watch, Server& server, pid_t child, int64_t started) {
-    CpuMeter meter({child}, "velto-board");
+    CpuMeter meter({child});
     const auto first = watch.PictureAfter(started, kLoadSeconds);
     const bool ended = first && server.WaitFor("/ended", kLoadSeconds).has_value();
     const double cpu = meter.StopMs();
@@ -299,8 +308,12 @@ int PlayVideo(BoardWatch& watch, Server& server, pid_t child, int64_t started) {
         fprintf(stderr, "page_bench: the clip %s\n", first ? "never ended" : "showed no picture");
         return 1;
     }
+    double decoder = 0;
+    for (const auto& [thread, used] : meter.ByThreadMs()) {
+        decoder += StandsForTheDecoder(thread) ? used : 0;
+    }
     printf("first_frame_ms=%.1f\ncpu_ms=%.0f\nboard_cpu_ms=%.0f\nframes=%llu\n", Ms(started, *first), cpu,
-           meter.PartMs(), static_cast<unsigned long long>(watch.Pictures()));
+           decoder, static_cast<unsigned long long>(watch.Pictures()));
     PrintThreads(meter);
     return 0;
 }

@@ -227,12 +227,10 @@ Pages DistinctPages(pid_t root) {
                  static_cast<long long>(board.size()) * pageKiB};
 }
 
-CpuMeter::CpuMeter(std::set<pid_t> roots, std::string part)
-    : m_roots(std::move(roots)), m_part(std::move(part)) {
+CpuMeter::CpuMeter(std::set<pid_t> roots) : m_roots(std::move(roots)) {
     // Threads that are there now count from this reading on; any that start later, from their start.
     Read();
     m_used = 0;
-    m_partUsed = 0;
     m_byThread.clear();
     m_reader = std::thread([this] {
         std::unique_lock<std::mutex> lock(m_lock);
@@ -269,7 +267,6 @@ void CpuMeter::Read() {
     }
     for (pid_t pid : trees) {
         const std::string process = Name(pid);
-        const bool inPart = !m_part.empty() && process == m_part;
         const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
         for (pid_t tid : Ids(tasks)) {
             std::ifstream schedstat(tasks + "/" + std::to_string(tid) + "/schedstat");
@@ -277,7 +274,6 @@ void CpuMeter::Read() {
             if (schedstat >> onCpu) {
                 auto seen = m_seen.emplace(tid, 0.0).first;
                 m_used += onCpu - seen->second;
-                m_partUsed += inPart ? onCpu - seen->second : 0;
                 if (onCpu > seen->second) {
                     std::ifstream comm(tasks + "/" + std::to_string(tid) + "/comm");
                     std::string thread;

@@ -35,18 +35,16 @@ Pages DistinctPages(pid_t root);
 /// process, too coarse for twenty idle seconds). It reads every thread of the tree every 100 ms, so that a
 /// thread that ends takes at most what it used since the last reading with it.
 ///
-/// It counts the trees of all `roots`; with a `part`, it also counts what the processes of that name use.
+/// It counts the trees of all `roots`, and each thread's share.
 class CpuMeter {
 public:
-    explicit CpuMeter(std::set<pid_t> roots, std::string part = "");
+    explicit CpuMeter(std::set<pid_t> roots);
     ~CpuMeter();
     CpuMeter(const CpuMeter&) = delete;
     CpuMeter& operator=(const CpuMeter&) = delete;
 
     /// Reads once more, stops, and gives the time used, in milliseconds.
     double StopMs();
-    /// After StopMs: what the processes named `part` used, in milliseconds.
-    double PartMs() const { return m_partUsed / 1e6; }
     /// After StopMs: what each thread used by "PROCESS/THREAD" names, in milliseconds, the most first.
     std::vector<std::pair<std::string, double>> ByThreadMs() const;
 
@@ -54,10 +52,8 @@ private:
     void Read();
 
     const std::set<pid_t> m_roots;
-    const std::string m_part;
     std::map<pid_t, double> m_seen;  // each thread's time at its last reading, in nanoseconds
     double m_used = 0;
-    double m_partUsed = 0;
     std::map<std::string, double> m_byThread;  // in nanoseconds
     std::mutex m_lock;
     std::condition_variable m_wake;
