@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace pages {
 
@@ -35,6 +37,14 @@ public:
     void HoldAt(int count);
     int Errors();
     std::string Value(const std::string& path);
+    /// When the page asked for "/mark/NAME" for the `nth` time (from 1), waiting up to `seconds`, and the
+    /// "value" parameter it gave then.
+    std::optional<std::pair<int64_t, std::string>> WaitForMark(const std::string& name, size_t nth,
+                                                               int seconds);
+    size_t Marks(const std::string& name);
+    /// Serves the files of `folder` under /rsrc, and its home page as /rsrc/lan/bench-home.html with a script
+    /// added that marks "home" two animation frames after its load, with the focused item's name as value.
+    void Resources(const std::string& folder);
 
 private:
     void HoldWhile(std::unique_lock<std::mutex>& hold, int count);
@@ -46,6 +56,8 @@ private:
     std::condition_variable m_changed;
     std::map<std::string, int64_t> m_times;
     std::map<std::string, std::string> m_values;
+    std::map<std::string, std::vector<std::pair<int64_t, std::string>>> m_marks;
+    std::string m_resources;
     int m_switches = 0, m_cycles = 0, m_errors = 0, m_holdAt = 0;
 };
 
