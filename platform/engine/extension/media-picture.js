@@ -41,7 +41,16 @@ function sizeRule(name, value) {
 }
 
 const shown = new Set();
-let tracking = false;
+// A picture follows its element: checked at the next frame after anything that can move the element (a
+// change of the document, a scroll, a resize, an animation that runs), frame by frame while animations run,
+// and four times a second in any case. Nothing asks for frames while nothing moves, so a still page isn't
+// drawn again for the video's sake.
+const kTrackMs = 250;
+const requestFrame = requestAnimationFrame;
+const getAnimations = Document.prototype.getAnimations;
+let frameAsked = false;
+let poll = 0;
+const moves = new MutationObserver(() => checkSoon());
 function hole(state, on) {
     if (on === shown.has(state))
         return;
@@ -49,24 +58,44 @@ function hole(state, on) {
         shown.add(state);
         setAttribute.call(state.element, kHoleAttribute, '');
         ensureStyle();
-        track();
+        track(true);
     } else {
         shown.delete(state);
         removeAttribute.call(state.element, kHoleAttribute);
         state.box = '';
+        if (shown.size === 0)
+            track(false);
     }
 }
-// Checked once a frame while a picture shows, so that the video follows its element wherever it moves.
-function track() {
-    if (tracking || shown.size === 0)
+function track(on) {
+    if (on && !poll) {
+        poll = setInterval(reportAll, kTrackMs);
+        moves.observe(document, {attributes: true, childList: true, subtree: true, characterData: true});
+        for (const name of ['scroll', 'resize', 'transitionrun', 'animationstart'])
+            addEventListener(name, checkSoon, {capture: true, passive: true});
+        checkSoon();
+    } else if (!on && poll) {
+        clearInterval(poll);
+        poll = 0;
+        moves.disconnect();
+        for (const name of ['scroll', 'resize', 'transitionrun', 'animationstart'])
+            removeEventListener(name, checkSoon, {capture: true});
+    }
+}
+function checkSoon() {
+    if (frameAsked || shown.size === 0)
         return;
-    tracking = true;
-    requestAnimationFrame(() => {
-        tracking = false;
-        for (const state of shown)
-            report(state);
-        track();
+    frameAsked = true;
+    requestFrame.call(window, () => {
+        frameAsked = false;
+        reportAll();
+        if (getAnimations && getAnimations.call(document).length > 0)
+            checkSoon();
     });
+}
+function reportAll() {
+    for (const state of shown)
+        report(state);
 }
 function report(state) {
     const element = state.element;

@@ -228,6 +228,34 @@ TEST_F(MediaOnBoard, AClipOfAnotherShapeThanItsElementKeepsItsOwnWithBlackBars) 
     Exit(*board);
 }
 
+// The picture follows its element wherever the page moves it: by script, by a transition and by a scroll.
+TEST_F(MediaOnBoard, ThePictureFollowsItsElementWhereverThePageMovesIt) {
+    auto board = Start(R"(
+        <div style="height:3000px"></div>
+        <video id="v" src="/clips/index-first.mp4" autoplay loop
+               style="position:absolute;left:100px;top:100px;width:320px;height:240px"></video>
+        <script>
+        const v = document.getElementById('v');
+        watch(v, 'v');
+        let step = 0;
+        addEventListener('keydown', () => {
+            ++step;
+            if (step === 1) v.style.left = '800px';
+            if (step === 2) { v.style.transition = 'top 0.3s linear'; v.style.top = '400px'; }
+            if (step === 3) scrollBy(0, 300);
+        });
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "playing|v|")) << board->out();
+    EXPECT_TRUE(Shows({{260, 220, {kRed, kBlue}}, {960, 220, {kWhite}}}));
+    Key("a");
+    EXPECT_TRUE(Shows({{960, 220, {kRed, kBlue}}, {260, 220, {kWhite}}})) << "moved by script";
+    Key("a");
+    EXPECT_TRUE(Shows({{960, 520, {kRed, kBlue}}, {960, 220, {kWhite}}})) << "moved by a transition";
+    Key("a");
+    EXPECT_TRUE(Shows({{960, 220, {kRed, kBlue}}, {960, 520, {kWhite}}})) << "moved by a scroll";
+    Exit(*board);
+}
+
 // The other roads a page's clip may take: an index at the end, the download engine's reader, and HEVC
 // through FFmpeg's decoder; each shows its red, then its blue, and ends.
 TEST_F(MediaOnBoard, PlaysThroughEachReaderAndDecoder) {
