@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/FileUtils.h"
+#include "base/WallClock.h"
 #include "browser/ZPNURLStorage.h"
+#include "support/FileTimes.h"
 
 // The disk's flushes, counted, and failed on demand as a full or failing disk fails them.
 int g_syncs = 0;
@@ -76,6 +78,29 @@ TEST_F(URLStorageTest, AFullStoreForgetsItsOldestEntryFirst) {
     EXPECT_TRUE(List(store).empty());
     store.SaveEntry("again", "", "u");
     EXPECT_EQ(List(store), (std::vector<int>{0}));
+}
+
+int64_t g_clock = 0;
+
+// Entries are stamped with the wall clock, and the oldest goes first, on either side of January 2038.
+TEST_F(URLStorageTest, StampsEntriesWithTheClockPast2038) {
+    wall_clock::SetSourceForTesting([] { return g_clock; });
+    ZPNURLStorage store("history", m_path, 2);
+    ASSERT_TRUE(store.Init());
+    const int64_t stamps[] = {test::kPast2038 - 1, test::kPast2038, test::kPast2038 + 1};
+    for (size_t i = 0; i < 3; ++i) {
+        g_clock = stamps[i];
+        ASSERT_TRUE(store.SaveEntry("t" + std::to_string(i), "", "http://127.0.0.1/" + std::to_string(i)));
+    }
+    wall_clock::SetSourceForTesting(nullptr);
+    EXPECT_EQ(List(store), (std::vector<int>{1, 0}));  // the oldest gave its slot to the third
+    int64_t time = 0;
+    std::string title, icon, url;
+    ASSERT_TRUE(store.ReadEntry(1, time, title, icon, url));
+    EXPECT_EQ(time, test::kPast2038);
+    ASSERT_TRUE(store.ReadEntry(0, time, title, icon, url));
+    EXPECT_EQ(time, test::kPast2038 + 1);
+    EXPECT_EQ(title, "t2");
 }
 
 TEST_F(URLStorageTest, TextsThatDoNotFitAreCutAtACharacterAndKept) {
