@@ -19,6 +19,8 @@
 #include <fstream>
 #include <regex>
 
+#include "support/TimeScale.h"
+
 namespace board_test {
 namespace {
 
@@ -160,7 +162,7 @@ Result RunProgram(const std::vector<std::string>& argv) {
     Result result;
     int out = -1, err = -1;
     const pid_t pid = Spawn(argv, {}, &out, &err);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(std::chrono::seconds(20));
     while (ReadSome(&out, &err, &result.out, &result.err, 100)) {
         if (std::chrono::steady_clock::now() >= end) {
             kill(-pid, SIGKILL);
@@ -174,7 +176,7 @@ Result RunProgram(const std::vector<std::string>& argv) {
 }
 
 bool WaitForBoard(std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(deadline);
     while (Verb({"stats"}).status != 0) {
         if (std::chrono::steady_clock::now() >= end) {
             return false;
@@ -216,7 +218,7 @@ void BoardProcess::Drain(int timeoutMs) {
 }
 
 bool BoardProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(deadline);
     while (m_out.find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() >= end || (m_outFd < 0 && m_errFd < 0)) {
             return false;
@@ -227,7 +229,7 @@ bool BoardProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
 }
 
 int BoardProcess::Wait(std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(deadline);
     while (m_status < 0 && std::chrono::steady_clock::now() < end) {
         Drain(20);
         int status = 0;
