@@ -23,4 +23,10 @@ inline std::chrono::milliseconds Scaled(std::chrono::milliseconds deadline) {
         static_cast<std::chrono::milliseconds::rep>(deadline.count() * TimeScale()));
 }
 
+/// True under the emulator that the armhf build's tests run in, where what only the emulator can't do is
+/// skipped with its reason.
+inline bool Emulated() {
+    return std::getenv("VELTO_TEST_EMULATED") != nullptr;
+}
+
 }  // namespace test

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,13 +131,17 @@ void EnterPrivateTmp() {
         keep = fs::path("/tmp") / *it;
     }
     const int keptFd = keep.empty() ? -1 : open(keep.c_str(), O_PATH | O_DIRECTORY);
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+        WriteFile("/proc/self/setgroups", "deny");
+        WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+        WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    } else if (errno != EINVAL || !test::Emulated() || unshare(CLONE_NEWNS) != 0) {
+        // EINVAL: a process with threads can't enter a user namespace, and under the emulator, which runs a
+        // thread of its own, each test is one. Its wrapper gives it the rights for a mount namespace alone
+        // instead. Natively a thread here is a fault of the test: the others would keep the shared /tmp.
         perror("unshare");
         abort();
     }
-    WriteFile("/proc/self/setgroups", "deny");
-    WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
-    WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", "/tmp", "tmpfs", 0, nullptr) != 0) {
         perror("mount");
