@@ -179,12 +179,9 @@ std::string OwnProgramPath(const std::string& argv0) {
     // program's name (what `ps` and `top` show), which one started from kSelf would lose to "exe".
     std::error_code error;
     const std::filesystem::path target = std::filesystem::read_symlink(kSelf, error);
-    // The running program's facts through a descriptor: an emulator gives the program it runs for an open
-    // of kSelf, but its own file for a stat of it.
-    const UniqueFd self(open(kSelf, O_RDONLY | O_CLOEXEC));
     FileFacts running;
     FileFacts there;
-    if (!error && self.IsValid() && GetFdFacts(self.Get(), running) && GetPathFacts(target, true, there) &&
+    if (!error && GetPathFacts(kSelf, true, running) && GetPathFacts(target, true, there) &&
         running.device == there.device && running.inode == there.inode) {
         return target.string();
     }
