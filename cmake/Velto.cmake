@@ -34,13 +34,29 @@ function(velto_add_folder name)
     target_link_libraries(velto_${name} PUBLIC velto_options ${ARG_DEPENDS} PRIVATE ${ARG_PRIVATE})
 endfunction()
 
+# The one setting by which tests' deadlines grow, where the machine runs them slowly (an emulator): ctest's
+# time-outs and the deadlines inside the tests (VELTO_TEST_TIME_SCALE in their environment) alike.
+set(VELTO_TEST_TIME_SCALE 1 CACHE STRING "Whole factor of every test's deadlines")
+# ctest's own limit for a test that sets none.
+set(VELTO_DEFAULT_TEST_TIMEOUT 1500)
+
 # velto_add_test(NAME SOURCES... DEPENDS targets...): one GoogleTest binary, its cases run by ctest.
 function(velto_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE velto_options ${ARG_DEPENDS} GTest::gtest GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${ARG_PROPERTIES})
+    set(properties ${ARG_PROPERTIES})
+    set(timeout ${VELTO_DEFAULT_TEST_TIMEOUT})
+    list(FIND properties TIMEOUT at)
+    if(at GREATER -1)
+        math(EXPR value_at "${at} + 1")
+        list(GET properties ${value_at} timeout)
+        list(REMOVE_AT properties ${at} ${value_at})
+    endif()
+    math(EXPR timeout "${timeout} * ${VELTO_TEST_TIME_SCALE}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+        PROPERTIES ${properties} TIMEOUT ${timeout} ENVIRONMENT VELTO_TEST_TIME_SCALE=${VELTO_TEST_TIME_SCALE})
 endfunction()
 
 # A test that runs WebKit starts several processes of its own: ctest counts it as this many jobs, so that a

@@ -6,10 +6,15 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs the packages of scripts/packages.txt that are missing, and nothing when none is.
+# Installs the packages of a list (scripts/packages.txt unless another is named) that are missing, and nothing
+# when none is. A list of armhf packages adds that architecture to the machine first.
 install_packages() {
-    local wanted missing=()
-    wanted=$(grep -v '^[[:space:]]*#' "$VELTO_ROOT/scripts/packages.txt" | tr -s ' \t' '\n' | grep .)
+    local list=${1:-$VELTO_ROOT/scripts/packages.txt} wanted missing=()
+    wanted=$(grep -v '^[[:space:]]*#' "$list" | tr -s ' \t' '\n' | grep .)
+    if grep -q ':armhf$' <<<"$wanted" && ! dpkg --print-foreign-architectures | grep -qx armhf; then
+        echo "Adding the armhf architecture"
+        as_root dpkg --add-architecture armhf
+    fi
     for pkg in $wanted; do
         if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
             missing+=("$pkg")

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,26 +18,56 @@ VELTO_LOG_MODULE("futils");
 
 namespace {
 
+bool FactsAt(int dirFd, const char* path, int flags, FileFacts& out) {
+    constexpr unsigned kWanted =
+        STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_MTIME;
+    struct statx info {};
+    if (statx(dirFd, path, flags, kWanted, &info) != 0) {
+        return false;
+    }
+    constexpr int64_t kNsPerSecond = 1000000000;
+    out.mode = info.stx_mode;
+    out.uid = info.stx_uid;
+    out.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    out.inode = info.stx_ino;
+    out.size = static_cast<int64_t>(info.stx_size);
+    out.blocks = static_cast<int64_t>(info.stx_blocks);
+    out.mtimeNs = info.stx_mtime.tv_sec * kNsPerSecond + info.stx_mtime.tv_nsec;
+    return true;
+}
+
+}  // namespace
+
+bool GetPathFacts(const std::string& path, bool followLinks, FileFacts& out) {
+    return FactsAt(AT_FDCWD, path.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, out);
+}
+
+bool GetFdFacts(int fd, FileFacts& out) {
+    return FactsAt(fd, "", AT_EMPTY_PATH, out);
+}
+
+namespace {
+
 bool IsDotOrDotDot(const std::string& path) {
     return path == "." || path == "..";
 }
 
 /// The checks after a directory was made: it must be one, and not a link to one.
 bool ConfirmDirectory(const std::string& path, const char* created) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
+    FileFacts info;
+    if (!GetPathFacts(path, false, info)) {
         VLOG_ERR("File[%s] does not exists\n", path.c_str());
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (S_ISDIR(info.mode)) {
         VLOG_DBG("%s: %s\n", created, path.c_str());
         return true;
     }
-    if (S_ISREG(info.st_mode)) {
+    if (S_ISREG(info.mode)) {
         VLOG_ERR("File[%s] is regular file\n", path.c_str());
         return false;
     }
-    VLOG_ERR("File[%s] mode [%d] is not directory\n", path.c_str(), static_cast<int>(info.st_mode));
+    VLOG_ERR("File[%s] mode [%d] is not directory\n", path.c_str(), static_cast<int>(info.mode));
     return false;
 }
 
@@ -53,14 +84,14 @@ bool RmDirRecursive(const std::string& dir) {
             continue;
         }
         const std::string path = dir + "/" + name;
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) {
+        FileFacts info;
+        if (!GetPathFacts(path, false, info)) {
             VLOG_ERR("File %s stat error\n", path.c_str());
-        } else if (S_ISDIR(info.st_mode)) {
+        } else if (S_ISDIR(info.mode)) {
             if (!RmDirRecursive(path)) {
                 return false;
             }
-        } else if (S_ISREG(info.st_mode)) {
+        } else if (S_ISREG(info.mode)) {
             unlink(path.c_str());
         } else {
             VLOG_ERR("File %s mode error\n", path.c_str());
@@ -73,14 +104,14 @@ namespace {
 
 // Unlinks a file; removes a folder when it is empty or `recursive` says so; leaves anything else.
 bool RemoveEntry(const std::string& path, bool recursive) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
+    FileFacts info;
+    if (!GetPathFacts(path, false, info)) {
         return false;
     }
-    if (S_ISREG(info.st_mode)) {
+    if (S_ISREG(info.mode)) {
         return unlink(path.c_str()) == 0;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (S_ISDIR(info.mode)) {
         return !IsDotOrDotDot(path) && (recursive ? RmDirRecursive(path) : rmdir(path.c_str()) == 0);
     }
     return true;
@@ -115,8 +146,8 @@ bool MakeTempDir(const std::string& dir, std::string& out) {
 }
 
 bool IsDir(const std::string& path) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    FileFacts info;
+    return GetPathFacts(path, false, info) && S_ISDIR(info.mode);
 }
 
 bool MakeDir(const std::string& path) {
@@ -162,19 +193,19 @@ bool WriteFile(const std::string& path, const std::string& text, unsigned& block
 }
 
 unsigned GetFdBlocks(int fd) {
-    struct stat info {};
-    if (fd <= 0 || fstat(fd, &info) != 0) {
+    FileFacts info;
+    if (fd <= 0 || !GetFdFacts(fd, info)) {
         return 0;
     }
-    return static_cast<unsigned>(info.st_blocks);
+    return static_cast<unsigned>(info.blocks);
 }
 
 bool GetFileBlocks(const std::string& path, unsigned& blocks) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    FileFacts info;
+    if (!GetPathFacts(path, false, info) || !S_ISREG(info.mode)) {
         return false;
     }
-    blocks = static_cast<unsigned>(info.st_blocks);
+    blocks = static_cast<unsigned>(info.blocks);
     return true;
 }
 
@@ -184,8 +215,8 @@ bool HasFileBlocks(const std::string& path) {
 }
 
 bool IsFile(const std::string& path, bool nonEmpty) {
-    struct stat info {};
-    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (!nonEmpty || info.st_size > 0);
+    FileFacts info;
+    return GetPathFacts(path, false, info) && S_ISREG(info.mode) && (!nonEmpty || info.size > 0);
 }
 
 int OpenFile(const std::string& path, bool read, bool write, bool truncate) {
@@ -239,23 +270,23 @@ namespace {
 
 /// The checks on what an open found: a regular file, of the right owner, and for a read within the limit.
 bool CheckOpened(const std::string& path, int fd, const FileGuard& guard, bool sized) {
-    struct stat info {};
-    if (fstat(fd, &info) != 0) {
+    FileFacts info;
+    if (!GetFdFacts(fd, info)) {
         VLOG_ERR("Refused %s: %s\n", path.c_str(), strerror(errno));
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!S_ISREG(info.mode)) {
         VLOG_ERR("Refused %s: not a regular file (mode 0%o)\n", path.c_str(),
-                 static_cast<unsigned>(info.st_mode));
+                 static_cast<unsigned>(info.mode));
         return false;
     }
-    if (guard.ownedBySelf && info.st_uid != geteuid()) {
-        VLOG_ERR("Refused %s: owned by user %u\n", path.c_str(), static_cast<unsigned>(info.st_uid));
+    if (guard.ownedBySelf && info.uid != geteuid()) {
+        VLOG_ERR("Refused %s: owned by user %u\n", path.c_str(), static_cast<unsigned>(info.uid));
         return false;
     }
-    if (sized && static_cast<unsigned long long>(info.st_size) > guard.maxBytes) {
-        VLOG_ERR("Refused %s: %lld bytes, more than %zu\n", path.c_str(),
-                 static_cast<long long>(info.st_size), guard.maxBytes);
+    if (sized && static_cast<unsigned long long>(info.size) > guard.maxBytes) {
+        VLOG_ERR("Refused %s: %lld bytes, more than %zu\n", path.c_str(), static_cast<long long>(info.size),
+                 guard.maxBytes);
         return false;
     }
     return true;

@@ -8,10 +8,29 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "base/PosixHandles.h"
+
+/// What the file system tells of one file. Taken with statx(), whose times are 64-bit on every target: where
+/// time_t has 32 bits, stat() fails with EOVERFLOW on any file written after January 2038.
+struct FileFacts {
+    mode_t mode = 0;
+    uid_t uid = 0;
+    uint64_t device = 0;  // with `inode`, names the file whatever path reached it
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t blocks = 0;   // allocated 512-byte blocks
+    int64_t mtimeNs = 0;  // last change of the contents, in nanoseconds since the epoch
+};
+
+/// The facts of the file at `path`: of the link itself when the last part is a symbolic link, unless
+/// `followLinks` says to take what it points to. False, with `errno` set, when there is none.
+bool GetPathFacts(const std::string& path, bool followLinks, FileFacts& out);
+/// The facts of the open file `fd`.
+bool GetFdFacts(int fd, FileFacts& out);
 
 /// Removes the tree under `dir`, then `dir`. Stops at the first subdirectory that can't be removed whole;
 /// anything that is neither a file nor a directory stays, and so does the tree above it.

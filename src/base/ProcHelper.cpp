@@ -13,6 +13,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/PosixHandles.h"
 #include "base/VeltoThread.h"
@@ -178,10 +179,10 @@ std::string OwnProgramPath(const std::string& argv0) {
     // program's name (what `ps` and `top` show), which one started from kSelf would lose to "exe".
     std::error_code error;
     const std::filesystem::path target = std::filesystem::read_symlink(kSelf, error);
-    struct stat running {};
-    struct stat there {};
-    if (!error && stat(kSelf, &running) == 0 && stat(target.c_str(), &there) == 0 &&
-        running.st_dev == there.st_dev && running.st_ino == there.st_ino) {
+    FileFacts running;
+    FileFacts there;
+    if (!error && GetPathFacts(kSelf, true, running) && GetPathFacts(target, true, there) &&
+        running.device == there.device && running.inode == there.inode) {
         return target.string();
     }
     if (access(kSelf, X_OK) == 0) {

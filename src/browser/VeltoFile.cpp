@@ -59,9 +59,9 @@ bool VeltoFile::Read(int64_t offset, void* buffer, size_t length) {
 }
 
 int64_t VeltoFile::GetSize() {
-    struct stat info {};
-    if (m_fd < 0 || fstat(m_fd, &info) != 0) {
+    FileFacts info;
+    if (m_fd < 0 || !GetFdFacts(m_fd, info)) {
         return 0;
     }
-    return info.st_size;
+    return info.size;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
+#include "base/WallClock.h"
 #include "browser/StorageLog.h"
 
 namespace {
@@ -65,7 +65,7 @@ bool ZPNURLStorage::SaveEntry(const std::string& title, const std::string& icon,
         return false;
     }
     URLRecord record;
-    record.Fill(static_cast<int64_t>(time(nullptr)), title, icon, url);
+    record.Fill(wall_clock::NowSeconds(), title, icon, url);
     const bool full = GetFreeCount() == 0;
     const EntryTimePair evicted = full && !m_times.empty() ? m_times.front() : EntryTimePair{m_entry_cunt, 0};
     const uint32_t idx = full ? RemoveOldestEntry() : FindFreeSlot();

@@ -77,11 +77,11 @@ bool WriteDurably(const std::string& dir, const std::string& draft, const std::s
 bool RemoveEntryDirectory(const std::string& dir) {
     for (const char* name : {"/index", "/index.new", "/head", "/body"}) {
         const std::string path = dir + name;
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) {
+        FileFacts info;
+        if (!GetPathFacts(path, false, info)) {
             continue;
         }
-        if (S_ISDIR(info.st_mode)) {
+        if (S_ISDIR(info.mode)) {
             RmDirRecursive(path);
         } else if (unlink(path.c_str()) != 0) {
             VLOG_ERR("Cannot remove %s: %s\n", path.c_str(), strerror(errno));
@@ -107,11 +107,11 @@ VeltoCacheFile::~VeltoCacheFile() {
 }
 
 int64_t VeltoCacheFile::GetSavedTime() const {
-    struct stat info {};
-    if (lstat(m_index_path.c_str(), &info) != 0) {
+    FileFacts info;
+    if (!GetPathFacts(m_index_path, false, info)) {
         return 0;
     }
-    return static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    return info.mtimeNs;
 }
 
 void VeltoCacheFile::OnCacheStart() {
@@ -304,11 +304,11 @@ bool VeltoCacheFile::CheckStorage() {
         return false;
     }
     m_url = m_index.url;
-    struct stat head {};
-    struct stat body {};
-    if (lstat(m_head_path.c_str(), &head) != 0 || lstat(m_body_path.c_str(), &body) != 0 ||
-        static_cast<uint64_t>(head.st_size) != m_index.headLength ||
-        static_cast<uint64_t>(body.st_size) != m_index.bodyLength) {
+    FileFacts head;
+    FileFacts body;
+    if (!GetPathFacts(m_head_path, false, head) || !GetPathFacts(m_body_path, false, body) ||
+        static_cast<uint64_t>(head.size) != m_index.headLength ||
+        static_cast<uint64_t>(body.size) != m_index.bodyLength) {
         VLOG_WRN("Head or body not of the length its index gives: %s\n", m_url.c_str());
         return false;
     }

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "base/Env.h"
 #include "base/Log.h"
 #include "base/PosixHandles.h"
+#include "base/WallClock.h"
 #include "device/APMAgent.h"
 #include "device/IcmpPing.h"
 
@@ -224,7 +226,13 @@ bool VeltoNetworkMonitor::PingList(const std::function<bool(const char*)>& ping,
 }
 
 bool VeltoNetworkMonitor::CheckNTP() {
-    const time_t now = time(nullptr);
+    const int64_t seconds = wall_clock::NowSeconds();
+    if constexpr (sizeof(time_t) < sizeof(int64_t)) {
+        if (seconds > INT32_MAX) {
+            return true;  // past 2038, which localtime_r can't take where time_t has 32 bits
+        }
+    }
+    const auto now = static_cast<time_t>(seconds);
     tm local{};
     localtime_r(&now, &local);
     if (local.tm_year + 1900 > 2000) {

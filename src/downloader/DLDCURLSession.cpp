@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/FileUtils.h"
 #include "base/Log.h"
 #include "base/ObjectTracer.h"
 
@@ -101,8 +102,8 @@ void DLDCURLSession::ApplyCaBundle() {
     if (path.empty()) {
         return;
     }
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0) {
+    FileFacts info;
+    if (GetPathFacts(path, true, info)) {
         curl_easy_setopt(m_curl.get(), CURLOPT_CAINFO, path.c_str());
     } else {
         VLOG_OUT("CA Path : %s No exist!\n", path.c_str());

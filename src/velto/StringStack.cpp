@@ -60,12 +60,12 @@ StringStack::~StringStack() {
 }
 
 void StringStack::Reset(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) == 0 && (!S_ISREG(info.st_mode) || info.st_uid != geteuid())) {
-        const bool removed = S_ISDIR(info.st_mode) ? rmdir(path.c_str()) == 0 : unlink(path.c_str()) == 0;
+    FileFacts info;
+    if (GetPathFacts(path, false, info) && (!S_ISREG(info.mode) || info.uid != geteuid())) {
+        const bool removed = S_ISDIR(info.mode) ? rmdir(path.c_str()) == 0 : unlink(path.c_str()) == 0;
         VLOG_ERR("%s %s: not our command file (mode 0%o, user %u)\n",
-                 removed ? "Removed" : "Failed to remove", path.c_str(), static_cast<unsigned>(info.st_mode),
-                 static_cast<unsigned>(info.st_uid));
+                 removed ? "Removed" : "Failed to remove", path.c_str(), static_cast<unsigned>(info.mode),
+                 static_cast<unsigned>(info.uid));
     }
     StringStack stack(path);
     stack.clear();

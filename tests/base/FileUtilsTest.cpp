@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/FileUtils.h"
+#include "support/FileTimes.h"
 
 namespace {
 
@@ -89,6 +90,42 @@ TEST_F(FileUtilsTest, WritesAndReadsWholeFiles) {
     EXPECT_TRUE(read.empty());
     EXPECT_FALSE(WriteFile(Path("nodir/data"), text, blocks));
     EXPECT_EQ(GetFdBlocks(0), 0u);
+}
+
+// On the chip time_t has 32 bits: a file written after January 2038 must still be a file, a directory, a size
+// and a thing to remove.
+TEST_F(FileUtilsTest, TellsTheFactsOfFilesWrittenAfter2038) {
+    Touch("file", std::string(5000, 'f'));
+    ASSERT_TRUE(MakeDir(Path("dir")));
+    ASSERT_EQ(symlink(Path("file").c_str(), Path("link").c_str()), 0);
+    for (const char* name : {"file", "dir", "link"}) {
+        ASSERT_TRUE(test::SetFileTime(Path(name), test::kPast2038)) << name;
+    }
+
+    FileFacts facts;
+    ASSERT_TRUE(GetPathFacts(Path("file"), false, facts));
+    EXPECT_EQ(facts.mtimeNs, test::kPast2038 * 1000000000);
+    EXPECT_EQ(facts.size, 5000);
+    EXPECT_TRUE(S_ISREG(facts.mode));
+    ASSERT_TRUE(GetPathFacts(Path("link"), false, facts));
+    EXPECT_TRUE(S_ISLNK(facts.mode));
+    ASSERT_TRUE(GetPathFacts(Path("link"), true, facts));
+    EXPECT_EQ(facts.size, 5000);
+
+    EXPECT_TRUE(IsFile(Path("file"), true));
+    EXPECT_FALSE(IsFile(Path("link"), false));
+    EXPECT_TRUE(IsDir(Path("dir")));
+    unsigned blocks = 0;
+    EXPECT_TRUE(GetFileBlocks(Path("file"), blocks));
+    EXPECT_GT(blocks, 0u);
+    std::string text;
+    EXPECT_EQ(ReadGuardedFile(Path("file"), FileGuard{}, text), GuardedRead::Done);
+    EXPECT_EQ(text.size(), 5000u);
+
+    EXPECT_TRUE(RemovePath(Path("file")));
+    EXPECT_TRUE(RemovePath(Path("dir")));
+    EXPECT_FALSE(IsFile(Path("file"), false));
+    EXPECT_FALSE(IsDir(Path("dir")));
 }
 
 TEST_F(FileUtilsTest, OpenFileNeedsReadOrWrite) {

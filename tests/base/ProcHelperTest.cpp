@@ -147,6 +147,9 @@ TEST(ProcHelperTest, ExecuteStartsTheProgramWithItsArguments) {
 // An update replaces the program's file by a rename; the running program must still be able to start
 // itself. This test runs a copy of its own program, which replaces its file and then starts itself again.
 TEST(ProcHelperTest, AProgramStartsItselfAgainAfterItsFileWasReplaced) {
+    if (test::Emulated()) {
+        GTEST_SKIP() << "the emulator runs whatever file now lies at the program's path for /proc/self/exe";
+    }
     constexpr char kInCopy[] = "PROC_HELPER_TEST_COPY";
     if (const char* dir = getenv(kInCopy)) {
         const std::string self = std::string(dir) + "/program";

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "base/FileUtils.h"
+#include "base/WallClock.h"
 #include "browser/ZPNURLStorage.h"
+#include "support/FileTimes.h"
 
 // The disk's flushes, counted, and failed on demand as a full or failing disk fails them.
 int g_syncs = 0;
@@ -39,9 +41,9 @@ protected:
     }
     ~URLStorageTest() override { RemoveFileOrDir(m_dir); }
 
-    off_t FileSize() const {
-        struct stat info {};
-        return stat(m_path.c_str(), &info) == 0 ? info.st_size : -1;
+    int64_t FileSize() const {
+        FileFacts facts;
+        return GetPathFacts(m_path, true, facts) ? facts.size : -1;
     }
     static std::vector<int> List(const ZPNURLStorage& store) {
         std::vector<int> slots;
@@ -76,6 +78,48 @@ TEST_F(URLStorageTest, AFullStoreForgetsItsOldestEntryFirst) {
     EXPECT_TRUE(List(store).empty());
     store.SaveEntry("again", "", "u");
     EXPECT_EQ(List(store), (std::vector<int>{0}));
+}
+
+int64_t g_clock = 0;
+
+// Entries are stamped with the wall clock, and the oldest goes first, on either side of January 2038.
+TEST_F(URLStorageTest, StampsEntriesWithTheClockPast2038) {
+    wall_clock::SetSourceForTesting([] { return g_clock; });
+    ZPNURLStorage store("history", m_path, 2);
+    ASSERT_TRUE(store.Init());
+    const int64_t stamps[] = {test::kPast2038 - 1, test::kPast2038, test::kPast2038 + 1};
+    for (size_t i = 0; i < 3; ++i) {
+        g_clock = stamps[i];
+        ASSERT_TRUE(store.SaveEntry("t" + std::to_string(i), "", "http://127.0.0.1/" + std::to_string(i)));
+    }
+    wall_clock::SetSourceForTesting(nullptr);
+    EXPECT_EQ(List(store), (std::vector<int>{1, 0}));  // the oldest gave its slot to the third
+    int64_t time = 0;
+    std::string title, icon, url;
+    ASSERT_TRUE(store.ReadEntry(1, time, title, icon, url));
+    EXPECT_EQ(time, test::kPast2038);
+    ASSERT_TRUE(store.ReadEntry(0, time, title, icon, url));
+    EXPECT_EQ(time, test::kPast2038 + 1);
+    EXPECT_EQ(title, "t2");
+}
+
+// A store file last written after January 2038 still holds its entries where time_t has 32 bits: its size
+// is read with the rest of its facts.
+TEST_F(URLStorageTest, KeepsTheEntriesOfAFileWrittenAfter2038) {
+    {
+        ZPNURLStorage store("history", m_path, 4);
+        ASSERT_TRUE(store.Init());
+        ASSERT_TRUE(store.SaveEntry("kept", "", "http://127.0.0.1/kept"));
+    }
+    ASSERT_TRUE(test::SetFileTime(m_path, test::kPast2038));
+    ZPNURLStorage store("history", m_path, 4);
+    ASSERT_TRUE(store.Init());
+    ASSERT_EQ(List(store), (std::vector<int>{0}));
+    int64_t time = 0;
+    std::string title, icon, url;
+    ASSERT_TRUE(store.ReadEntry(0, time, title, icon, url));
+    EXPECT_EQ(title, "kept");
+    EXPECT_EQ(FileSize(), 4 * 512);
 }
 
 TEST_F(URLStorageTest, TextsThatDoNotFitAreCutAtACharacterAndKept) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "cache/VeltoCacheImpl.h"
 #include "cache/VeltoCachePersistPolicy.h"
 #include "cache/VeltoCacheStorageImpl.h"
+#include "support/FileTimes.h"
 
 namespace {
 
@@ -33,6 +35,30 @@ protected:
     }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(Path(name)) << text; }
 };
+
+// Where time_t has 32 bits, an entry written after January 2038 must still be found, measured and served,
+// and of two entries of one URL the one saved last kept.
+TEST_F(CacheStore, ServesEntriesWrittenAfter2038AndKeepsTheOneSavedLast) {
+    {
+        VeltoCacheStorageImpl storage(m_root, kLargeQuota);
+        Cache(storage, "http://a.tv/x", "body");
+    }
+    ASSERT_EQ(Subdirectories().size(), 1u);
+    const std::string first = Path(Subdirectories()[0]);
+    const std::string second = Path("tmp_second");
+    std::filesystem::copy(first, second);
+    for (const char* name : {"/index", "/head", "/body", ""}) {
+        ASSERT_TRUE(test::SetFileTime(first + name, test::kPast2038 + 60)) << name;
+        ASSERT_TRUE(test::SetFileTime(second + name, test::kPast2038)) << name;
+    }
+
+    VeltoCacheStorageImpl storage(m_root, kLargeQuota);
+    EXPECT_EQ(storage.Store().EntryCount(), 1u);
+    EXPECT_EQ(Subdirectories(), std::vector<std::string>{first.substr(m_root.size() + 1)});
+    test::RecordingClient client;
+    ASSERT_TRUE(storage.LoadCache("http://a.tv/x", &client));
+    EXPECT_EQ(client.body, "body");
+}
 
 TEST_F(CacheStore, LoadsItsEntriesAndDeletesOnlyTheBrokenOnesItMade) {
     {

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/WallClock.h"
 #include "device/VeltoNetworkMonitor.h"
+#include "support/FileTimes.h"
 #include "support/Wait.h"
 #include "support/device/FakeAPMAgent.h"
 
@@ -33,6 +35,32 @@ std::string ConnectedInterface() {
     }
     freeifaddrs(list);
     return name;
+}
+
+int64_t g_clock = 0;
+
+// Until the clock is set the device is not on the network; once set, it stays so past 2038, where a 32-bit
+// time_t ends.
+TEST(NetworkMonitorTest, CountsTheClockAsSetAfter2000AndPast2038) {
+    struct Case {
+        int64_t seconds;
+        bool set;
+    };
+    const Case cases[] = {
+        {0, false},                  // the clock of a device that has never been set
+        {928195200, false},          // 1999-06-01
+        {991353600, true},           // 2001-06-01
+        {2145916800, true},          // 2038-01-01, the last year a 32-bit time_t reaches
+        {test::kPast2038, true},     // 2040-01-01
+        {4102444800 + 86400, true},  // 2100-01-02
+    };
+    wall_clock::SetSourceForTesting([] { return g_clock; });
+    for (const Case& c : cases) {
+        g_clock = c.seconds;
+        EXPECT_EQ(VeltoNetworkMonitor::CheckNTP(), c.set) << c.seconds;
+    }
+    wall_clock::SetSourceForTesting(nullptr);
+    EXPECT_TRUE(VeltoNetworkMonitor::CheckNTP());
 }
 
 TEST(NetworkMonitorTest, NamesTheKindOfInterface) {

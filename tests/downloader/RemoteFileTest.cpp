@@ -399,7 +399,7 @@ TEST_F(Cancelling, EndsAReadOfAStalledStream) {
 
 // Like `test::WaitFor`, without sleeping: the two threads must meet within microseconds.
 bool Spin(const std::function<bool()>& condition) {
-    const auto until = std::chrono::steady_clock::now() + test::kDeadline;
+    const auto until = std::chrono::steady_clock::now() + test::Scaled(test::kDeadline);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) {
             return false;

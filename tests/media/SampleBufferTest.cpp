@@ -3,6 +3,9 @@
 
 #include <atomic>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "media/MMBuffer.h"
 #include "media/MMDemuxSource.h"
@@ -99,18 +102,33 @@ TEST(MMPipeline, FillsTheBufferToTheEndOnce) {
     EXPECT_EQ(counts.sourceErrors, 0);
 }
 
+// True while a thread of this process bears `name`.
+bool ThreadRuns(const std::string& name) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        if (comm == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(MMPipeline, ReportsAFailedReadOnceAndNotOnceMarkedForDestruction) {
+    constexpr char kThread[] = "failingreads";
     for (const bool marked : {false, true}) {
         ScriptedDemuxer demuxer(2, ScriptedDemuxer::Then::Fail);
         MMDemuxSource source(&demuxer);
         MMBuffer buffer(480, 240, 60);
         Counts counts;
-        MMPipeline pipeline(&counts, &source, &buffer, "buffer");
+        MMPipeline pipeline(&counts, &source, &buffer, kThread);
         if (marked) {
             pipeline.MarkDestory();
         }
         ASSERT_TRUE(pipeline.Run());
-        ASSERT_TRUE(test::WaitFor([&] { return demuxer.reads == 3; }));
+        // The report follows the read on the pipeline's thread, which then ends: a stop before that would
+        // drop the report as it detaches the client.
+        ASSERT_TRUE(test::WaitFor([&] { return demuxer.reads == 3 && !ThreadRuns(kThread); }));
         pipeline.Stop();
         EXPECT_EQ(counts.sourceErrors, marked ? 0 : 1) << marked;
     }

@@ -8,13 +8,15 @@
 #include <functional>
 #include <thread>
 
+#include "support/TimeScale.h"
+
 namespace test {
 
 constexpr std::chrono::milliseconds kDeadline{10000};
 
-/// Polls `condition` until it holds or `deadline` passes; answers its last value.
+/// Polls `condition` until it holds or `deadline` (scaled) passes; answers its last value.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds deadline = kDeadline) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
+    const auto until = std::chrono::steady_clock::now() + Scaled(deadline);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) {
             return false;
@@ -24,10 +26,10 @@ inline bool WaitFor(const std::function<bool()>& condition, std::chrono::millise
     return true;
 }
 
-/// Iterates the default main context until `condition` holds or `deadline` passes.
+/// Iterates the default main context until `condition` holds or `deadline` (scaled) passes.
 inline bool SpinLoopUntil(const std::function<bool()>& condition,
                           std::chrono::milliseconds deadline = kDeadline) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
+    const auto until = std::chrono::steady_clock::now() + Scaled(deadline);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > until) {
             return false;

@@ -183,8 +183,11 @@ TEST(SupervisorRunners, NativeLinesRunOnThePlatformAndOthersAsChildrenOfThisProg
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->IsChildProcess());
     EXPECT_EQ(child->GetPid(), -1);
-    // The program's own file, which it still is: the child keeps the program's name.
-    EXPECT_EQ(supervisor.GetExecPath(), std::filesystem::read_symlink("/proc/self/exe").string());
+    // The program's own file, which it still is: the child keeps the program's name. An emulator answers a
+    // stat of /proc/self/exe with its own file, and the program is then started again from /proc/self/exe.
+    if (!test::Emulated()) {
+        EXPECT_EQ(supervisor.GetExecPath(), std::filesystem::read_symlink("/proc/self/exe").string());
+    }
     EXPECT_TRUE(StringStack(kCommandFile).empty());
 }
 

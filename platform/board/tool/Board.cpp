@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "BoardEnvironment.h"
@@ -146,7 +148,34 @@ Board::~Board() {
     unlink(kSocketPath);
 }
 
+namespace {
+
+// posix_spawnp() tells of a program that can't be started by its result; but where the spawn is emulated by
+// a fork, as under a user-mode emulator, the child's exec fails unseen. Looking first tells it either way.
+bool CanExecute(const char* program) {
+    if (strchr(program, '/') != nullptr) {
+        return access(program, X_OK) == 0;
+    }
+    const char* path = getenv("PATH");
+    const std::string folders = path != nullptr ? path : "/bin:/usr/bin";
+    for (size_t start = 0; start <= folders.size();) {
+        const size_t end = std::min(folders.find(':', start), folders.size());
+        const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+        if (access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    errno = ENOENT;
+    return false;
+}
+
+}  // namespace
+
 pid_t Board::Start(char* const* argv) {
+    if (!CanExecute(argv[0])) {
+        return -1;
+    }
     std::vector<std::string> environment = CommandEnvironment();
     std::vector<char*> envp;
     envp.reserve(environment.size() + 1);

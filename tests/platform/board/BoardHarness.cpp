@@ -12,12 +12,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+
+#include "support/TimeScale.h"
 
 namespace board_test {
 namespace {
@@ -128,13 +131,17 @@ void EnterPrivateTmp() {
         keep = fs::path("/tmp") / *it;
     }
     const int keptFd = keep.empty() ? -1 : open(keep.c_str(), O_PATH | O_DIRECTORY);
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0) {
+        WriteFile("/proc/self/setgroups", "deny");
+        WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
+        WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    } else if (errno != EINVAL || !test::Emulated() || unshare(CLONE_NEWNS) != 0) {
+        // EINVAL: a process with threads can't enter a user namespace, and under the emulator, which runs a
+        // thread of its own, each test is one. Its wrapper gives it the rights for a mount namespace alone
+        // instead. Natively a thread here is a fault of the test: the others would keep the shared /tmp.
         perror("unshare");
         abort();
     }
-    WriteFile("/proc/self/setgroups", "deny");
-    WriteFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1");
-    WriteFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("tmpfs", "/tmp", "tmpfs", 0, nullptr) != 0) {
         perror("mount");
@@ -160,7 +167,7 @@ Result RunProgram(const std::vector<std::string>& argv) {
     Result result;
     int out = -1, err = -1;
     const pid_t pid = Spawn(argv, {}, &out, &err);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(std::chrono::seconds(20));
     while (ReadSome(&out, &err, &result.out, &result.err, 100)) {
         if (std::chrono::steady_clock::now() >= end) {
             kill(-pid, SIGKILL);
@@ -174,7 +181,7 @@ Result RunProgram(const std::vector<std::string>& argv) {
 }
 
 bool WaitForBoard(std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(deadline);
     while (Verb({"stats"}).status != 0) {
         if (std::chrono::steady_clock::now() >= end) {
             return false;
@@ -216,7 +223,7 @@ void BoardProcess::Drain(int timeoutMs) {
 }
 
 bool BoardProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(deadline);
     while (m_out.find(text) == std::string::npos) {
         if (std::chrono::steady_clock::now() >= end || (m_outFd < 0 && m_errFd < 0)) {
             return false;
@@ -227,7 +234,7 @@ bool BoardProcess::WaitForOutput(const std::string& text, std::chrono::milliseco
 }
 
 int BoardProcess::Wait(std::chrono::milliseconds deadline) {
-    const auto end = std::chrono::steady_clock::now() + deadline;
+    const auto end = std::chrono::steady_clock::now() + test::Scaled(deadline);
     while (m_status < 0 && std::chrono::steady_clock::now() < end) {
         Drain(20);
         int status = 0;

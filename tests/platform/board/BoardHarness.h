@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+/// Every deadline below grows by the tests' time scale (support/TimeScale.h).
 namespace board_test {
 
 /// Gives the test process a /tmp of its own, as the board's fixed paths need; call before any thread

@@ -286,6 +286,11 @@ TEST_F(MediaOnBoard, PlaysThroughEachReaderAndDecoder) {
 
 // The remote's colour keys drive the page: pause, seek while paused, play on, and play again after the end.
 TEST_F(MediaOnBoard, PausesSeeksAndPlaysAgainAfterTheEnd) {
+    if (test::Emulated()) {
+        GTEST_SKIP()
+            << "the two-second clip plays in real time to its end before the emulated screenshot of its "
+               "first second is taken, so the keys meet another state than the one tested";
+    }
     auto board = Start(R"(
         <video id="v" src="/clips/index-first.mp4" autoplay
                style="position:absolute;left:0;top:0;width:1280px;height:720px"></video>
