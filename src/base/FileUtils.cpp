@@ -214,9 +214,9 @@ bool HasFileBlocks(const std::string& path) {
     return GetFileBlocks(path, blocks) && blocks != 0;
 }
 
-bool IsFile(const std::string& path, bool nonEmpty) {
+bool IsFile(const std::string& path, bool non_empty) {
     FileFacts info;
-    return GetPathFacts(path, false, info) && S_ISREG(info.mode) && (!nonEmpty || info.size > 0);
+    return GetPathFacts(path, false, info) && S_ISREG(info.mode) && (!non_empty || info.size > 0);
 }
 
 int OpenFile(const std::string& path, bool read, bool write, bool truncate) {

@@ -50,7 +50,7 @@ bool WriteFile(const std::string& path, const std::string& text, unsigned& block
 unsigned GetFdBlocks(int fd);
 bool GetFileBlocks(const std::string& path, unsigned& blocks);
 bool HasFileBlocks(const std::string& path);
-bool IsFile(const std::string& path, bool nonEmpty);
+bool IsFile(const std::string& path, bool non_empty);
 /// Always creates; -1 when neither read nor write is asked for.
 int OpenFile(const std::string& path, bool read, bool write, bool truncate);
 int TrunctFile(int fd);
