@@ -77,17 +77,22 @@ public:
     std::vector<std::string> log;
 };
 
-// Drives one object through its property, its methods and its event, both ways of listening.
+// Drives one object through its property, its methods and its event, both ways of listening. The event
+// comes back from the engine in a later task: the report waits for both of its listeners.
 const char kExercise[] = R"(
 function exercise(o, how) {
     const seen = [];
-    o.onPlayStateChange = (level) => seen.push('property ' + level);
-    o.addEventListener('PlayStateChange', (e) => seen.push('listener ' + e.detail[0]));
+    let sum;
+    const report = () => {
+        if (seen.length === 2)
+            velto.sendPlatformMessage(how, [sum, o.label, typeof o.nothing, seen.join('/')].join(';'));
+    };
+    o.onPlayStateChange = (level) => { seen.push('property ' + level); report(); };
+    o.addEventListener('PlayStateChange', (e) => { seen.push('listener ' + e.detail[0]); report(); });
     o.level = 41;
     o.label = 'kept';
-    const sum = o.add(o.level, 1);
+    sum = o.add(o.level, 1);
     o.fire();
-    setTimeout(() => velto.sendPlatformMessage(how, [sum, o.label, typeof o.nothing, seen.join('/')].join(';')));
 })";
 
 const char kExpected[] = "42;kept;undefined;property 41/listener 41";
