@@ -69,7 +69,7 @@ function removed(state) {
     if (isConnectedOf.call(state.element))
         return;
     if (!state.paused) {
-        state.paused = true;
+        setPaused(state, true);
         fire(state.element, 'timeupdate');
         fire(state.element, 'pause');
         rejectPending(state, 'AbortError', 'Removed from the document');

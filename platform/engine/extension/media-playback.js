@@ -149,6 +149,16 @@ const collected = new FinalizationRegistry((id) => {
     byId.delete(id);
     call('forget', {id});
 });
+// A media element that plays is kept, referenced or not, as `new Audio(url).play()` expects: until it is
+// paused, ends or loses its player.
+const playing = new Set();
+function setPaused(state, paused) {
+    state.paused = paused;
+    if (paused)
+        playing.delete(state.element);
+    else
+        playing.add(state.element);
+}
 function stateOf(element) {
     const state = states.get(element);
     if (!state)
@@ -246,7 +256,7 @@ function loadAlgorithm(state) {
         releasePlayer(state);
         state.network = Network.EMPTY;
         state.ready = Ready.NOTHING;
-        state.paused = true;
+        setPaused(state, true);
         state.seeking = false;
         if (state.time !== 0) {
             state.time = 0;
@@ -409,6 +419,7 @@ function playbackFailed(state, code) {
 }
 
 function releasePlayer(state) {
+    playing.delete(state.element);
     if (state.loaded) {
         state.loaded = false;
         call('release', {id: state.id});
@@ -453,7 +464,7 @@ function reachEnough(state) {
         notifyPlaying(state);
     } else if (state.autoplaying && hasAttribute.call(state.element, 'autoplay')) {
         state.autoplaying = false;
-        state.paused = false;
+        setPaused(state, false);
         fire(state.element, 'play');
         notifyPlaying(state);
         if (state.loaded)
@@ -475,7 +486,7 @@ function play(state) {
             resolvePending(state);
         return;
     }
-    state.paused = false;
+    setPaused(state, false);
     fire(state.element, 'play');
     if (state.ready <= Ready.CURRENT)
         fire(state.element, 'waiting');
@@ -496,7 +507,7 @@ function pause(state) {
     state.autoplaying = false;
     if (state.paused)
         return;
-    state.paused = true;
+    setPaused(state, true);
     fire(state.element, 'timeupdate');
     fire(state.element, 'pause');
     rejectPending(state, 'AbortError', 'Paused before it played');
@@ -536,7 +547,7 @@ function ended(state) {
         state.time = state.duration;
     fire(state.element, 'timeupdate');
     if (!state.paused) {
-        state.paused = true;
+        setPaused(state, true);
         fire(state.element, 'pause');
     }
     fire(state.element, 'ended');
@@ -632,7 +643,7 @@ const notices = {
         // Another element took the decoder: this one stopped where it was.
         hole(state, false);
         if (!state.paused) {
-            state.paused = true;
+            setPaused(state, true);
             fire(state.element, 'pause');
         }
     },

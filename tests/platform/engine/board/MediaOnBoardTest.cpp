@@ -465,6 +465,31 @@ TEST_F(MediaOnBoard, ALostServerEndsInTheElementsNetworkErrorWithThePageAlive) {
     Exit(*board);
 }
 
+// An element that plays is kept though nothing refers to it, as `new Audio(url).play()` expects: the garbage
+// the page makes while it plays doesn't end it.
+TEST_F(MediaOnBoard, AnUnreferencedElementPlaysToItsEnd) {
+    auto board = Start(R"(
+        <script>
+        (function () {
+            const audio = new Audio('/clips/tone.ogg');
+            audio.onplaying = () => say('playing', 'tone');
+            audio.onended = () => say('ended', 'tone');
+            audio.play();
+        })();
+        // Garbage enough for the collector to run while the tone plays.
+        let rounds = 0;
+        (function churn() {
+            for (let i = 0; i < 20; ++i)
+                new ArrayBuffer(4 << 20);
+            if (++rounds < 40)
+                setTimeout(churn, 25);
+        })();
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "playing|tone|")) << board->out();
+    EXPECT_TRUE(Saw(*board, "ended|tone|")) << board->out();
+    Exit(*board);
+}
+
 // preload="none" opens nothing until the page plays the element; "metadata" opens the clip at once.
 TEST_F(MediaOnBoard, PreloadNoneFetchesNothingUntilTheElementPlays) {
     std::mutex mutex;
