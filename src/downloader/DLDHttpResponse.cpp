@@ -36,6 +36,16 @@ bool SameKey(const std::string& key, const char* name) {
 
 }  // namespace
 
+std::string DLDHttpResponse::MediaType(std::string_view contentType) {
+    std::string type(contentType.substr(0, contentType.find(';')));
+    type.erase(type.find_last_not_of(" \t") + 1);
+    type.erase(0, type.find_first_not_of(" \t"));
+    for (char& c : type) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return type;
+}
+
 bool DLDHttpResponse::ParseLength(std::string_view text, int64_t& length) {
     // from_chars would take a sign, and strtoll white space, a sign and trailing junk.
     if (text.empty() || !isdigit(static_cast<unsigned char>(text.front()))) {

@@ -24,6 +24,8 @@ public:
     /// "bytes first-last/total" or "bytes first-last/*", with first <= last (< total). False for
     /// anything else, which is no range at all, and leaves `range` unchanged.
     static bool ParseContentRange(std::string_view value, ContentRange& range);
+    /// The media type of a Content-Type value: in lower case, without its parameters and spaces.
+    static std::string MediaType(std::string_view contentType);
 
     virtual ~DLDHttpResponse() = default;
 

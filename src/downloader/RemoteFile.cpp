@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "base/Log.h"
 #include "downloader/DLDMultiSchedulerThread.h"
@@ -67,12 +66,7 @@ std::string RemoteFile::GetContentType() {
     }
     for (const auto& [key, value] : m_response.GetHeaders()) {
         if (strcasecmp(key.c_str(), "Content-Type") == 0) {
-            std::string type = value.substr(0, value.find(';'));
-            type.erase(type.find_last_not_of(" \t") + 1);
-            type.erase(0, type.find_first_not_of(" \t"));
-            std::transform(type.begin(), type.end(), type.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            return type;
+            return DLDHttpResponse::MediaType(value);
         }
     }
     return {};

@@ -5,7 +5,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@ extern "C" {
 
 #include "base/Log.h"
 #include "device/VeltoNetworkMonitor.h"
+#include "downloader/DLDHttpResponse.h"
 #include "media/FFCURLDemuxer.h"
 #include "media/FFSample.h"
 #include "media/MMSampleCorrupt.h"
@@ -135,14 +135,8 @@ int FFDemuxer::OpenSourceIO(AVFormatContext* context, AVIOContext** io, const ch
     if (result >= 0 && io == &context->pb && *io != nullptr) {  // the source itself, not what it names
         uint8_t* type = nullptr;
         if (av_opt_get(*io, "mime_type", AV_OPT_SEARCH_CHILDREN, &type) >= 0 && type != nullptr) {
-            std::string named(reinterpret_cast<const char*>(type));
+            self->m_servedType = DLDHttpResponse::MediaType(reinterpret_cast<const char*>(type));
             av_free(type);
-            named = named.substr(0, named.find(';'));
-            named.erase(named.find_last_not_of(" \t") + 1);
-            named.erase(0, named.find_first_not_of(" \t"));
-            std::transform(named.begin(), named.end(), named.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            self->m_servedType = named;
         }
     }
     return result;
