@@ -51,6 +51,7 @@ const getAnimations = Document.prototype.getAnimations;
 let frameAsked = false;
 let poll = 0;
 const moves = new MutationObserver(() => checkSoon());
+const kMoveEvents = ['scroll', 'resize', 'transitionrun', 'animationstart'];
 function hole(state, on) {
     if (on === shown.has(state))
         return;
@@ -71,14 +72,14 @@ function track(on) {
     if (on && !poll) {
         poll = setInterval(reportAll, kTrackMs);
         moves.observe(document, {attributes: true, childList: true, subtree: true, characterData: true});
-        for (const name of ['scroll', 'resize', 'transitionrun', 'animationstart'])
+        for (const name of kMoveEvents)
             addEventListener(name, checkSoon, {capture: true, passive: true});
         checkSoon();
     } else if (!on && poll) {
         clearInterval(poll);
         poll = 0;
         moves.disconnect();
-        for (const name of ['scroll', 'resize', 'transitionrun', 'animationstart'])
+        for (const name of kMoveEvents)
             removeEventListener(name, checkSoon, {capture: true});
     }
 }
