@@ -197,7 +197,10 @@ bool MMPipeline::PerformAction() {
     if (accepted) {
         BroadcastSink();
         if (!eos) {
-            usleep(1000);
+            // Until a buffer first holds enough, its consumer waits for every sample: no nap then.
+            if (m_enoughNotified || m_sink->IsDecoderSink()) {
+                usleep(1000);
+            }
             return true;
         }
         VLOG_LOG("%s(%p) EOS, Exit...\n", m_name.c_str(), static_cast<void*>(this));
