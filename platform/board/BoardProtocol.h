@@ -34,7 +34,9 @@ inline constexpr uint64_t kMemorySize = kSoundRingOffset + kSoundRingSize;
 inline constexpr uint32_t kAllocationAlignment = 4096;
 inline constexpr uint32_t kRefreshRate = 60;
 
-enum class Counter : uint32_t { Flips, Fills, Blits, VideoFrames, AudioSamples, Count };
+/// VideoFrames counts the pictures put on the video plane; VideoDecoded those the decoder gave out, so that
+/// a picture lost on its way can be told from one that the display dropped because it came late.
+enum class Counter : uint32_t { Flips, Fills, Blits, VideoFrames, AudioSamples, VideoDecoded, Count };
 
 inline constexpr uint64_t kSoundRingSamples = kSoundRingSize / sizeof(int16_t);
 inline constexpr int32_t kMinVolumeDb = -60;

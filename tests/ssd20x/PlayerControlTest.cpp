@@ -384,7 +384,9 @@ TEST_F(PlayerControlTest, PlaysToTheEndOverDroppedConnections) {
     EXPECT_EQ(m_client.Events().eos, 1);
     EXPECT_EQ(m_client.Events().networkErrors, 0);
     EXPECT_EQ(m_client.Events().decoderErrors, 0);
-    EXPECT_GE(Stat("video_frames"), 48) << "of the clip's 50";
+    // None lost on the way: every picture reaches the decoder, though a display starved on a busy machine
+    // may drop some of them as late.
+    EXPECT_EQ(Stat("video_decoded"), 50) << "of the clip's 50";
     EXPECT_GT(requests.load(), 2);
 }
 

@@ -100,8 +100,14 @@ TEST_P(PlayerOnBoardTest, PlaysToTheEndWithPicturesAndSound) {
     EXPECT_EQ(events.hasVideo, clip.video);
     EXPECT_EQ(events.hasAudio, clip.audio);
     if (clip.video) {
-        ASSERT_TRUE(test::WaitFor([] { return Stat("video_frames") >= 5; }));
-        EXPECT_TRUE(Near(Centre(), clip.first)) << std::hex << Centre();
+        // The first second's colour shows before the last's. Looked for from the start, as a screenshot
+        // on a slow machine may take long enough to miss a check made a few pictures in.
+        uint32_t seen = 0;
+        ASSERT_TRUE(test::WaitFor([&] {
+            seen = Centre();
+            return Near(seen, clip.first) || Near(seen, clip.last);
+        }));
+        EXPECT_TRUE(Near(seen, clip.first)) << std::hex << seen;
     }
     ASSERT_TRUE(m_client.WaitFor([](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0; }));
     events = m_client.Events();

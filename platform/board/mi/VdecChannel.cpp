@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "BoardLink.h"
+
 namespace board {
 namespace {
 
@@ -152,6 +154,9 @@ MI_S32 VdecChannel::Receive() {
         picture->pts = uint64_t(frame.best_effort_timestamp);
         av_frame_unref(m_frame.get());
         m_ready.push_back(std::move(picture));
+        if (const BoardLink* link = BoardLink::Get()) {
+            link->Bump(Counter::VideoDecoded);
+        }
     }
     return MI_SUCCESS;
 }

@@ -160,10 +160,10 @@ int StatsVerb(const std::vector<std::string>& args) {
         return static_cast<unsigned long long>(link->shared().counters[size_t(c)].load());
     };
     printf(
-        "{\"flips\": %llu, \"fills\": %llu, \"blits\": %llu, \"video_frames\": %llu, \"audio_samples\": "
-        "%llu}\n",
+        "{\"flips\": %llu, \"fills\": %llu, \"blits\": %llu, \"video_frames\": %llu, \"video_decoded\": "
+        "%llu, \"audio_samples\": %llu}\n",
         count(Counter::Flips), count(Counter::Fills), count(Counter::Blits), count(Counter::VideoFrames),
-        count(Counter::AudioSamples));
+        count(Counter::VideoDecoded), count(Counter::AudioSamples));
     return 0;
 }
 

@@ -21,7 +21,8 @@ constexpr char kHelp[] = R"(Usage: velto-board VERB [ARGUMENTS]
   click X Y                        move the pointer and click its left button
   home [URL]                       send the platform's home request to the supervisor
   screenshot FILE.png              save the panel as the viewer sees it
-  stats                            print the counters since run, as JSON (audio_samples: per channel)
+  stats                            print the counters since run, as JSON (video_decoded: pictures out of the
+                                   decoder; audio_samples: per channel)
 
 In the window the keyboard is the remote: arrows, Return (OK), Escape (BACK), Backspace, Home (HOME),
 End (EXIT), F1 to F4 (RED, GREEN, YELLOW, BLUE), F5 PLAY, F6 PAUSE, F7 STOP, F8 INFO, Page Up and Down
