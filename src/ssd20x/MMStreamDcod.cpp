@@ -25,9 +25,7 @@ MMStreamDcod::MMStreamDcod(int32_t id, const std::string& name, int64_t frameDur
           [this](MMSamplePtr s, std::list<MMFramePtr>& frames) { DecodeFrameCB(std::move(s), frames); },
           [this](MMSamplePtr s) { DecodeErrorCB(std::move(s)); }) {
     m_durations.Set(frameDuration, 25);
-    // A display waiting for its pre-roll or a step waits on no clock: the first picture comes as soon as
-    // its frames are decoded, not a frame duration apart each.
-    m_task.SetRunAhead([this] { return Previewing() || m_render.WaitsForFrames(); });
+    m_task.SetRunAhead([this] { return Previewing(); });
 }
 
 MMStreamDcod::~MMStreamDcod() {
