@@ -197,10 +197,7 @@ bool MMPipeline::PerformAction() {
     if (accepted) {
         BroadcastSink();
         if (!eos) {
-            // Until a buffer first holds enough, its consumer waits for every sample: no nap then.
-            if (m_enoughNotified || m_sink->IsDecoderSink()) {
-                usleep(1000);
-            }
+            usleep(1000);
             return true;
         }
         VLOG_LOG("%s(%p) EOS, Exit...\n", m_name.c_str(), static_cast<void*>(this));

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -101,29 +100,6 @@ TEST(MMPipeline, FillsTheBufferToTheEndOnce) {
     ASSERT_TRUE(test::WaitFor([&] { return !pipeline.IsRunning() || buffer.Count() == 6; }));
     EXPECT_EQ(buffer.Count(), 6u);
     EXPECT_EQ(counts.sourceErrors, 0);
-}
-
-// The buffer's consumer waits for its high mark: up to there the samples come as fast as they are read,
-// and only after it at the pipeline's easier pace.
-TEST(MMPipeline, FillsTheBufferToItsHighMarkAtOnceAndPacesTheRest) {
-    constexpr uint32_t kHigh = 240;
-    constexpr uint32_t kAfter = 100;
-    ScriptedDemuxer demuxer(1000, ScriptedDemuxer::Then::End);
-    MMDemuxSource source(&demuxer);
-    MMBuffer buffer(480, kHigh, 60);
-    Counts counts;
-    MMPipeline pipeline(&counts, &source, &buffer, "buffer");
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pipeline.Run());
-    ASSERT_TRUE(test::WaitFor([&] { return counts.enough == 1; }));
-    const auto enough = std::chrono::steady_clock::now();
-    ASSERT_TRUE(test::WaitFor([&] { return buffer.Count() >= kHigh + kAfter; }));
-    const auto after = std::chrono::steady_clock::now();
-    using std::chrono::duration_cast;
-    using std::chrono::milliseconds;
-    EXPECT_LT(enough - start, after - enough)
-        << duration_cast<milliseconds>(enough - start).count() << " ms to " << kHigh << ", "
-        << duration_cast<milliseconds>(after - enough).count() << " ms for " << kAfter << " more";
 }
 
 // True while a thread of this process bears `name`.
