@@ -109,12 +109,15 @@ private:
             m_starved = false;
         }
     }
-    /// Returns once the runner has run everything posted so far.
+    /// Returns once the runner has run everything posted so far, and what those tasks posted in turn (the
+    /// decoder's answers to them).
     void Sync() {
-        auto ran = std::make_shared<std::promise<void>>();
-        std::future<void> done = ran->get_future();
-        m_player->PostTask(new VeltoTask("sync", [ran] { ran->set_value(); }));
-        ASSERT_EQ(done.wait_for(test::kDeadline), std::future_status::ready) << "the runner hangs";
+        for (int round = 0; round < 2; ++round) {
+            auto ran = std::make_shared<std::promise<void>>();
+            std::future<void> done = ran->get_future();
+            m_player->PostTask(new VeltoTask("sync", [ran] { ran->set_value(); }));
+            ASSERT_EQ(done.wait_for(test::kDeadline), std::future_status::ready) << "the runner hangs";
+        }
     }
 
     Journal m_journal;
