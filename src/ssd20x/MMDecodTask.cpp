@@ -98,12 +98,6 @@ bool MMDecodTask::HandleSample(MMSamplePtr sample) {
             m_error(std::move(sample));
         }
     }
-    if (m_runAhead && m_runAhead()) {
-        // Its clock starts afresh at the next sample, so that decoding ahead is no break of the timing.
-        m_stc.Rebase();
-        m_anchorDts = dts + duration;
-        return result;
-    }
     const int64_t target = dts + duration - m_anchorDts;
     const int64_t now = m_stc.Elapsed();
     VLOG_DBG("Sleep [%lld-%lld=%lld]\n", (long long)target, (long long)now, (long long)(target - now));

@@ -51,9 +51,6 @@ public:
     ~MMDecodTask() override;
 
     int64_t EstimatedDuration() const { return m_estimator.Get(); }
-    /// While `ahead` answers true, the task decodes without waiting for the samples' times: what it makes
-    /// is waited for now. Set before the task starts.
-    void SetRunAhead(std::function<bool()> ahead) { m_runAhead = std::move(ahead); }
     /// A sample was queued: a decoder napping for want of input takes it now. A pacing sleep goes on.
     void InputArrived() {
         if (m_idle) {
@@ -77,5 +74,4 @@ private:
     DecodeWork m_work;
     DecodedFrames m_decoded;
     DecodeError m_error;
-    std::function<bool()> m_runAhead;
 };

@@ -25,7 +25,6 @@ MMStreamDcod::MMStreamDcod(int32_t id, const std::string& name, int64_t frameDur
           [this](MMSamplePtr s, std::list<MMFramePtr>& frames) { DecodeFrameCB(std::move(s), frames); },
           [this](MMSamplePtr s) { DecodeErrorCB(std::move(s)); }) {
     m_durations.Set(frameDuration, 25);
-    m_task.SetRunAhead([this] { return Previewing(); });
 }
 
 MMStreamDcod::~MMStreamDcod() {
@@ -128,11 +127,6 @@ void MMStreamDcod::EndPreview() {
         m_previewing = false;
         m_task.TaskPause();
     }
-}
-
-bool MMStreamDcod::Previewing() {
-    VT_AutoLock lock(m_previewLock);
-    return m_previewing;
 }
 
 bool MMStreamDcod::Flush() {

@@ -40,8 +40,8 @@ public:
     bool Pause();
     bool Resume();
     bool Stop();
-    /// Paused: decodes ahead, without waiting for the samples' times, until the display has what it needs to
-    /// start, and holds there. With `showPicture` that is the first picture, put on the panel and reported
+    /// Paused: decodes on, at the pace of the samples' times, until the display has what it needs to start,
+    /// and holds there. With `showPicture` that is the first picture, put on the panel and reported
     /// as kStreamPictureShown (also when the stream ends first); else the display's pre-roll. `Resume` plays
     /// on from there; a flush or a stop ends it unreported.
     bool Preview(bool showPicture);
@@ -65,7 +65,6 @@ private:
     void StepCB();
     /// The preview has what it waits for: the decoder holds, unless playback resumed meanwhile.
     void EndPreview();
-    bool Previewing();
 
     const std::string m_name;
     const int64_t m_frameDuration;

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -45,14 +44,12 @@ struct Output {
     std::string
         breaks;        // the flags of the placeholder ahead of the sample's frame: "dbrk sbrk", "-" for none
     int64_t earliest;  // ms after the first sample, at the soonest
-    int64_t latest = std::numeric_limits<int64_t>::max();  // and at the latest
 };
 
 struct Case {
     const char* name;
     std::vector<Input> inputs;
     std::vector<Output> outputs;
-    size_t ahead = 0;  // frames waited for: the task runs ahead until it has made them
 };
 
 const Case kCases[] = {
@@ -69,12 +66,6 @@ const Case kCases[] = {
     {"AFlushMarkerMakesTheNextSampleABreakOfBoth",
      {{0, 100}, {100, 100}, {200, 100, 0, true}},
      {{"dbrk sbrk", 0}, {"-", 100}, {"dbrk sbrk", 200}}},
-    // What it decodes ahead while a paused seek waits for its picture moves its clock along: in step after
-    // it, no break.
-    {"RunsAheadWhileItsFramesAreWaitedForThenKeepsInStep",
-     {{0, 100}, {100, 100}, {200, 100}, {300, 100}},
-     {{"dbrk sbrk", 0, 50}, {"-", 0, 50}, {"-", 0, 50}, {"-", 100}},
-     3},
 };
 
 // Names the case in the test's listing, rather than its bytes.
@@ -128,10 +119,6 @@ TEST_P(MMDecodTaskPacing, DecodesInStepWithTheSamplesAndMarksTheBreaks) {
     };
     auto error = [](MMSamplePtr) {};
     MMDecodTask task("h264-decoder", kFrameMs, source, work, decoded, error);
-    task.SetRunAhead([&] {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return outputs.size() < c.ahead;
-    });
     task.TaskStart();
     ASSERT_TRUE(test::WaitFor([&] {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -141,7 +128,6 @@ TEST_P(MMDecodTaskPacing, DecodesInStepWithTheSamplesAndMarksTheBreaks) {
     for (size_t i = 0; i < c.outputs.size(); ++i) {
         EXPECT_EQ(outputs[i].breaks, c.outputs[i].breaks) << "sample " << i;
         EXPECT_GE(outputs[i].earliest, c.outputs[i].earliest) << "sample " << i << " came too soon";
-        EXPECT_LE(outputs[i].earliest, c.outputs[i].latest) << "sample " << i << " came too late";
     }
 }
 
