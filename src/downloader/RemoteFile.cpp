@@ -245,13 +245,16 @@ bool RemoteFile::OnBodyReceived(const void* data, unsigned size) {
     }
     // Copied without the lock, into slots that the reader can neither read nor seek to until committed.
     m_buffer.StoreAt(at, data, size);
-    VT_AutoLock lock(m_lock);
-    m_buffer.CommitWrite(size);
+    {
+        VT_AutoLock lock(m_lock);
+        m_buffer.CommitWrite(size);
+        m_autoPaused = false;
+        m_refusedSize = 0;
+        VLOG_DBG("Receive %lld/%lld bytes\n", static_cast<long long>(m_buffer.WriteIndex()),
+                 static_cast<long long>(m_response.GetContentSize()));
+    }
+    // Told after the lock is let go: a reader woken under it would only wait again, for the lock.
     m_lock.Broadcast();
-    m_autoPaused = false;
-    m_refusedSize = 0;
-    VLOG_DBG("Receive %lld/%lld bytes\n", static_cast<long long>(m_buffer.WriteIndex()),
-             static_cast<long long>(m_response.GetContentSize()));
     return true;
 }
 
