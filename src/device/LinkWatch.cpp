@@ -43,7 +43,9 @@ LinkWatch::Event LinkWatch::Wait(int milliseconds) {
     if (!m_route.IsValid()) {
         return Event::Changed;
     }
-    // An announcement may have come just as the time ran out: it is not left for the next wait.
+    if (ready == 0) {
+        return Event::TimedOut;
+    }
     return Drain() ? Event::Changed : Event::TimedOut;
 }
 
