@@ -15,7 +15,8 @@ namespace {
 
 constexpr uint32_t kDefaultBufferSize = 0x20000;
 constexpr uint32_t kMinBlock = 1024;  // the least libcurl takes
-constexpr uint32_t kMaxBlock = 512 * 1024;
+// libcurl's receive buffer is a block: each one costs the reader a wake-up, and each byte of it memory.
+constexpr uint32_t kMaxBlock = 1024 * 1024;
 
 // Large blocks make fewer hand-overs on a fast network; a quarter of the ring still fits while the
 // reader keeps up to half of it unread.
