@@ -73,9 +73,3 @@ void LinkWatch::Wake() {
         VLOG_ERR("Can't wake the link watch: %s\n", strerror(errno));
     }
 }
-
-void LinkWatch::Rearm() {
-    uint64_t count = 0;
-    while (read(m_wake.Get(), &count, sizeof(count)) > 0) {
-    }
-}

@@ -1,10 +1,10 @@
 #pragma once
 
 /// Waits for the kernel to announce a change of the network links or of their addresses, for a time, or
-/// until woken: what lets the network monitor look again at once instead of on every tick.
+/// until woken: what lets the network monitor walk the interfaces again only when they changed.
 ///
-/// `Wait` runs on one thread; `Wake` and `Rearm` on any. Without a route socket (a kernel or sandbox that
-/// refuses one), every wait reports a change, so that its owner looks on every tick as it would anyway.
+/// `Wait` runs on one thread; `Wake` on any. Without a route socket (a kernel or sandbox that refuses
+/// one), every wait reports a change, so that its owner walks them on every tick as it would anyway.
 
 #include "base/PosixHandles.h"
 
@@ -20,10 +20,9 @@ public:
     bool IsListening() const { return m_route.IsValid(); }
 
     /// Returns at the first announcement, after `milliseconds`, or once woken; every announcement that
-    /// arrived meanwhile is consumed. Woken, it returns at once until `Rearm`.
+    /// arrived meanwhile is consumed. Woken, it returns at once from then on.
     Event Wait(int milliseconds);
     void Wake();
-    void Rearm();
 
 private:
     /// Reads every announcement waiting; true when there was one.

@@ -268,7 +268,7 @@ int InOwnNetwork(const std::function<int()>& body) {
 }
 
 // The watch returns at a link's change well before its time, at the end of its time when nothing
-// changed, and at once when woken, until rearmed.
+// changed, and at once when woken, from then on.
 TEST(NetworkMonitorTest, TheLinkWatchReturnsAtAChangeAtItsTimeOrWhenWoken) {
     const int status = InOwnNetwork([] {
         LinkWatch watch;
@@ -298,11 +298,9 @@ TEST(NetworkMonitorTest, TheLinkWatchReturnsAtAChangeAtItsTimeOrWhenWoken) {
             return 4;
         }
         watch.Wake();
-        if (watch.Wait(10000) != LinkWatch::Event::Woken || watch.Wait(10000) != LinkWatch::Event::Woken) {
-            return 5;
-        }
-        watch.Rearm();
-        return watch.Wait(20) == LinkWatch::Event::TimedOut ? 0 : 6;
+        const bool woken =
+            watch.Wait(10000) == LinkWatch::Event::Woken && watch.Wait(10000) == LinkWatch::Event::Woken;
+        return woken ? 0 : 5;
     });
     if (status == 77) {
         GTEST_SKIP() << "no network namespace of our own, or no route socket in it";
