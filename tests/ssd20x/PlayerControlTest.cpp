@@ -64,26 +64,11 @@ std::vector<std::string> ThreadNames() {
     return names;
 }
 
-class PlayerControlTest : public testing::Test {
+class PlayerControlTest : public player_test::BoardPlayerTest<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(board_test::WaitForBoard());
-        ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
-        InitDemuxerRegistry();
-    }
-    void TearDown() override {
-        m_player.reset();
-        TermDemuxerRegistry();
-        MI_SYS_Exit();
-    }
-
     static auto Ended() {
         return [](const PlayerEvents& e) { return e.eos > 0 || e.decoderErrors > 0 || e.networkErrors > 0; };
     }
-
-    board_test::BoardProcess m_board{{"/bin/sleep", "60"}};
-    RecordingClient m_client;
-    std::unique_ptr<MMPlayer> m_player;
 };
 
 TEST_F(PlayerControlTest, PausesSeeksAndResumesAtTheTarget) {

@@ -49,7 +49,7 @@ constexpr Clip kClips[] = {
 // first bytes through the download engine before it chooses.
 enum class Road { FFmpegIO, Downloader, Probe };
 
-class PlayerOnBoardTest : public testing::TestWithParam<std::tuple<Clip, Road>> {
+class PlayerOnBoardTest : public BoardPlayerTest<testing::TestWithParam<std::tuple<Clip, Road>>> {
 protected:
     void SetUp() override {
         // Read once in a process: each case runs in its own.
@@ -59,14 +59,7 @@ protected:
             setenv("VELTO_ENABLE_VMDEMUX", "1", 1);
             setenv("VELTO_DEMUXER_PROBE", "1", 1);
         }
-        ASSERT_TRUE(board_test::WaitForBoard());
-        ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
-        InitDemuxerRegistry();
-    }
-    void TearDown() override {
-        m_player.reset();
-        TermDemuxerRegistry();
-        MI_SYS_Exit();
+        BoardPlayerTest::SetUp();
     }
 
     std::string Url(const Clip& clip) {
@@ -82,10 +75,7 @@ protected:
         return m_server->Url(std::string("/") + clip.name);
     }
 
-    BoardProcess m_board{{"/bin/sleep", "60"}};
     std::unique_ptr<test::LoopbackServer> m_server;
-    RecordingClient m_client;
-    std::unique_ptr<MMPlayer> m_player;
 };
 
 TEST_P(PlayerOnBoardTest, PlaysToTheEndWithPicturesAndSound) {

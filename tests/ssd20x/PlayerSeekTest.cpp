@@ -27,19 +27,8 @@ using test::RecordingClient;
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kBlue = 0x0000FF;
 
-class PlayerSeekTest : public testing::Test {
+class PlayerSeekTest : public player_test::BoardPlayerTest<> {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(board_test::WaitForBoard());
-        ASSERT_EQ(MI_SYS_Init(), MI_SUCCESS);
-        InitDemuxerRegistry();
-    }
-    void TearDown() override {
-        m_player.reset();
-        TermDemuxerRegistry();
-        MI_SYS_Exit();
-    }
-
     /// Plays the clip's first pictures and pauses on them.
     void PlayAndPause() {
         m_player = std::make_unique<MMPlayer>(&m_client);
@@ -56,10 +45,6 @@ protected:
         EXPECT_TRUE(m_client.WaitFor([&](const PlayerEvents& e) { return e.seekedOk >= seeks; }));
         return Stat("video_frames") - before;
     }
-
-    board_test::BoardProcess m_board{{"/bin/sleep", "60"}};
-    RecordingClient m_client;
-    std::unique_ptr<MMPlayer> m_player;
 };
 
 TEST_F(PlayerSeekTest, APausedSeekShowsThePictureAtItsTargetBeforeItIsReported) {
