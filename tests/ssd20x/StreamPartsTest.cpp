@@ -170,14 +170,42 @@ public:
     std::atomic<int> shown{0};
 };
 
-// The display fell behind while its queue ran dry, and the frames then come one by one at the decoder's
-// pace with no placeholder: dropping each as late would catch up with nothing and show no picture at all.
-TEST(MMFrameRender, ShowsFramesThatComeInStepAfterItFellBehind) {
+// What the display decided for each frame, as "shown 80" or "dropped 0", written on its thread.
+class Journal {
+public:
+    void Add(int64_t time, bool dropped) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back((dropped ? "dropped " : "shown ") + std::to_string(time));
+    }
+    std::vector<std::string> Lines() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
+// The parts a display works with: the frame durations, its clock, its queue and sink, and the journal of
+// what it decided.
+class FrameRender : public testing::Test {
+protected:
+    MMFrameRender::RenderCallback Journaled() {
+        return [this](int64_t time, bool dropped) { journal.Add(time, dropped); };
+    }
+
     FrameDurations durations;
     MMStreamSync client;
-    FrameSyncCtx sync(0, &client);
-    MMFrameQue queue(7);
+    FrameSyncCtx sync{0, &client};
+    MMFrameQue queue{7};
     CountingSink sink;
+    Journal journal;
+};
+
+// The display fell behind while its queue ran dry, and the frames then come one by one at the decoder's
+// pace with no placeholder: dropping each as late would catch up with nothing and show no picture at all.
+TEST_F(FrameRender, ShowsFramesThatComeInStepAfterItFellBehind) {
     std::atomic<int> handled{0};
     MMFrameRender render(
         "h264-display", [&](int64_t, bool) { ++handled; }, [] {});
@@ -200,33 +228,9 @@ TEST(MMFrameRender, ShowsFramesThatComeInStepAfterItFellBehind) {
     EXPECT_GE(sink.shown - shownBefore, 5);
 }
 
-// What the display decided for each frame, as "shown 80" or "dropped 0", written on its thread.
-class Journal {
-public:
-    void Add(int64_t time, bool dropped) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back((dropped ? "dropped " : "shown ") + std::to_string(time));
-    }
-    std::vector<std::string> Lines() const {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return m_lines;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
-
-TEST(MMFrameRender, DropsFramesBeforeTheStartPointAndReportsTheEndOnceUntilAFlush) {
-    FrameDurations durations;
-    MMStreamSync client;
-    FrameSyncCtx sync(0, &client);
-    MMFrameQue queue(7);
-    CountingSink sink;
-    Journal journal;
+TEST_F(FrameRender, DropsFramesBeforeTheStartPointAndReportsTheEndOnceUntilAFlush) {
     std::atomic<int> ends{0};
-    MMFrameRender render(
-        "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [&] { ++ends; });
+    MMFrameRender render("h264-display", Journaled(), [&] { ++ends; });
     queue.Push(Placeholder(0, true, true));
     for (int64_t pts = 0; pts < 160; pts += 40) {
         queue.Push(Normal(pts));
@@ -250,15 +254,8 @@ TEST(MMFrameRender, DropsFramesBeforeTheStartPointAndReportsTheEndOnceUntilAFlus
 }
 
 // Frames are due from the placeholder on; the display still waits until five of its seven are queued.
-TEST(MMFrameRender, StartsOnlyOnceItsPreRollIsQueued) {
-    FrameDurations durations;
-    MMStreamSync client;
-    FrameSyncCtx sync(0, &client);
-    MMFrameQue queue(7);
-    CountingSink sink;
-    Journal journal;
-    MMFrameRender render(
-        "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [] {});
+TEST_F(FrameRender, StartsOnlyOnceItsPreRollIsQueued) {
+    MMFrameRender render("h264-display", Journaled(), [] {});
     queue.Push(Placeholder(0, true, true));
     for (int64_t pts = 0; pts < 120; pts += 40) {
         queue.Push(Normal(pts));
@@ -276,13 +273,7 @@ TEST(MMFrameRender, StartsOnlyOnceItsPreRollIsQueued) {
 
 // After a pause the queued frames are late: each is dropped while others wait behind it, and the last is
 // shown, the clock starting afresh at it.
-TEST(MMFrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
-    FrameDurations durations;
-    MMStreamSync client;
-    FrameSyncCtx sync(0, &client);
-    MMFrameQue queue(7);
-    CountingSink sink;
-    Journal journal;
+TEST_F(FrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
     std::atomic<int64_t> pausedAt{-1};
     MMFrameRender* self = nullptr;
     MMFrameRender render(
@@ -314,17 +305,10 @@ TEST(MMFrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
 
 // Paused, a step shows the next picture and holds it however long the pause lasts; played on, the frames
 // after it fall due from there, none of them late.
-TEST(MMFrameRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
-    FrameDurations durations;
-    MMStreamSync client;
-    FrameSyncCtx sync(0, &client);
-    MMFrameQue queue(7);
-    CountingSink sink;
-    Journal journal;
+TEST_F(FrameRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
     std::atomic<int> steps{0};
     MMFrameRender render(
-        "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [] {},
-        [&] { ++steps; });
+        "h264-display", Journaled(), [] {}, [&] { ++steps; });
     ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
     render.Pause();
     queue.Push(Placeholder(0, true, true));
