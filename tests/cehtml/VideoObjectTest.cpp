@@ -98,7 +98,7 @@ protected:
     }
     std::string Messages() const { return ::testing::PrintToString(view->messages); }
 
-    board_test::BoardProcess board{{"/bin/sleep", "60"}};
+    board_test::BoardProcess board{board_test::Idle()};
     test::MemorySurface surface{1280, 720};
     VTScreen screen{&surface};
     std::unique_ptr<RecordingView> view;

@@ -197,6 +197,11 @@ Result Verb(const std::vector<std::string>& args) {
     return RunProgram(argv);
 }
 
+std::vector<std::string> Idle(std::chrono::seconds lifetime) {
+    const auto scaled = std::chrono::duration_cast<std::chrono::seconds>(test::Scaled(lifetime));
+    return {"/bin/sleep", std::to_string(scaled.count())};
+}
+
 BoardProcess::BoardProcess(const std::vector<std::string>& command, const std::vector<std::string>& env) {
     std::vector<std::string> argv = {BoardPath(), "run", "--headless", "--"};
     argv.insert(argv.end(), command.begin(), command.end());
