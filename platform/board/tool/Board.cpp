@@ -333,15 +333,29 @@ void Board::Drop(int fd) {
     }
 }
 
-bool Board::SendInput(const InputEvent& event) {
+int Board::SendInput(const InputEvent& event) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    bool sent = false;
+    int status = -ENOTCONN;
     for (const auto& [fd, client] : m_clients) {
         if (client.subscriber) {
-            sent = send(fd, &event, sizeof(event), MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof(event) || sent;
+            // A reader that has fallen behind loses the event, as a device whose buffer is full drops it.
+            if (send(fd, &event, sizeof(event), MSG_NOSIGNAL | MSG_DONTWAIT) == sizeof(event)) {
+                status = 0;
+            } else if (status != 0) {
+                status = -EAGAIN;
+            }
         }
     }
-    return sent;
+    return status;
+}
+
+int Board::SendInputs(std::initializer_list<InputEvent> events) {
+    for (const InputEvent& event : events) {
+        if (const int status = SendInput(event); status != 0) {
+            return status;
+        }
+    }
+    return 0;
 }
 
 LayerView Board::Layer() const {

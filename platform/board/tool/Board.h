@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,8 +38,9 @@ public:
     /// Sends SIGTERM to the command, as the window's close button does.
     void Terminate();
 
-    /// Answers false when no process takes input.
-    bool SendInput(const InputEvent& event);
+    /// Answers 0 when a process took the event, -ENOTCONN when no process takes input and -EAGAIN when
+    /// those that do have more waiting than they can hold (the event is then lost).
+    int SendInput(const InputEvent& event);
     LayerView Layer() const;
     const uint8_t* memory() const { return m_memory.get(); }
 
@@ -58,6 +60,8 @@ private:
     void Accept();
     bool Serve(int fd);
     Reply Handle(int fd, const Request& request);
+    /// Sends the events in turn, up to the first that no process took; answers as SendInput().
+    int SendInputs(std::initializer_list<InputEvent> events);
     void Drop(int fd);
     void ReadPlatformPipe();
     int SendHome(const char* url);

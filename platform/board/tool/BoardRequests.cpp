@@ -48,19 +48,15 @@ Reply Board::Handle(int fd, const Request& request) {
             break;
         }
         case Op::Key:
-            if (!SendInput({InputKind::KeyDown, a[0], 0, 0}) || !SendInput({InputKind::KeyUp, a[0], 0, 0})) {
-                reply.status = -ENOTCONN;
-            }
+            reply.status = SendInputs({{InputKind::KeyDown, a[0], 0, 0}, {InputKind::KeyUp, a[0], 0, 0}});
             break;
         case Op::Move:
-            reply.status = SendInput({InputKind::Motion, 0, a[0], a[1]}) ? 0 : -ENOTCONN;
+            reply.status = SendInput({InputKind::Motion, 0, a[0], a[1]});
             break;
         case Op::Click:
-            if (!SendInput({InputKind::Motion, 0, a[0], a[1]}) ||
-                !SendInput({InputKind::ButtonDown, DIBI_LEFT, a[0], a[1]}) ||
-                !SendInput({InputKind::ButtonUp, DIBI_LEFT, a[0], a[1]})) {
-                reply.status = -ENOTCONN;
-            }
+            reply.status = SendInputs({{InputKind::Motion, 0, a[0], a[1]},
+                                       {InputKind::ButtonDown, DIBI_LEFT, a[0], a[1]},
+                                       {InputKind::ButtonUp, DIBI_LEFT, a[0], a[1]}});
             break;
         case Op::Home: {
             char url[sizeof(request.text) + 1] = {};

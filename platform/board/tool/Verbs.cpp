@@ -23,6 +23,8 @@ int Fail(const std::string& message) {
 }
 
 constexpr char kNoBoard[] = "no board is running (start one with: velto-board run -- COMMAND)";
+constexpr char kInputFull[] =
+    "the program on the board takes no more input: the events that found it full are lost";
 
 // One request on a connection of its own; false with a line printed when no board answers.
 bool Call(const Request& request, Reply* reply) {
@@ -51,7 +53,14 @@ bool ParseCoordinate(const std::string& text, int32_t* value) {
 }
 
 int InputFailure(int status) {
-    return status == -ENOTCONN ? Fail("no program on the board takes input") : Fail(strerror(-status));
+    switch (status) {
+        case -ENOTCONN:
+            return Fail("no program on the board takes input");
+        case -EAGAIN:
+            return Fail(kInputFull);
+        default:
+            return Fail(strerror(-status));
+    }
 }
 
 }  // namespace

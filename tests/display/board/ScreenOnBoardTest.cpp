@@ -121,13 +121,18 @@ TEST(ScreenInput, EndsPromptlyWithHundredsOfEventsUnread) {
     const std::vector<std::string> keys(200, "a");
     std::vector<std::string> verb = {"key"};
     verb.insert(verb.end(), keys.begin(), keys.end());
-    while (board.out().find("backlog") == std::string::npos) {
+    // Taken, or lost because all the way to the board the program's input is full.
+    const auto press = [&] {
         const Result pressed = Verb(verb);
-        ASSERT_EQ(pressed.status, 0) << pressed.err;
+        return pressed.status == 0 || pressed.err.find("takes no more input") != std::string::npos
+                   ? testing::AssertionSuccess()
+                   : testing::AssertionFailure() << pressed.err;
+    };
+    while (board.out().find("backlog") == std::string::npos) {
+        ASSERT_TRUE(press());
         board.WaitForOutput("backlog\n", std::chrono::milliseconds(200));
     }
-    const Result more = Verb(verb);  // and more than DirectFB's socket holds
-    ASSERT_EQ(more.status, 0) << more.err;
+    ASSERT_TRUE(press());  // and more than DirectFB's socket holds
     board.Signal(SIGTERM);
     EXPECT_EQ(board.Wait(), 0) << board.Ending();
 }

@@ -2,12 +2,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "BoardHarness.h"
+#include "Handles.h"
+#include "mi/BoardLink.h"
 
 namespace board_test {
 namespace {
@@ -166,6 +169,27 @@ TEST(Board, VerbsFailWithOneClearLine) {
     const Result help = Verb({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("screenshot FILE.png"), std::string::npos);
+}
+
+// A program that has stopped reading its input is told from one that takes none: the events it can't
+// hold are lost, and the verb says so.
+TEST(Board, SaysWhenTheProgramsInputIsFull) {
+    BoardProcess board({"/bin/sleep", "60"});
+    ASSERT_TRUE(WaitForBoard());
+    const board::UniqueFd input(board::BoardLink::ConnectRaw());
+    ASSERT_TRUE(input.valid());
+    board::Request subscribe{};
+    subscribe.op = board::Op::Subscribe;
+    board::Reply reply{};
+    ASSERT_EQ(send(input.get(), &subscribe, sizeof(subscribe), MSG_NOSIGNAL), ssize_t(sizeof(subscribe)));
+    ASSERT_EQ(recv(input.get(), &reply, sizeof(reply), 0), ssize_t(sizeof(reply)));
+    std::vector<std::string> keys(201, "a");
+    keys[0] = "key";
+    Result pressed;
+    for (int round = 0; round < 100 && (pressed = Verb(keys)).status == 0; ++round) {
+    }
+    EXPECT_NE(pressed.status, 0);
+    EXPECT_NE(pressed.err.find("takes no more input"), std::string::npos) << pressed.err;
 }
 
 }  // namespace
