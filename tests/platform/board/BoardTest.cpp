@@ -174,7 +174,7 @@ TEST(Board, VerbsFailWithOneClearLine) {
 // A program that has stopped reading its input is told from one that takes none: the events it can't
 // hold are lost, and the verb says so.
 TEST(Board, SaysWhenTheProgramsInputIsFull) {
-    BoardProcess board({"/bin/sleep", "60"});
+    BoardProcess board(Idle());
     ASSERT_TRUE(WaitForBoard());
     const board::UniqueFd input(board::BoardLink::ConnectRaw());
     ASSERT_TRUE(input.valid());
