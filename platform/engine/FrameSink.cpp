@@ -32,16 +32,23 @@ FrameSink::Box FrameSink::Track(const uint8_t* data, int width, int height, int 
         // A tile's span of this line, two pixels to a word; an odd last pixel on its own.
         for (int column = 0, x = 0; column < columns; ++column) {
             const int end = std::min(width, x + kTile);
-            // Four independent lanes keep the multiplier busy; they fold into the tile's hash.
-            uint64_t lanes[4] = {row[column], 0x84222325cbf29ce4ull, 0x1b3ull, 0x100000001ull};
+            // Four independent lanes keep the multiplier busy; they fold into the tile's hash. Named, not an
+            // array, so that they stay in registers instead of going through memory at every step.
+            uint64_t lane0 = row[column], lane1 = 0x84222325cbf29ce4ull, lane2 = 0x1b3ull,
+                     lane3 = 0x100000001ull;
             for (; x + 8 <= end; x += 8) {
-                uint64_t words[4];
-                memcpy(words, line + static_cast<ptrdiff_t>(x) * 4, sizeof(words));
-                for (int lane = 0; lane < 4; ++lane) {
-                    lanes[lane] = Mix(lanes[lane], words[lane]);
-                }
+                const uint8_t* at = line + static_cast<ptrdiff_t>(x) * 4;
+                uint64_t word0, word1, word2, word3;
+                memcpy(&word0, at, sizeof(word0));
+                memcpy(&word1, at + 8, sizeof(word1));
+                memcpy(&word2, at + 16, sizeof(word2));
+                memcpy(&word3, at + 24, sizeof(word3));
+                lane0 = Mix(lane0, word0);
+                lane1 = Mix(lane1, word1);
+                lane2 = Mix(lane2, word2);
+                lane3 = Mix(lane3, word3);
             }
-            uint64_t hash = Mix(Mix(Mix(lanes[0], lanes[1]), lanes[2]), lanes[3]);
+            uint64_t hash = Mix(Mix(Mix(lane0, lane1), lane2), lane3);
             for (; x + 2 <= end; x += 2) {
                 uint64_t word;
                 memcpy(&word, line + static_cast<ptrdiff_t>(x) * 4, sizeof(word));

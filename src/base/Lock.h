@@ -43,7 +43,8 @@ timespec MakeDeadline(int milliseconds);
 /// The same from a given monotonic time.
 timespec MakeDeadlineFrom(const timespec& now, int milliseconds);
 
-/// A condition bound to one mutex, which the caller holds around every call.
+/// A condition bound to one mutex, which the caller holds around every `Wait`. `Signal` and `Broadcast` may
+/// also come after the mutex is let go, once the change they announce was made under it.
 class VT_Condition {
 public:
     explicit VT_Condition(VT_Mutex& mutex) : m_mutex(mutex) {}

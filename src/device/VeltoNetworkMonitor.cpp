@@ -9,8 +9,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <errno.h>
+#include <fcntl.h>
+
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -67,20 +71,22 @@ void VeltoNetworkMonitor::StartMonitor() {
             VLOG_OUT("StartMonitor Get network type is %s\n", m_prefix.c_str());
         }
     }
-    m_sleeper.Rearm();  // a monitor started again must wait between checks again
+    // Listening before the first pass, so that no change after it goes unheard.
+    m_watch = std::make_unique<LinkWatch>();
     m_thread = std::make_unique<VeltoThread>(this, "netmon");
 }
 
 void VeltoNetworkMonitor::StopMonitor() {
     MONITOR_LOG(DBG, "");
     m_thread.reset();
+    m_watch.reset();
     MONITOR_LOG(DBG, " OK");
 }
 
 void VeltoNetworkMonitor::ThreadTerm() {
     MONITOR_LOG(DBG, "");
     m_running.store(false);
-    m_sleeper.Wake();
+    m_watch->Wake();
     std::unique_ptr<NetworkNotification> removed;
     VT_AutoLock lock(m_lock);
     removed.swap(m_notification);
@@ -88,8 +94,11 @@ void VeltoNetworkMonitor::ThreadTerm() {
 
 void VeltoNetworkMonitor::ThreadProc() {
     MONITOR_LOG(DBG, "");
+    // Pings answer for more than the links: a check that pings is never cut short.
+    const bool pinging = IsEnvSet("VELTO_PING_NETWORK");
+    bool changed = true;
     while (m_running.load()) {
-        const bool state = CheckNetWorkConnection();
+        const bool state = changed || pinging ? CheckNetWorkConnection() : CheckAgain();
         {
             VT_AutoLock lock(m_lock);
             if (m_notifyPending || m_connected != state) {
@@ -99,7 +108,7 @@ void VeltoNetworkMonitor::ThreadProc() {
                 m_notifyPending = false;
             }
         }
-        m_sleeper.Sleep(kCheckIntervalMs);
+        changed = m_watch->Wait(kCheckIntervalMs) != LinkWatch::Event::TimedOut;
     }
     MONITOR_LOG(DBG, " done");
 }
@@ -150,6 +159,7 @@ bool VeltoNetworkMonitor::CheckNetWorkConnection() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         VLOG_ERR("Get Interface Address Fail\n");
+        m_walked = false;
         return false;
     }
     const bool found = CheckInterfaces(list);
@@ -160,12 +170,54 @@ bool VeltoNetworkMonitor::CheckNetWorkConnection() {
     return found;
 }
 
+bool VeltoNetworkMonitor::CheckAgain() {
+    bool walked = m_walked;
+    if (walked) {
+        VT_AutoLock lock(m_lock);
+        walked = m_prefix == m_walkedPrefix;
+    }
+    if (!walked || (!m_counted.empty() && !CountPackets())) {
+        return CheckNetWorkConnection();
+    }
+    return m_addressed && CheckNTP();
+}
+
+bool VeltoNetworkMonitor::CountPackets() {
+    if (!m_counter.IsValid()) {
+        const std::string path = "/sys/class/net/" + m_counted + "/statistics/tx_packets";
+        m_counter.Reset(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    }
+    // The kernel writes the counter anew for every read from its start.
+    char text[32];
+    const ssize_t got = m_counter.IsValid() ? pread(m_counter.Get(), text, sizeof(text) - 1, 0) : -1;
+    if (got <= 0) {
+        m_counter.Reset();
+        return false;
+    }
+    text[got] = '\0';
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long sent = strtoull(text, &end, 10);
+    if (errno != 0 || end == text) {
+        return false;
+    }
+    // The same 32 bits as the walk's link statistics give.
+    m_previousPackets = m_currentPackets;
+    m_currentPackets = static_cast<int32_t>(static_cast<uint32_t>(sent));
+    if (m_previousPackets != 0) {
+        m_difference.store(m_currentPackets - m_previousPackets, std::memory_order_relaxed);
+    }
+    return true;
+}
+
 bool VeltoNetworkMonitor::CheckInterfaces(const ifaddrs* list) {
     std::string prefix;
     {
         VT_AutoLock lock(m_lock);
         prefix = m_prefix;
     }
+    std::string counted;
+    bool addressed = false;
     bool found = false;
     bool sawStatistics = false;
     for (const ifaddrs* entry = list; entry != nullptr; entry = entry->ifa_next) {
@@ -184,6 +236,7 @@ bool VeltoNetworkMonitor::CheckInterfaces(const ifaddrs* list) {
             m_previousPackets = m_currentPackets;
             m_currentPackets =
                 static_cast<int32_t>(static_cast<const rtnl_link_stats*>(entry->ifa_data)->tx_packets);
+            counted = entry->ifa_name;
             if (m_previousPackets != 0) {
                 m_difference.store(m_currentPackets - m_previousPackets, std::memory_order_relaxed);
             }
@@ -199,12 +252,20 @@ bool VeltoNetworkMonitor::CheckInterfaces(const ifaddrs* list) {
                     : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(entry->ifa_addr)->sin6_addr);
             if (inet_ntop(family, address, text, family == AF_INET ? INET_ADDRSTRLEN : INET6_ADDRSTRLEN) !=
                 nullptr) {
+                addressed = true;
                 found = CheckNTP();
                 if (sawStatistics) {
                     break;
                 }
             }
         }
+    }
+    m_walked = true;
+    m_walkedPrefix = prefix;
+    m_addressed = addressed;
+    if (counted != m_counted) {
+        m_counted = counted;
+        m_counter.Reset();
     }
     return found;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-/// Watches once a second whether the device is on the network, and tells one listener on the main loop
-/// when the answer changes.
+/// Watches whether the device is on the network, and tells one listener on the main loop when the answer
+/// changes. It walks the interfaces again when the kernel announces a change of a link or an address, and
+/// at the latest every second; a second that brings no announcement only reads the clock and the packet
+/// counter.
 ///
 /// The check runs on the monitor's own thread; `IsConnected`, `GetNetSpeed` and `GetNetworkTypeName` may be
 /// called from any thread; the rest from the main loop. Lock order: the monitor's lock, then its message
@@ -15,7 +17,9 @@
 
 #include "base/GMsgSource.h"
 #include "base/Lock.h"
+#include "base/PosixHandles.h"
 #include "base/VeltoThread.h"
+#include "device/LinkWatch.h"
 
 struct ifaddrs;
 
@@ -50,6 +54,9 @@ public:
 
     /// One pass over the interfaces, then the pings when `VELTO_PING_NETWORK` is set.
     bool CheckNetWorkConnection();
+    /// The check of a second in which no link or address changed: the answer of the last pass with the
+    /// clock read again, and the packet counter of the interface it counted. A pass when that can't stand.
+    bool CheckAgain();
     /// False, with a line, while the clock reads the year 2000 or earlier: the clock has not been set.
     static bool CheckNTP();
     /// One echo request to `address`; true when it was answered.
@@ -64,6 +71,8 @@ public:
 private:
     VeltoNetworkMonitor();
     void NotifyNetworkChanged(bool connected);
+    /// Reads the counted interface's sent packets into the counters; false when they can't be read.
+    bool CountPackets();
 
     std::atomic<bool> m_running{false};
     VT_Mutex m_lock;  // guards the four fields below
@@ -76,8 +85,16 @@ private:
     int32_t m_previousPackets = 0;
     int32_t m_currentPackets = 0;
     std::atomic<int32_t> m_difference{0};
+    // What the last pass found, when it took place: its prefix, whether an interface of it had an address,
+    // and the interface whose counter it read ("" for none) with that counter's file, opened on first use.
+    bool m_walked = false;
+    std::string m_walkedPrefix;
+    bool m_addressed = false;
+    std::string m_counted;
+    UniqueFd m_counter;
 
+    // Made by the start, before the thread; gone after it.
+    std::unique_ptr<LinkWatch> m_watch;
     VeltoThreadPtr m_thread;
-    VT_Sleeper m_sleeper;
     GMsgSource m_source;
 };

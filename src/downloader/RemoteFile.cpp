@@ -15,7 +15,8 @@ namespace {
 
 constexpr uint32_t kDefaultBufferSize = 0x20000;
 constexpr uint32_t kMinBlock = 1024;  // the least libcurl takes
-constexpr uint32_t kMaxBlock = 512 * 1024;
+// libcurl's receive buffer is a block: each one costs the reader a wake-up, and each byte of it memory.
+constexpr uint32_t kMaxBlock = 1024 * 1024;
 
 // Large blocks make fewer hand-overs on a fast network; a quarter of the ring still fits while the
 // reader keeps up to half of it unread.
@@ -245,13 +246,16 @@ bool RemoteFile::OnBodyReceived(const void* data, unsigned size) {
     }
     // Copied without the lock, into slots that the reader can neither read nor seek to until committed.
     m_buffer.StoreAt(at, data, size);
-    VT_AutoLock lock(m_lock);
-    m_buffer.CommitWrite(size);
+    {
+        VT_AutoLock lock(m_lock);
+        m_buffer.CommitWrite(size);
+        m_autoPaused = false;
+        m_refusedSize = 0;
+        VLOG_DBG("Receive %lld/%lld bytes\n", static_cast<long long>(m_buffer.WriteIndex()),
+                 static_cast<long long>(m_response.GetContentSize()));
+    }
+    // Told after the lock is let go: a reader woken under it would only wait again, for the lock.
     m_lock.Broadcast();
-    m_autoPaused = false;
-    m_refusedSize = 0;
-    VLOG_DBG("Receive %lld/%lld bytes\n", static_cast<long long>(m_buffer.WriteIndex()),
-             static_cast<long long>(m_response.GetContentSize()));
     return true;
 }
 

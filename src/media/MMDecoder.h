@@ -24,6 +24,10 @@ public:
     /// False on a stopped decoder: the caller then plays.
     virtual bool Resume() = 0;
     virtual bool Flush() = 0;
+    /// Paused after a flush: shows the first picture of what is injected next and holds it, the sound made
+    /// ready behind it, still paused; kDecoderPictureShown once the picture is on the panel, or at once when
+    /// there is none to show. False when it can't: nothing is reported then.
+    virtual bool ShowNextPicture() { return false; }
     virtual bool Inject(MMSample* sample) = 0;
     virtual bool SetEOS(int32_t type) = 0;
     /// In video-plane pixels.

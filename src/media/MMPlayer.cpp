@@ -281,6 +281,7 @@ void MMPlayer::DoStop() {
 
 void MMPlayer::DoSeek(double microseconds) {
     VT_ASSERT_ON_RUNNER(*this);
+    m_showingPicture = false;  // what an earlier seek waited for is gone with the flush below
     if (!m_seekable) {
         VLOG_WRN("Non-seekable content\n");
         EnableReportPosition();
@@ -325,6 +326,43 @@ void MMPlayer::DoSeek(double microseconds) {
 
 void MMPlayer::DoOnBufferEnough() {
     VT_ASSERT_ON_RUNNER(*this);
+    // A paused element that seeks shows the picture at its new position, and the seek is over once it
+    // does. Playing on, the first picture comes as playback resumes.
+    if (m_seeking && m_cur_state == STATE_PAUSE && m_pnd_state != STATE_PLAY && ShowPictureAtTarget()) {
+        return;
+    }
+    BufferReady();
+}
+
+bool MMPlayer::ShowPictureAtTarget() {
+    if (!m_decoder || m_showingPicture) {
+        return false;
+    }
+    DecoderPipelineStart();
+    if (!m_decoder->ShowNextPicture()) {
+        DecoderPipelineStop();
+        return false;
+    }
+    VLOG_DBG("Seek OK, showing the picture at %f\n", m_seek_pos.load());
+    m_showingPicture = true;
+    return true;
+}
+
+void MMPlayer::OnPictureShown() {
+    VT_ASSERT_ON_RUNNER(*this);
+    if (!m_showingPicture) {
+        return;  // a seek or a stop came after it was asked for
+    }
+    m_showingPicture = false;
+    // The held picture's time, as a flush leaves it: the tick reports the target until playback moves on.
+    uint32_t pts = 0;
+    if (m_decoder && m_decoder->GetCurrentPTS(&pts)) {
+        m_position = pts / 1000.0;
+    }
+    BufferReady();
+}
+
+void MMPlayer::BufferReady() {
     bool completedSeek = false;
     if (m_seeking) {
         VLOG_DBG("DMX Seek OK,notifyPosition : %f\n", m_seek_pos.load());

@@ -114,6 +114,11 @@ private:
     // Events, on the runner.
     void OnBufferEnough();
     void DoOnBufferEnough();
+    /// What the buffer's enough mark completes: a load, a seek, a pending play.
+    void BufferReady();
+    /// Paused at the end of a seek: has the decoder show the picture at the target; false when it can't.
+    bool ShowPictureAtTarget();
+    void OnPictureShown();
     void DoOnBufferUnderflow();
     void EnterBuffering();
     bool DecoderStarving();
@@ -158,6 +163,7 @@ private:
     bool m_pos_reported = true;
     bool m_net_connected = true;
     bool m_underrunWatched = false;  // the buffer ran low while the decoder still had content ahead
+    bool m_showingPicture = false;   // a paused seek waits for its picture before it is reported
     uint64_t m_received = 0;         // the buffer's count of samples taken at the last tick
     int64_t m_arrivalMs = 0;         // monotonic time of the last tick that saw samples arrive
     std::string m_url;

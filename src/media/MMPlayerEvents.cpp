@@ -129,6 +129,9 @@ void MMPlayer::OnEvent(int code) {
         case kDecoderAudioState:
             PostTask(new VeltoTask("decoder-AudioStateChanged", &MMPlayer::OnAudioStateChanged, this));
             break;
+        case kDecoderPictureShown:
+            PostTask(new VeltoTask("decoder-picture", &MMPlayer::OnPictureShown, this));
+            break;
         default:
             break;
     }
@@ -169,6 +172,8 @@ void MMPlayer::OnDecoderTrickAck() {
 void MMPlayer::OnDecoderError() {
     VT_ASSERT_ON_RUNNER(*this);
     m_client->notifyDecoderError();
+    // A picture that failed to decode never shows: the seek that waits for it is over all the same.
+    OnPictureShown();
 }
 
 void MMPlayer::OnDecoderFinished() {

@@ -214,6 +214,7 @@ void MMPlayer::ResumePlayback() {
 }
 
 void MMPlayer::StopPlayback() {
+    m_showingPicture = false;
     DecoderPipelineStop();
     DemuxerPipelineStop();
     if (m_decoder) {

@@ -202,6 +202,19 @@ bool MMESDecoder::Flush() {
     }
 }
 
+bool MMESDecoder::ShowNextPicture() {
+    VT_AutoLock lock(m_mutex);
+    if (m_state != DEC_STATE_PAUSED) {
+        VLOG_ERR("No picture to show while not paused\n");
+        return false;
+    }
+    m_audio->Preview(false);
+    if (!m_videoActive || !m_video->Preview(true)) {
+        m_client->OnEvent(kDecoderPictureShown);  // sound alone: nothing to wait for
+    }
+    return true;
+}
+
 bool MMESDecoder::Inject(MMSample* taken) {
     MMSamplePtr sample(taken);  // the decoder's, whatever the answer
     VT_AutoLock lock(m_mutex);
@@ -387,6 +400,8 @@ void MMESDecoder::StreamEvent(bool video, int value) {
         if (all && !m_endReported.exchange(true)) {
             m_client->OnEvent(kDecoderFinished);
         }
+    } else if (value == kStreamPictureShown) {
+        m_client->OnEvent(kDecoderPictureShown);
     } else if (value == kStreamDecodeError) {
         VLOG_ERR(video ? "Video decode error" : "Audeo decode error");
         m_client->OnEvent(kDecoderError);

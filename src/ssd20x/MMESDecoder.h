@@ -35,6 +35,7 @@ public:
     bool Pause() override;
     bool Resume() override;
     bool Flush() override;
+    bool ShowNextPicture() override;
     bool Inject(MMSample* sample) override;
     bool SetEOS(int32_t type) override;
     bool SetWindow(int32_t x, int32_t y, int32_t w, int32_t h) override;

@@ -7,8 +7,11 @@
 
 VELTO_LOG_MODULE("mmdisp")
 
-MMFrameRender::MMFrameRender(std::string name, RenderCallback render, EosCallback eos)
-    : m_name(std::move(name)), m_eos(std::move(eos)), m_render(std::move(render)) {}
+MMFrameRender::MMFrameRender(std::string name, RenderCallback render, EosCallback eos, StepCallback stepped)
+    : m_name(std::move(name)),
+      m_eos(std::move(eos)),
+      m_render(std::move(render)),
+      m_stepped(std::move(stepped)) {}
 
 MMFrameRender::~MMFrameRender() {
     Stop();
@@ -25,6 +28,7 @@ bool MMFrameRender::Start(int64_t startPoint, FrameDurations* durations, FrameSy
     m_queue = queue;
     m_sink = sink;
     m_preroll = true;
+    m_restartClock = false;
     VT_AutoLock lock(m_taskLock);
     m_task = std::make_unique<MMFrameRunner>(
         m_name, [this] { return RenderSlice(); }, [this] { return NeedMoreFrames(); });
@@ -44,8 +48,39 @@ bool MMFrameRender::Resume() {
     if (!m_task) {
         return false;
     }
+    {
+        VT_AutoLock lock(m_stepLock);
+        m_stepping = false;
+    }
     m_task->TaskResume();
     return true;
+}
+
+bool MMFrameRender::Step() {
+    if (!m_task) {
+        return false;
+    }
+    {
+        VT_AutoLock lock(m_stepLock);
+        m_stepping = true;
+    }
+    m_task->TaskResume();
+    return true;
+}
+
+void MMFrameRender::Flushed() {
+    m_eosHandled = false;
+    m_preroll = true;
+    m_restartClock = false;
+    VT_AutoLock lock(m_stepLock);
+    if (m_stepping) {
+        m_stepping = false;
+        m_task->TaskPause();
+    }
+}
+
+bool MMFrameRender::WaitsForFrames() {
+    return m_queue != nullptr && ((m_preroll && NeedMoreFrames()) || m_stepping);
 }
 
 bool MMFrameRender::Stop() {
@@ -59,7 +94,7 @@ bool MMFrameRender::Stop() {
 
 void MMFrameRender::FramesQueued() {
     VT_AutoLock lock(m_taskLock);
-    if (m_task && m_preroll && !NeedMoreFrames()) {
+    if (m_task && (m_preroll ? !NeedMoreFrames() : m_stepping.load())) {
         m_task->Wake();
     }
 }
@@ -80,6 +115,15 @@ bool MMFrameRender::RenderSlice() {
             return true;
         }
         m_preroll = false;
+    }
+    if (m_stepping) {
+        StepSlice();
+        return true;
+    }
+    if (m_restartClock.exchange(false)) {
+        // The held picture is the current one: the next falls due a frame after the resume.
+        m_sync->Rebase(m_heldTime, false, false);
+        m_sync->SetLast(m_heldTime, m_heldDuration);
     }
     MMFramePtr frame = WaitNxtSync();
     if (frame == nullptr) {
@@ -172,6 +216,45 @@ void MMFrameRender::OutputFrame(MMFramePtr frame, bool late) {
     m_render(t, dropped);
     m_sync->SetLast(t, d);
     m_sync->Sync(t);
+}
+
+void MMFrameRender::StepSlice() {
+    MMFramePtr frame = m_queue->Pop();
+    if (frame == nullptr) {
+        m_task->TaskSleep(m_durations->half);
+        return;
+    }
+    if (frame->IsEOS()) {
+        HandleEOS();
+        EndStep();
+        return;
+    }
+    if (!frame->IsNormal()) {
+        HandleFrame(std::move(frame));
+        return;
+    }
+    const int64_t t = frame->GetPTS();
+    const int64_t d = frame->GetDuration() > 0 ? frame->GetDuration() : m_durations->duration.load();
+    OutputFrame(std::move(frame), false);
+    if (m_sink->Showed()) {
+        m_heldTime = t;
+        m_heldDuration = d;
+        m_restartClock = true;
+        EndStep();
+    }
+}
+
+void MMFrameRender::EndStep() {
+    VT_AutoLock lock(m_stepLock);
+    if (!m_stepping) {
+        return;  // resumed or flushed meanwhile: nothing is held
+    }
+    m_stepping = false;
+    m_task->TaskPause();
+    VLOG_DBG("%s stepped\n", m_name.c_str());
+    if (m_stepped) {
+        m_stepped();
+    }
 }
 
 void MMFrameRender::HandleEOS() {

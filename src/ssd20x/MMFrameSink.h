@@ -7,4 +7,7 @@ class MMFrameSink {
 public:
     virtual ~MMFrameSink() = default;
     virtual bool Output(MMFrame* frame) = 0;
+    /// Whether the last frame taken put a picture on the panel: a hardware token may find its picture not
+    /// yet decoded, and it comes with the next token. A sink of sound always answers true.
+    virtual bool Showed() const { return true; }
 };

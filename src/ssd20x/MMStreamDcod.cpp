@@ -18,7 +18,7 @@ MMStreamDcod::MMStreamDcod(int32_t id, const std::string& name, int64_t frameDur
       m_sync(id, this),
       m_render(
           name + "-display", [this](int64_t time, bool dropped) { FrameRenderCB(time, dropped); },
-          [this] { FrameEosCB(); }),
+          [this] { FrameEosCB(); }, [this] { StepCB(); }),
       m_task(
           name + "-decoder", frameDuration, [this] { return SampleSourceCB(); },
           [this](MMSample& s, MMFramePtr& f) { return DecodeWorkCB(s, f); },
@@ -76,6 +76,10 @@ bool MMStreamDcod::Resume() {
     if (!m_inited) {
         return false;
     }
+    {
+        VT_AutoLock lock(m_previewLock);
+        m_previewing = false;
+    }
     m_render.Resume();
     m_task.TaskResume();
     return true;
@@ -84,6 +88,10 @@ bool MMStreamDcod::Resume() {
 bool MMStreamDcod::Stop() {
     if (!m_inited) {
         return false;
+    }
+    {
+        VT_AutoLock lock(m_previewLock);
+        m_previewing = false;
     }
     m_render.Stop();
     m_dcod->Interrupt();  // a decode that waits must not hold up the join below
@@ -98,10 +106,34 @@ bool MMStreamDcod::Stop() {
     return true;
 }
 
+bool MMStreamDcod::Preview(bool showPicture) {
+    if (!m_inited) {
+        return false;
+    }
+    {
+        VT_AutoLock lock(m_previewLock);
+        m_previewing = true;
+    }
+    if (showPicture) {
+        m_render.Step();
+    }
+    m_task.TaskResume();
+    return true;
+}
+
+void MMStreamDcod::EndPreview() {
+    VT_AutoLock lock(m_previewLock);
+    if (m_previewing) {
+        m_previewing = false;
+        m_task.TaskPause();
+    }
+}
+
 bool MMStreamDcod::Flush() {
     if (!m_inited) {
         return false;
     }
+    EndPreview();  // paused before it, the decoder is paused again
     m_samples.Flush();
     m_frames.Flush();
     m_samples.PushBack(std::make_unique<MMSampleCorrupt>());
@@ -189,6 +221,9 @@ void MMStreamDcod::DecodeFrameCB(MMSamplePtr sample, std::list<MMFramePtr>& fram
     }
     frames.clear();
     m_render.FramesQueued();
+    if (!m_render.WaitsForFrames()) {
+        EndPreview();  // a preview of sound ends with the display's pre-roll; one of pictures at its step
+    }
     m_durations.Set(m_task.EstimatedDuration(), 25);
     VLOG_LOG("Decoder[%s] decode frame[%lld - %lld] OK\n", m_name.c_str(), pts, duration);
 }
@@ -205,6 +240,12 @@ void MMStreamDcod::FrameRenderCB(int64_t time, bool dropped) {
     VLOG_DBG("Decoder[%s] display frame[%lld], drop[%d]\n", m_name.c_str(), (long long)time, dropped);
     VT_AutoLock lock(m_lock);
     m_currentTime = time;
+}
+
+void MMStreamDcod::StepCB() {
+    VLOG_DBG("Decoder[%s] picture shown\n", m_name.c_str());
+    EndPreview();
+    m_callback(kStreamPictureShown);
 }
 
 void MMStreamDcod::FrameEosCB() {

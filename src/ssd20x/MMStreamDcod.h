@@ -23,7 +23,7 @@
 #include "ssd20x/MMSampleQue.h"
 #include "ssd20x/MMStreamSync.h"
 
-enum StreamEvent : int { kStreamDecodeError = 0, kStreamEnded = 1 };
+enum StreamEvent : int { kStreamDecodeError = 0, kStreamEnded = 1, kStreamPictureShown = 2 };
 
 class MMStreamDcod : public MMStreamSync {
 public:
@@ -40,6 +40,11 @@ public:
     bool Pause();
     bool Resume();
     bool Stop();
+    /// Paused: decodes on, at the pace of the samples' times, until the display has what it needs to start,
+    /// and holds there. With `showPicture` that is the first picture, put on the panel and reported
+    /// as kStreamPictureShown (also when the stream ends first); else the display's pre-roll. `Resume` plays
+    /// on from there; a flush or a stop ends it unreported.
+    bool Preview(bool showPicture);
     bool Flush();
     bool SetEOS();
     bool IsEOS();
@@ -57,6 +62,9 @@ private:
     void DecodeErrorCB(MMSamplePtr sample);
     void FrameRenderCB(int64_t time, bool dropped);
     void FrameEosCB();
+    void StepCB();
+    /// The preview has what it waits for: the decoder holds, unless playback resumed meanwhile.
+    void EndPreview();
 
     const std::string m_name;
     const int64_t m_frameDuration;
@@ -64,6 +72,8 @@ private:
     VT_Mutex m_lock;  // guards the two below
     bool m_eosDisplayed = false;
     int64_t m_currentTime = -1;
+    VT_Mutex m_previewLock;  // guards m_previewing, and orders its end against a resume
+    bool m_previewing = false;
     MMSampleQue m_samples;
     MMFrameQue m_frames;
     FrameDurations m_durations;

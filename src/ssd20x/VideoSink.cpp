@@ -113,23 +113,23 @@ bool VideoSink::Output(MMFrame* frame) {
     const MMFramePtr owned(frame);  // the sink's from here, whatever becomes of its picture
     if (m_use_mi) {
         // The token stands for the next picture in the decoder's output, whatever its time stamp.
-        VdecOutput::Get().Show();
+        m_showed = VdecOutput::Get().Show();
         owned->MarkShown();
         return true;
     }
-    OutputPicture(*owned);
+    m_showed = OutputPicture(*owned);
     return true;
 }
 
-void VideoSink::OutputPicture(const MMFrame& frame) {
+bool VideoSink::OutputPicture(const MMFrame& frame) {
     const AVFrame* picture = frame.GetAVFrame();
     if (picture == nullptr) {
         VLOG_ERR("avframe error ! drop it!\n");
-        return;
+        return false;
     }
     if (picture->data[0] == nullptr || picture->data[1] == nullptr) {
         VLOG_ERR("error avframe %p ! drop it\n", static_cast<const void*>(picture));
-        return;
+        return false;
     }
     MI_SYS_BufConf_t conf{};
     conf.eBufType = E_MI_SYS_BUFDATA_FRAME;
@@ -143,6 +143,7 @@ void VideoSink::OutputPicture(const MMFrame& frame) {
         info.stFrameData.eCompressMode = 0;
         info.stFrameData.eFieldType = 0;
         const bool copied = CopyAsNV12(*picture, info.stFrameData, m_converter);
-        MI_SYS_ChnInputPortPutBuf(handle, &info, !copied);
+        return MI_SYS_ChnInputPortPutBuf(handle, &info, !copied) == MI_SUCCESS && copied;
     }
+    return false;
 }

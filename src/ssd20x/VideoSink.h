@@ -17,15 +17,17 @@ public:
     ~VideoSink() override;
 
     bool Output(MMFrame* frame) override;
+    bool Showed() const override { return m_showed; }
     bool SetWindow(int32_t x, int32_t y, int32_t width, int32_t height);
 
 private:
-    void OutputPicture(const MMFrame& frame);
+    bool OutputPicture(const MMFrame& frame);
 
     const int32_t m_pictureWidth;
     const int32_t m_pictureHeight;
     const bool m_use_mi;    // pictures come from the hardware decoder
     bool m_ready = false;   // the video path was set up, and is to be taken down
     bool m_hidden = false;  // the last window left nothing on the panel: the display's port is off
+    bool m_showed = false;  // the last frame's picture reached the plane; display thread only
     SwsPtr m_converter;     // software pictures to NV12; display thread only
 };

@@ -4,14 +4,23 @@
 #include <linux/if_link.h>
 #include <net/if.h>
 #include <netpacket/packet.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "base/WallClock.h"
+#include "device/LinkWatch.h"
 #include "device/VeltoNetworkMonitor.h"
 #include "support/FileTimes.h"
 #include "support/Wait.h"
@@ -192,6 +201,111 @@ TEST(NetworkMonitorTest, TheWatchedInterfaceConnectsAndCountsThePacketsItSent) {
             EXPECT_EQ(monitor.GetNetSpeed(), c.sent);
         }
     }
+}
+
+uint64_t LoopbackPacketsSent() {
+    uint64_t sent = 0;
+    FILE* file = fopen("/sys/class/net/lo/statistics/tx_packets", "r");
+    if (file != nullptr) {
+        if (fscanf(file, "%" SCNu64, &sent) != 1) {
+            sent = 0;
+        }
+        fclose(file);
+    }
+    return sent;
+}
+
+// A second in which no link changed reads the counter of the interface that the last pass counted, and
+// the clock again; another prefix makes it a whole pass.
+TEST(NetworkMonitorTest, ASecondWithoutChangeCountsThePacketsAndReadsTheClockAgain) {
+    const uint64_t before = LoopbackPacketsSent();
+    if (before == 0) {
+        GTEST_SKIP() << "no packet counter of the loopback interface";
+    }
+    VeltoNetworkMonitor& monitor = VeltoNetworkMonitor::Instance();
+    monitor.SetInterfacePrefix("lo");
+    // The loopback interface, listed as an ordinary one so that the pass counts it.
+    Interfaces interfaces({{"lo", IFF_UP | IFF_RUNNING, static_cast<uint32_t>(before)}});
+    ASSERT_TRUE(monitor.CheckInterfaces(interfaces.List()));
+
+    constexpr int kPackets = 20;
+    const int sender = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sender, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(9);  // discard; nothing needs to listen
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int i = 0; i < kPackets; ++i) {
+        sendto(sender, "x", 1, 0, reinterpret_cast<const sockaddr*>(&to), sizeof(to));
+    }
+    close(sender);
+    EXPECT_TRUE(monitor.CheckAgain());
+    EXPECT_GE(monitor.GetNetSpeed(), kPackets);
+
+    wall_clock::SetSourceForTesting([] { return int64_t{928195200}; });  // 1999: the clock is not set
+    EXPECT_FALSE(monitor.CheckAgain());
+    wall_clock::SetSourceForTesting(nullptr);
+    EXPECT_TRUE(monitor.CheckAgain());
+
+    // Another prefix: the real walk finds no loopback interface to watch.
+    monitor.SetInterfacePrefix("nosuchif");
+    EXPECT_FALSE(monitor.CheckAgain());
+}
+
+// Runs `body` in a child of its own user and network namespaces, where the test may change the links;
+// answers the child's status, or skips when the machine gives no such namespaces.
+int InOwnNetwork(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {
+            _exit(77);
+        }
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The watch returns at a link's change well before its time, at the end of its time when nothing
+// changed, and at once when woken, from then on.
+TEST(NetworkMonitorTest, TheLinkWatchReturnsAtAChangeAtItsTimeOrWhenWoken) {
+    const int status = InOwnNetwork([] {
+        LinkWatch watch;
+        if (!watch.IsListening()) {
+            return 77;
+        }
+        if (watch.Wait(20) != LinkWatch::Event::TimedOut) {
+            return 1;
+        }
+        // The namespace's loopback interface comes down; bringing it up is the change.
+        const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        ifreq request{};
+        strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+        if (fd < 0 || ioctl(fd, SIOCGIFFLAGS, &request) != 0) {
+            return 2;
+        }
+        request.ifr_flags = static_cast<short>(request.ifr_flags | IFF_UP);
+        if (ioctl(fd, SIOCSIFFLAGS, &request) != 0) {
+            return 77;
+        }
+        close(fd);
+        if (watch.Wait(10000) != LinkWatch::Event::Changed) {
+            return 3;
+        }
+        // Every announcement of that change was taken.
+        if (watch.Wait(20) != LinkWatch::Event::TimedOut) {
+            return 4;
+        }
+        watch.Wake();
+        const bool woken =
+            watch.Wait(10000) == LinkWatch::Event::Woken && watch.Wait(10000) == LinkWatch::Event::Woken;
+        return woken ? 0 : 5;
+    });
+    if (status == 77) {
+        GTEST_SKIP() << "no network namespace of our own, or no route socket in it";
+    }
+    EXPECT_EQ(status, 0);
 }
 
 // The ping list is tried in order until an address answers, and not at all once the monitor stops.

@@ -109,12 +109,15 @@ private:
             m_starved = false;
         }
     }
-    /// Returns once the runner has run everything posted so far.
+    /// Returns once the runner has run everything posted so far, and what those tasks posted in turn (the
+    /// decoder's answers to them).
     void Sync() {
-        auto ran = std::make_shared<std::promise<void>>();
-        std::future<void> done = ran->get_future();
-        m_player->PostTask(new VeltoTask("sync", [ran] { ran->set_value(); }));
-        ASSERT_EQ(done.wait_for(test::kDeadline), std::future_status::ready) << "the runner hangs";
+        for (int round = 0; round < 2; ++round) {
+            auto ran = std::make_shared<std::promise<void>>();
+            std::future<void> done = ran->get_future();
+            m_player->PostTask(new VeltoTask("sync", [ran] { ran->set_value(); }));
+            ASSERT_EQ(done.wait_for(test::kDeadline), std::future_status::ready) << "the runner hangs";
+        }
     }
 
     Journal m_journal;
@@ -185,14 +188,19 @@ const Case kCases[] = {
      {S::Load, S::Fill, S::Play, S::Seek, S::Fill},
      STATE_PLAY,
      {"meta", "buffered", "Init", "Play", "Pause", "Flush", "position 5", "seeked", "Resume"}},
-    {"ASeekWhilePausedStaysPaused",
+    // Paused, the seek is over once the decoder shows the picture at the target.
+    {"ASeekWhilePausedShowsItsPictureAndStaysPaused",
      {S::Load, S::Fill, S::Play, S::Pause, S::Seek, S::Fill},
      STATE_PAUSE,
-     {"meta", "buffered", "Init", "Play", "Pause", "Flush", "position 5", "seeked"}},
+     {"meta", "buffered", "Init", "Play", "Pause", "Flush", "ShowPicture", "position 5", "seeked"}},
     {"AResumeDuringASeekFromPauseResumesOnceItCompletes",
      {S::Load, S::Fill, S::Play, S::Pause, S::Seek, S::Resume, S::Fill},
      STATE_PLAY,
      {"meta", "buffered", "Init", "Play", "Pause", "Flush", "position 5", "seeked", "Resume"}},
+    {"APauseDuringASeekFromPauseStillShowsThePicture",
+     {S::Load, S::Fill, S::Play, S::Pause, S::Seek, S::Pause, S::Fill},
+     STATE_PAUSE,
+     {"meta", "buffered", "Init", "Play", "Pause", "Flush", "ShowPicture", "position 5", "seeked"}},
     {"AFailedSeekReportsTheNetworkAndStaysPaused",
      {S::Load, S::Fill, S::Play, S::Seek},
      STATE_PAUSE,

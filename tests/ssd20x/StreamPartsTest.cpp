@@ -312,6 +312,38 @@ TEST(MMFrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
     EXPECT_EQ(sink.shown, 2);
 }
 
+// Paused, a step shows the next picture and holds it however long the pause lasts; played on, the frames
+// after it fall due from there, none of them late.
+TEST(MMFrameRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
+    FrameDurations durations;
+    MMStreamSync client;
+    FrameSyncCtx sync(0, &client);
+    MMFrameQue queue(7);
+    CountingSink sink;
+    Journal journal;
+    std::atomic<int> steps{0};
+    MMFrameRender render(
+        "h264-display", [&](int64_t time, bool dropped) { journal.Add(time, dropped); }, [] {},
+        [&] { ++steps; });
+    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+    render.Pause();
+    queue.Push(Placeholder(0, true, true));
+    for (int64_t pts = 0; pts <= 160; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    render.FramesQueued();
+    ASSERT_TRUE(render.Step());
+    ASSERT_TRUE(test::WaitFor([&] { return steps == 1; }));
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 160 + 3 * 80; }));
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0"}));
+    render.Resume();
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 5; }));
+    render.Stop();
+    EXPECT_EQ(journal.Lines(),
+              (std::vector<std::string>{"shown 0", "shown 40", "shown 80", "shown 120", "shown 160"}));
+    EXPECT_EQ(steps, 1);
+}
+
 class Sized : public MMSample {
 public:
     explicit Sized(int32_t size) : m_size(size) {}

@@ -141,7 +141,8 @@ struct Room {
 /// Answers as the platform's decoder does to each call in each of its states, and writes the calls down.
 class FakeDecoder : public MMDecoder {
 public:
-    FakeDecoder(Journal& journal, Room& room) : m_journal(journal), m_room(room) {}
+    FakeDecoder(Journal& journal, Room& room, MMDecoderClient* client)
+        : m_journal(journal), m_room(room), m_client(client) {}
     bool Init(MMAudioCodec&, MMVideoCodec&) override { return Record("Init", true); }
     bool Term() override { return Record("Term", true); }
     bool Play() override {
@@ -155,6 +156,11 @@ public:
     bool Pause() override { return Record("Pause", true); }
     bool Resume() override { return Record("Resume", !m_stopped); }
     bool Flush() override { return Record("Flush", true); }
+    /// The picture is on the panel at once.
+    bool ShowNextPicture() override {
+        m_client->OnEvent(kDecoderPictureShown);
+        return Record("ShowPicture", true);
+    }
     bool Inject(MMSample* sample) override {
         delete sample;
         return true;
@@ -182,7 +188,8 @@ private:
     }
     Journal& m_journal;
     Room& m_room;
-    bool m_stopped = true;  // on the player's runner only
+    MMDecoderClient* m_client;  // not owned
+    bool m_stopped = true;      // on the player's runner only
 };
 
 class JournalClient : public VeltoClient {
@@ -213,7 +220,9 @@ private:
 inline MMPlayerParts FakeParts(Content& content, Room& room, Journal& journal) {
     MMPlayerParts parts;
     parts.demuxer = [&content](MMDemuxerClient* client) { return new FakeDemuxer(client, content); };
-    parts.decoder = [&room, &journal](MMDecoderClient*) { return new FakeDecoder(journal, room); };
+    parts.decoder = [&room, &journal](MMDecoderClient* client) {
+        return new FakeDecoder(journal, room, client);
+    };
     parts.bufferMax = kFakeBufferMax;
     parts.bufferHigh = kFakeBufferHigh;
     parts.bufferLow = kFakeBufferLow;

@@ -313,6 +313,7 @@ TEST_F(MediaOnBoard, PausesSeeksAndPlaysAgainAfterTheEnd) {
     const int64_t frames = Stat("video_frames");
     Key("GREEN");
     ASSERT_TRUE(Saw(*board, "seeked|v|1.5")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kBlue}}})) << "the picture where the paused seek landed";
     Key("YELLOW");
     ASSERT_TRUE(Saw(*board, "playing|v|1.5")) << board->out();
     EXPECT_TRUE(Shows({{640, 360, {kBlue}}}));
