@@ -39,6 +39,9 @@ endfunction()
 set(VELTO_TEST_TIME_SCALE 1 CACHE STRING "Whole factor of every test's deadlines")
 # ctest's own limit for a test that sets none.
 set(VELTO_DEFAULT_TEST_TIMEOUT 1500)
+# The most that ctest gives any test once its limit has grown, in seconds (0: no such bound): grown ten times,
+# a hung test would hold a whole run for hours.
+set(VELTO_MOST_TEST_TIMEOUT 0 CACHE STRING "Bound of every test's grown time-out, in seconds (0: none)")
 
 # velto_add_test(NAME SOURCES... DEPENDS targets...): one GoogleTest binary, its cases run by ctest.
 function(velto_add_test name)
@@ -55,6 +58,9 @@ function(velto_add_test name)
         list(REMOVE_AT properties ${at} ${value_at})
     endif()
     math(EXPR timeout "${timeout} * ${VELTO_TEST_TIME_SCALE}")
+    if(VELTO_MOST_TEST_TIMEOUT GREATER 0 AND timeout GREATER VELTO_MOST_TEST_TIMEOUT)
+        set(timeout ${VELTO_MOST_TEST_TIMEOUT})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ${properties} TIMEOUT ${timeout} ENVIRONMENT VELTO_TEST_TIME_SCALE=${VELTO_TEST_TIME_SCALE})
 endfunction()

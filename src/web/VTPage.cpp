@@ -13,6 +13,7 @@ VELTO_LOG_MODULE("vtpage");
 namespace {
 
 constexpr int kFullCollection = 7;
+constexpr size_t kMaxHeldScripts = 16;  // scripts run before the first document shows
 constexpr const char* kUserAgentSuffix = "----Orvane";
 
 }  // namespace
@@ -43,6 +44,7 @@ void VTPage::DestroyView() {
     m_documentLoaded = false;
     m_loadStarted = false;
     m_heldKeys.clear();
+    m_heldScripts.clear();
 }
 
 void VTPage::SetKeyMapper(VTPageKeyMapper* mapper) {
@@ -246,6 +248,15 @@ void VTPage::Forward() {
 
 void VTPage::ExecuteScript(const char* script) {
     if (m_view == nullptr) {
+        return;
+    }
+    if (!m_documentLoaded) {
+        if (m_heldScripts.size() < kMaxHeldScripts) {
+            VLOG_DBG("Page[%s]::Hold a script until the page has loaded\n", m_name.c_str());
+            m_heldScripts.emplace_back(script);
+        } else {
+            VLOG_WRN("Page[%s]::Dropped a script: too many scripts before the page loaded\n", m_name.c_str());
+        }
         return;
     }
     VLOG_INF("Page[%s]::Execute Script:%s\n", m_name.c_str(), script);

@@ -130,6 +130,9 @@ private:
         std::string text;
     };
     std::deque<HeldKey> m_heldKeys;
+    // A script run then would reach that empty document as well, and miss the functions of the page's own
+    // that it calls: it waits alike, and runs before the held keys.
+    std::deque<std::string> m_heldScripts;
     bool m_documentLoaded = false;  // the engine view shows a document of its own
     bool m_loadStarted = false;     // the engine view's first load has started
 

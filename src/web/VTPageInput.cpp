@@ -67,6 +67,11 @@ void VTPage::SendKey(const webview_key_input_t& record) {
 
 void VTPage::ReleaseHeldKeys() {
     m_documentLoaded = true;
+    std::deque<std::string> scripts;
+    scripts.swap(m_heldScripts);
+    for (const std::string& script : scripts) {
+        ExecuteScript(script.c_str());
+    }
     std::deque<HeldKey> held;
     held.swap(m_heldKeys);
     for (HeldKey& key : held) {

@@ -12,11 +12,16 @@
 #include "base/FileUtils.h"
 #include "cache/CacheFixture.h"
 #include "cache/VeltoCacheStorageImpl.h"
+#include "support/TimeScale.h"
 
 namespace {
 
 constexpr uint32_t kLargeQuota = 1u << 20;
 constexpr int kUrls = 4;
+// Rounds of killing the writer: at least the first, and up to the second while none has yet left an entry to
+// serve and to cut, as a busy machine's writer may be too slow to finish one before it dies.
+constexpr int kRounds = 20;
+constexpr int kMostRounds = 200;
 
 std::string Url(int i) {
     return "http://a.tv/" + std::to_string(i % kUrls);
@@ -61,14 +66,16 @@ TEST_F(CacheKill, LeavesEveryEntryWholeOrGoneWhereverTheProcessDies) {
     std::mt19937 random(12345);
     int served = 0;
     int cut = 0;
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < kRounds || ((served == 0 || cut == 0) && round < kMostRounds); ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             CacheForEver(m_root, round * 1000);
         }
-        // A random point in the child's work: the delay is what picks it.
-        std::this_thread::sleep_for(std::chrono::microseconds(2000 + random() % 20000));
+        // A random point in the child's work: the delay is what picks it. Where the tests run slower the
+        // child's work takes longer, and the span of it that the delay picks from grows by the same factor.
+        const std::chrono::duration<double, std::micro> delay(2000 + random() % 20000);
+        std::this_thread::sleep_for(delay * test::TimeScale());
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -25,10 +26,17 @@
 #include "media/VeltoPlayerFactoryImpl.h"
 #include "mi_sys.h"
 #include "support/HttpServer.h"
+#include "support/TimeScale.h"
 #include "support/display/MemorySurface.h"
 #include "web/VTWebView.h"
 
 namespace {
+
+// The engine's main loop until `done`, for `seconds` grown by the tests' time scale: a slow machine paints
+// the page's frames and takes its screenshots as much slower.
+bool RunUntil(const std::function<bool()>& done, double seconds = 30) {
+    return enginetest::RunUntil(done, seconds * test::TimeScale());
+}
 
 [[maybe_unused]] const bool kPrivateTmp = (board_test::EnterPrivateTmp(), true);
 
@@ -90,7 +98,7 @@ protected:
     }
     std::string Messages() const { return ::testing::PrintToString(view->messages); }
 
-    board_test::BoardProcess board{{"/bin/sleep", "60"}};
+    board_test::BoardProcess board{board_test::Idle()};
     test::MemorySurface surface{1280, 720};
     VTScreen screen{&surface};
     std::unique_ptr<RecordingView> view;
@@ -108,14 +116,13 @@ TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
             velto.sendPlatformMessage("before", v.playState + "|" + v.error + "|" + v.nrTracks + "|" + v.play(2));
             velto.sendPlatformMessage("play", String(v.play(1)));
             </script></body></html>)");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=1"); }))
-            << ::testing::PrintToString(view.messages);
+        ASSERT_TRUE(RunUntil([&] { return view.Saw("state=1"); })) << ::testing::PrintToString(view.messages);
         EXPECT_TRUE(view.Saw("before=0|2|1|false"));
         EXPECT_TRUE(view.Saw("play=true"));
         EXPECT_TRUE(view.Saw("state=3"));
         EXPECT_TRUE(view.Saw("speed=1"));
         board_test::Picture picture;
-        EXPECT_TRUE(enginetest::RunUntil([&] {
+        EXPECT_TRUE(RunUntil([&] {
             picture = board_test::Screenshot();
             return picture.width > 0 && Near(picture.At(640, 360), 0xFF0000);
         })) << std::hex
@@ -123,7 +130,7 @@ TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
         // Pause, seek while paused, resume: the object stays paused through the seek, which ends once the
         // position is the target's. Each change of state is reported once, the start and the end too.
         view.ExecuteScript("velto.sendPlatformMessage('pause', String(v.play(0)))");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=2"); })) << Messages();
+        ASSERT_TRUE(RunUntil([&] { return view.Saw("state=2"); })) << Messages();
         view.ExecuteScript(R"(velto.sendPlatformMessage('seek', String(v.seek(1500)));
             (function seeked() {
                 if (v.playPosition == 1500) {
@@ -132,22 +139,23 @@ TEST_F(VideoObjectOnBoard, PlaysItsClipOnTheVideoPlaneAndReportsItsStates) {
                     requestAnimationFrame(seeked);
                 }
             })())");
-        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("resume=true"); })) << Messages();
-        ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=5"); }, 60)) << Messages();
+        ASSERT_TRUE(RunUntil([&] { return view.Saw("resume=true"); })) << Messages();
+        ASSERT_TRUE(RunUntil([&] { return view.Saw("state=5"); }, 60)) << Messages();
         // A second report of the end would come at once.
-        enginetest::RunUntil([&] { return false; }, 1);
+        RunUntil([&] { return false; }, 1);
         EXPECT_EQ(States(), (std::vector<std::string>{"3", "1", "2", "1", "5"})) << Messages();
         EXPECT_TRUE(view.Saw("pause=true") && view.Saw("seek=true")) << Messages();
     }
 }
 
 // The picture is in the object's box from the first frame, and a page that leaves a full screen it never
-// entered keeps its box; one that enters and leaves it comes back to it.
+// entered keeps its box; one that enters and leaves it comes back to it. The clip loops, so that pictures
+// still come into the box however long the page takes over its steps.
 TEST_F(VideoObjectOnBoard, ShowsThePictureInItsBoxFromTheFirstFrameAndKeepsItThere) {
     RecordingView& view = *this->view;
     Open(R"(<html><body style="margin:0">
         <object id="v" type="video/mp4" style="position:absolute;left:700px;top:220px;width:320px;height:180px"
-                data="file://)" MEDIA_CLIPS R"(/index-last.mp4"></object><script>
+                loop="true" data="file://)" MEDIA_CLIPS R"(/index-last.mp4"></object><script>
         const v = document.getElementById("v");
         v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", String(state));
         function box(name) {
@@ -158,7 +166,7 @@ TEST_F(VideoObjectOnBoard, ShowsThePictureInItsBoxFromTheFirstFrameAndKeepsItThe
         }
         v.play(1);
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=1"); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return view.Saw("state=1"); })) << Messages();
     // Red in the clip's first second, blue in its second; black around it.
     const auto inTheBoxOnly = [](const board_test::Picture& picture) {
         const uint32_t inside = picture.width > 0 ? picture.At(860, 310) : 0;
@@ -166,7 +174,7 @@ TEST_F(VideoObjectOnBoard, ShowsThePictureInItsBoxFromTheFirstFrameAndKeepsItThe
                Near(picture.At(100, 100), 0) && Near(picture.At(1200, 650), 0);
     };
     board_test::Picture picture;
-    EXPECT_TRUE(enginetest::RunUntil([&] {
+    EXPECT_TRUE(RunUntil([&] {
         picture = board_test::Screenshot();
         return inTheBoxOnly(picture);
     })) << std::hex
@@ -174,12 +182,12 @@ TEST_F(VideoObjectOnBoard, ShowsThePictureInItsBoxFromTheFirstFrameAndKeepsItThe
         << (picture.width > 0 ? picture.At(100, 100) : 0);
 
     view.ExecuteScript("v.setFullScreen(false); box('left')");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("left=700,220,320,180"); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return view.Saw("left=700,220,320,180"); })) << Messages();
     view.ExecuteScript("v.setFullScreen(true); v.setFullScreen(true); box('full')");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("full=0,0,1280,720"); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return view.Saw("full=0,0,1280,720"); })) << Messages();
     view.ExecuteScript("v.setFullScreen(false); box('back')");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("back=700,220,320,180"); })) << Messages();
-    EXPECT_TRUE(enginetest::RunUntil([&] {
+    ASSERT_TRUE(RunUntil([&] { return view.Saw("back=700,220,320,180"); })) << Messages();
+    EXPECT_TRUE(RunUntil([&] {
         picture = board_test::Screenshot();
         return inTheBoxOnly(picture);
     })) << std::hex
@@ -196,11 +204,11 @@ TEST_F(VideoObjectOnBoard, KeepsTheClipsShapeInABoxOfAnotherShape) {
         v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", String(state));
         v.play(1);
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return view.Saw("state=1"); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return view.Saw("state=1"); })) << Messages();
     // The 4:3 picture is 240 wide, from 485 to 725; red in its first second, blue in its second.
     const auto clip = [](uint32_t pixel) { return Near(pixel, 0xFF0000) || Near(pixel, 0x0000FF); };
     std::string seen;
-    EXPECT_TRUE(enginetest::RunUntil([&] {
+    EXPECT_TRUE(RunUntil([&] {
         const board_test::Picture shot = board_test::Screenshot();
         if (shot.width == 0) {
             return false;
@@ -228,19 +236,17 @@ TEST_F(VideoObjectOnBoard, HandsTheDecoderOverStopsAndReportsABadClip) {
         }
         document.getElementById("a").play(1);
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return States("a").size() >= 2; })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return States("a").size() >= 2; })) << Messages();
     EXPECT_EQ(States("a")[1], "1:2") << "connecting, then playing";
     view->ExecuteScript("document.getElementById('b').play(1)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return States("b").size() >= 2 && States("a").size() >= 3; }))
-        << Messages();
+    ASSERT_TRUE(RunUntil([&] { return States("b").size() >= 2 && States("a").size() >= 3; })) << Messages();
     EXPECT_EQ(States("a").back(), "6:3") << "the decoder was taken away: " << Messages();
     EXPECT_EQ(States("b")[1], "1:2") << Messages();
 
     view->ExecuteScript("velto.sendPlatformMessage('stop', String(document.getElementById('b').stop()))");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return States("b").back() == "0:2"; })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return States("b").back() == "0:2"; })) << Messages();
     view->ExecuteScript("document.getElementById('c').play(1)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("c").empty() && States("c").back()[0] == '6'; }))
-        << Messages();
+    ASSERT_TRUE(RunUntil([&] { return !States("c").empty() && States("c").back()[0] == '6'; })) << Messages();
     EXPECT_EQ(States("c").back(), "6:4") << "a file that is no clip is corrupt content";
 }
 
@@ -270,9 +276,9 @@ TEST_F(VideoObjectOnBoard, AStopOrAPauseBeforeTheMetadataIsNotUndoneByIt) {
             }
         })();
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return view->Saw("meta=read"); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return view->Saw("meta=read"); })) << Messages();
     // Anything posted on the metadata has run by now: a play would be on its way.
-    enginetest::RunUntil([&] { return false; }, 1);
+    RunUntil([&] { return false; }, 1);
     EXPECT_EQ(States("s"), (std::vector<std::string>{"3", "0"})) << Messages();
     EXPECT_EQ(States("p"), (std::vector<std::string>{"3", "2"})) << Messages();
 }
@@ -295,7 +301,7 @@ TEST_F(VideoObjectOnBoard, AnswersBadCallsAndSurvivesObjectsMadeAndDroppedMidPla
         v.data = "file://" + "x".repeat(1 << 20);
         velto.sendPlatformMessage("huge", String(v.data.length));
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("huge").empty(); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return !States("huge").empty(); })) << Messages();
     EXPECT_EQ(States("bad")[0], "false|false|false|false|false|false|true|undefined");
     EXPECT_EQ(States("huge")[0], std::to_string((1 << 20) + 7));
     RecordingView& page = *view;
@@ -317,10 +323,10 @@ TEST_F(VideoObjectOnBoard, AnswersBadCallsAndSurvivesObjectsMadeAndDroppedMidPla
             }
         };
         again();)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("rounds").empty(); }, 60)) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return !States("rounds").empty(); }, 60)) << Messages();
     page.ExecuteScript("document.getElementById('box').firstChild.play(1); location.href = 'about:blank'");
     // The players and their threads go with the objects.
-    EXPECT_TRUE(enginetest::RunUntil([&] { return threads() <= before; }, 20))
+    EXPECT_TRUE(RunUntil([&] { return threads() <= before; }, 20))
         << threads() << " threads, " << before << " before";
 }
 
@@ -336,7 +342,7 @@ TEST_F(VideoObjectOnBoard, KeepsATrackIndexInRangeWhateverNumberThePageGives) {
         });
         velto.sendPlatformMessage("index", read.join("|"));
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("index").empty(); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return !States("index").empty(); })) << Messages();
     EXPECT_EQ(States("index")[0], "2147483647|-2147483648|0|2|-2|2147483647|-2147483648|0|7");
 }
 
@@ -411,11 +417,11 @@ TEST_F(VideoObjectOnBoard, CyclesOverHttpLeaveNoThreadAndNoDescriptor) {
                 cycle();
             })())")
                                     .c_str());
-            return enginetest::RunUntil([&] { return !States("cycles").empty(); }, 120);
+            return RunUntil([&] { return !States("cycles").empty(); }, 120);
         };
     Open(R"(<html><body style="margin:0"><div id="box"></div>
         <script>velto.sendPlatformMessage("ready", "1")</script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("ready").empty(); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return !States("ready").empty(); })) << Messages();
     // The first rounds fill what is pooled (connections to the server): what holds after them must not
     // grow with more rounds.
     ASSERT_TRUE(cycles(15)) << Messages();
@@ -433,7 +439,7 @@ TEST_F(VideoObjectOnBoard, CyclesOverHttpLeaveNoThreadAndNoDescriptor) {
     const std::string before = Descriptors();
     ASSERT_TRUE(cycles(20)) << Messages();
     EXPECT_EQ(States("cycles")[0], "20|0") << "every cycle played";
-    EXPECT_TRUE(enginetest::RunUntil(
+    EXPECT_TRUE(RunUntil(
         [&] { return count("/proc/self/task") <= threads && descriptorsOfOurs() <= descriptors; }, 20))
         << ThreadNames() << Descriptors() << count("/proc/self/task") << " threads against " << threads
         << ", " << count("/proc/self/fd") << " descriptors against " << descriptors << " " << before;
@@ -469,7 +475,7 @@ TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
     Open(page);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const std::string id = "o" + std::to_string(i);
-        EXPECT_TRUE(enginetest::RunUntil([&] { return !States(id).empty() && States(id).back()[0] == '6'; }))
+        EXPECT_TRUE(RunUntil([&] { return !States(id).empty() && States(id).back()[0] == '6'; }))
             << cases[i].url << " " << Messages();
         EXPECT_EQ(States(id).empty() ? "" : States(id).back(), cases[i].expected) << cases[i].url;
     }
@@ -500,7 +506,7 @@ TEST_F(VideoObjectOnBoard, AnObjectThatLoopsPlaysAgainFromTheStart) {
         document.getElementById("param").play(1);
         </script></body></html>)");
     for (const char* id : {"param", "attribute"}) {
-        ASSERT_TRUE(enginetest::RunUntil([&] { return !States(std::string(id) + "-again").empty(); }, 20))
+        ASSERT_TRUE(RunUntil([&] { return !States(std::string(id) + "-again").empty(); }, 20))
             << id << " " << Messages();
         EXPECT_EQ(States(std::string(id) + "-again")[0], "true");
         EXPECT_EQ(States(id), (std::vector<std::string>{"3", "1"})) << id << " " << Messages();
@@ -509,8 +515,7 @@ TEST_F(VideoObjectOnBoard, AnObjectThatLoopsPlaysAgainFromTheStart) {
                                    "').stop(); document.getElementById('" + next + "').play(1)";
         view->ExecuteScript(script.c_str());
     }
-    ASSERT_TRUE(
-        enginetest::RunUntil([&] { return !States("once").empty() && States("once").back() == "5"; }, 20))
+    ASSERT_TRUE(RunUntil([&] { return !States("once").empty() && States("once").back() == "5"; }, 20))
         << Messages();
     EXPECT_TRUE(States("once-again").empty());
 }
@@ -546,14 +551,13 @@ TEST_P(VideoObjectAgent, MediaRequestsCarryThePagesUserAgent) {
         v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", state + ":" + v.error);
         velto.sendPlatformMessage("agent", navigator.userAgent);
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil([&] { return !States("agent").empty(); })) << Messages();
+    ASSERT_TRUE(RunUntil([&] { return !States("agent").empty(); })) << Messages();
     {
         std::lock_guard<std::mutex> guard(lock);
         expected = States("agent")[0];
     }
     view->ExecuteScript("v.play(1)");
-    EXPECT_TRUE(enginetest::RunUntil([&] { return view->Saw("state=1:2") || view->Saw("state=6:1"); }))
-        << Messages();
+    EXPECT_TRUE(RunUntil([&] { return view->Saw("state=1:2") || view->Saw("state=6:1"); })) << Messages();
     EXPECT_TRUE(view->Saw("state=1:2")) << Messages();
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_FALSE(agents.empty());
@@ -591,7 +595,7 @@ protected:
     void SetUp() override {
         setenv("VELTO_ETH_DEVICE", "velto-nolink0", 1);
         VeltoNetworkMonitor::Instance().StartMonitor();
-        ASSERT_TRUE(enginetest::RunUntil([] { return !VeltoNetworkMonitor::Instance().IsConnected(); }));
+        ASSERT_TRUE(RunUntil([] { return !VeltoNetworkMonitor::Instance().IsConnected(); }));
         VideoObjectOnBoard::SetUp();
     }
     void TearDown() override {
@@ -610,7 +614,7 @@ protected:
             v.onPlayStateChange = (state) => velto.sendPlatformMessage("state", state + ":" + v.error);
             v.play(1);
             </script></body></html>)");
-        const bool ended = enginetest::RunUntil(
+        const bool ended = RunUntil(
             [&] {
                 const std::vector<std::string> seen = States();
                 return !seen.empty() && (seen.back()[0] == '5' || seen.back()[0] == '6');
@@ -643,7 +647,7 @@ TEST_F(VideoObjectBesideTheMonitor, ASeekOnASlowSourceBuffersOnceAndPlaysOn) {
         };
         v.play(1);
         </script></body></html>)");
-    ASSERT_TRUE(enginetest::RunUntil(
+    ASSERT_TRUE(RunUntil(
         [&] {
             const std::vector<std::string> seen = States();
             return !seen.empty() && (seen.back()[0] == '5' || seen.back()[0] == '6');

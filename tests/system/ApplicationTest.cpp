@@ -139,7 +139,7 @@ TEST(Applications, HomeOpensATileAndComesBackWithTheFocusWhereItWas) {
     ASSERT_TRUE(WaitForCount(board, "Page[pageview]::Loading Finished\n", 1)) << board.out();
     // EXIT asks first, with Stay focused: leave.
     ASSERT_TRUE(Press("EXIT"));
-    ASSERT_TRUE(RingAt(kStayButton)) << "the browser's exit dialog";
+    ASSERT_TRUE(RingAt(kStayButton)) << "the browser's exit dialog\n" << (Drain(board), board.out());
     ASSERT_TRUE(Press("CURSOR_LEFT"));
     ASSERT_TRUE(RingAt(kLeaveButton));
     ASSERT_TRUE(Press("OK"));

@@ -220,6 +220,19 @@ TEST_F(PageTest, KeysReachThePageWithTheirDomCodesAndTheHotKeyGoesBack) {
     EXPECT_TRUE(view.WaitFor("page.url.history:" + server.Url("/one.html")));
 }
 
+// A script run before the page's document shows waits for it, as keys do: it finds the document's own
+// functions, not those of the blank page before it.
+TEST_F(PageTest, AScriptRunBeforeTheDocumentShowsRunsInIt) {
+    server.Page("/greet.js", "function greet() { velto.sendPlatformMessage('greet', document.title); }",
+                "application/javascript");
+    server.Page("/page.html", R"(<html><head><title>Page</title><script src="greet.js"></script></head>
+        <body>page</body></html>)");
+    RecordingView view(&screen);
+    view.LoadURL(server.Url("/page.html"));
+    view.GetPage()->ExecuteScript("greet()");
+    EXPECT_TRUE(view.WaitFor("greet:Page")) << ::testing::PrintToString(view.lines);
+}
+
 TEST_F(PageTest, AWebViewPaintsItsPageAndAnUnloadedOneWhite) {
     server.Page("/red.html", R"(<body style="margin:0;background:#ff0000"></body>)");
     RecordingView view(&screen, VTRect(10, 10, 200, 100));

@@ -92,6 +92,16 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return pid;
 }
 
+// Kills a spawned program and its session. The program itself too: under the emulator a spawn is a fork,
+// whose copy may hang before it makes its session (on a lock that another thread held), and then holds the
+// pipes.
+void KillSession(pid_t pid) {
+    if (pid > 0) {
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+}
+
 // Reads what is there from the two pipes, waiting at most timeoutMs; false once both are closed.
 bool ReadSome(int* out, int* err, std::string* outText, std::string* errText, int timeoutMs) {
     pollfd fds[2] = {{*out, POLLIN, 0}, {*err, POLLIN, 0}};
@@ -170,7 +180,7 @@ Result RunProgram(const std::vector<std::string>& argv) {
     const auto end = std::chrono::steady_clock::now() + test::Scaled(std::chrono::seconds(20));
     while (ReadSome(&out, &err, &result.out, &result.err, 100)) {
         if (std::chrono::steady_clock::now() >= end) {
-            kill(-pid, SIGKILL);
+            KillSession(pid);
         }
     }
     int status = 0;
@@ -197,6 +207,11 @@ Result Verb(const std::vector<std::string>& args) {
     return RunProgram(argv);
 }
 
+std::vector<std::string> Idle(std::chrono::seconds lifetime) {
+    const auto scaled = std::chrono::duration_cast<std::chrono::seconds>(test::Scaled(lifetime));
+    return {"/bin/sleep", std::to_string(scaled.count())};
+}
+
 BoardProcess::BoardProcess(const std::vector<std::string>& command, const std::vector<std::string>& env) {
     std::vector<std::string> argv = {BoardPath(), "run", "--headless", "--"};
     argv.insert(argv.end(), command.begin(), command.end());
@@ -207,7 +222,7 @@ BoardProcess::~BoardProcess() {
     if (m_pid > 0 && m_status < 0) {
         kill(m_pid, SIGTERM);
         if (Wait(std::chrono::seconds(5)) < 0) {
-            kill(-m_pid, SIGKILL);
+            KillSession(m_pid);
             waitpid(m_pid, nullptr, 0);
         }
     }

@@ -33,6 +33,10 @@ bool WaitForBoard(std::chrono::milliseconds deadline = std::chrono::seconds(20))
 /// Runs a velto-board verb.
 Result Verb(const std::vector<std::string>& args);
 
+/// A command for a board that the test itself drives: it idles for `lifetime` (scaled), long enough for the
+/// test however slowly it runs, and then ends, so that a board left behind ends too.
+std::vector<std::string> Idle(std::chrono::seconds lifetime = std::chrono::seconds(60));
+
 /// `velto-board run --headless -- COMMAND...` in its own session, with its output collected.
 class BoardProcess {
 public:

@@ -108,7 +108,7 @@ TEST(Board, RunEndsWithTheCommandsStatusAndPassesSignalsOn) {
 TEST(Board, HomeSendsThePlatformsRequestAndThePlatformPipeIsRead) {
     ASSERT_EQ(mkfifo("/tmp/velto_svc_input", 0600), 0);
     const int supervisor = open("/tmp/velto_svc_input", O_RDWR | O_NONBLOCK);
-    BoardProcess board({"/bin/sleep", "60"});
+    BoardProcess board(Idle());
     ASSERT_TRUE(WaitForBoard());
     ASSERT_EQ(Verb({"home", "http://127.0.0.1/home.html"}).status, 0);
     char record[264] = {};
@@ -155,7 +155,7 @@ TEST(Board, VerbsFailWithOneClearLine) {
                     {{"screenshot", "/tmp/x.png"}, noBoard},
                     {{"stats"}, noBoard},
                     {{"frobnicate"}, "unknown verb"}});
-    BoardProcess board({"/bin/sleep", "60"});
+    BoardProcess board(Idle());
     ASSERT_TRUE(WaitForBoard());
     ExpectFailures({{{"key", "NO_SUCH_KEY"}, "unknown key name: NO_SUCH_KEY"},
                     {{"key", "OK"}, "no program on the board takes input"},
@@ -174,7 +174,7 @@ TEST(Board, VerbsFailWithOneClearLine) {
 // A program that has stopped reading its input is told from one that takes none: the events it can't
 // hold are lost, and the verb says so.
 TEST(Board, SaysWhenTheProgramsInputIsFull) {
-    BoardProcess board({"/bin/sleep", "60"});
+    BoardProcess board(Idle());
     ASSERT_TRUE(WaitForBoard());
     const board::UniqueFd input(board::BoardLink::ConnectRaw());
     ASSERT_TRUE(input.valid());

@@ -31,7 +31,7 @@ class MiTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(WaitForBoard()); }
 
-    BoardProcess m_board{{"/bin/sleep", "60"}};
+    BoardProcess m_board{Idle()};
 };
 
 // A 64x32 ARGB surface at the start of video memory.

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override { MI_SYS_Exit(); }
 
-    BoardProcess m_board{{"/bin/sleep", "60"}};
+    BoardProcess m_board{Idle()};
 };
 
 TEST_F(SoundOutputTest, CallsFailOutOfOrder) {

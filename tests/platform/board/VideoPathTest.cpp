@@ -82,7 +82,7 @@ protected:
     }
     void TearDown() override { MI_SYS_Exit(); }
 
-    BoardProcess m_board{{"/bin/sleep", "60"}};
+    BoardProcess m_board{Idle()};
 
     // The video window at (x, y), as the player sets it up: scaler, display port, binding.
     static void ShowWindow(MI_U16 x, MI_U16 y, MI_U16 width, MI_U16 height) {

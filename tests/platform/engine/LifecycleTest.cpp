@@ -9,6 +9,7 @@
 
 #include "EngineTest.h"
 #include "VJSObject.h"
+#include "support/TimeScale.h"
 
 using namespace enginetest;
 
@@ -104,7 +105,10 @@ TEST(Lifecycle, TheFirstViewTakesTheWebProcessStartedWithTheFactory) {
     {
         View view;
         webview_loadurl(view.get(), server.Url("/page").c_str());
-        EXPECT_TRUE(view.WaitFor("platform:ready=", 8));
+        // Natively the page answers well inside the hold; under the emulator a first page alone may take as
+        // long as the hold, so that the time tells nothing there and only the answer is waited for.
+        const double answered = test::Emulated() ? 30 * test::TimeScale() : 8;
+        EXPECT_TRUE(view.WaitFor("platform:ready=", answered));
         EXPECT_EQ(Children("WPEWebProcess"), ahead);
     }
     webview_install_plugin_factory(nullptr, nullptr);
