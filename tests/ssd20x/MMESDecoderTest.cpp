@@ -58,7 +58,7 @@ protected:
         return decoder;
     }
 
-    board_test::BoardProcess m_board{{"/bin/sleep", "60"}};
+    board_test::BoardProcess m_board{board_test::Idle()};
     Events m_events;
 };
 

@@ -45,7 +45,7 @@ protected:
         MI_SYS_Exit();
     }
 
-    board_test::BoardProcess m_board{{"/bin/sleep", "60"}};
+    board_test::BoardProcess m_board{board_test::Idle()};
     test::RecordingClient m_client;
     std::unique_ptr<MMPlayer> m_player;
 };

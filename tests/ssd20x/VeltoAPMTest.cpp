@@ -112,7 +112,7 @@ TEST(SSDAPMAgent, TheSupervisorBringsUpThePanelWhenAsked) {
     int width = 0, height = 0;
     EXPECT_FALSE(agent.GetPanelSize(width, height));  // no board: no display to ask
 
-    board_test::BoardProcess board({"/bin/sleep", "60"});
+    board_test::BoardProcess board(board_test::Idle());
     ASSERT_TRUE(board_test::WaitForBoard());
     ASSERT_TRUE(agent.GetPanelSize(width, height));
     EXPECT_EQ(width, 1280);
