@@ -20,10 +20,8 @@
 
 namespace {
 
-using board_test::BoardProcess;
 using board_test::Stat;
 using test::PlayerEvents;
-using test::RecordingClient;
 using namespace player_test;
 
 struct Clip {

@@ -21,7 +21,6 @@ using player_test::Centre;
 using player_test::ClipPath;
 using player_test::Near;
 using test::PlayerEvents;
-using test::RecordingClient;
 
 // The clip's first second is red, its second blue, with a key frame at the start of each.
 constexpr uint32_t kRed = 0xFF0000;
