@@ -45,24 +45,20 @@ bool MMFrameRender::Pause() {
 }
 
 bool MMFrameRender::Resume() {
-    if (!m_task) {
-        return false;
-    }
-    {
-        VT_AutoLock lock(m_stepLock);
-        m_stepping = false;
-    }
-    m_task->TaskResume();
-    return true;
+    return Go(false);
 }
 
 bool MMFrameRender::Step() {
+    return Go(true);
+}
+
+bool MMFrameRender::Go(bool step) {
     if (!m_task) {
         return false;
     }
     {
         VT_AutoLock lock(m_stepLock);
-        m_stepping = true;
+        m_stepping = step;
     }
     m_task->TaskResume();
     return true;

@@ -59,6 +59,8 @@ private:
     void HandleFrame(MMFramePtr frame);
     void OutputFrame(MMFramePtr frame, bool late);
     void HandleEOS();
+    /// Runs the display on, to the next picture only when `step`.
+    bool Go(bool step);
     void StepSlice();
     void EndStep();
 
