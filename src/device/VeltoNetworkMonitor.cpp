@@ -202,12 +202,16 @@ bool VeltoNetworkMonitor::CountPackets() {
         return false;
     }
     // The same 32 bits as the walk's link statistics give.
+    RecordPackets(static_cast<uint32_t>(sent));
+    return true;
+}
+
+void VeltoNetworkMonitor::RecordPackets(uint32_t sent) {
     m_previousPackets = m_currentPackets;
-    m_currentPackets = static_cast<int32_t>(static_cast<uint32_t>(sent));
+    m_currentPackets = static_cast<int32_t>(sent);
     if (m_previousPackets != 0) {
         m_difference.store(m_currentPackets - m_previousPackets, std::memory_order_relaxed);
     }
-    return true;
 }
 
 bool VeltoNetworkMonitor::CheckInterfaces(const ifaddrs* list) {
@@ -233,13 +237,8 @@ bool VeltoNetworkMonitor::CheckInterfaces(const ifaddrs* list) {
                 m_difference.store(0, std::memory_order_relaxed);
                 continue;
             }
-            m_previousPackets = m_currentPackets;
-            m_currentPackets =
-                static_cast<int32_t>(static_cast<const rtnl_link_stats*>(entry->ifa_data)->tx_packets);
+            RecordPackets(static_cast<const rtnl_link_stats*>(entry->ifa_data)->tx_packets);
             counted = entry->ifa_name;
-            if (m_previousPackets != 0) {
-                m_difference.store(m_currentPackets - m_previousPackets, std::memory_order_relaxed);
-            }
             sawStatistics = true;
             if (found) {
                 break;

@@ -73,6 +73,8 @@ private:
     void NotifyNetworkChanged(bool connected);
     /// Reads the counted interface's sent packets into the counters; false when they can't be read.
     bool CountPackets();
+    /// Takes the interface's count of sent packets, and the difference from the last when there was one.
+    void RecordPackets(uint32_t sent);
 
     std::atomic<bool> m_running{false};
     VT_Mutex m_lock;  // guards the four fields below

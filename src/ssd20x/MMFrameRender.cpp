@@ -189,10 +189,14 @@ void MMFrameRender::HandleFrame(MMFramePtr frame) {
     }
 }
 
+int64_t MMFrameRender::DurationOf(const MMFrame& frame) const {
+    // A container that gives packets no duration leaves the stream's own to pace the display.
+    return frame.GetDuration() > 0 ? frame.GetDuration() : m_durations->duration.load();
+}
+
 void MMFrameRender::OutputFrame(MMFramePtr frame, bool late) {
     const int64_t t = frame->GetPTS();
-    // A container that gives packets no duration leaves the stream's own to pace the display.
-    const int64_t d = frame->GetDuration() > 0 ? frame->GetDuration() : m_durations->duration.load();
+    const int64_t d = DurationOf(*frame);
     const bool beforeStart = t + d < m_startPoint;
     if (beforeStart) {
         VLOG_DBG("%s Drop frames [%lld + %lld] before start point %lld\n", m_name.c_str(), (long long)t,
@@ -230,7 +234,7 @@ void MMFrameRender::StepSlice() {
         return;
     }
     const int64_t t = frame->GetPTS();
-    const int64_t d = frame->GetDuration() > 0 ? frame->GetDuration() : m_durations->duration.load();
+    const int64_t d = DurationOf(*frame);
     OutputFrame(std::move(frame), false);
     if (m_sink->Showed()) {
         m_heldTime = t;

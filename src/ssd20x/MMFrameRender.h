@@ -57,6 +57,8 @@ private:
     MMFramePtr WaitNxtSync();
     MMFramePtr WaitNxtFrm();
     void HandleFrame(MMFramePtr frame);
+    /// How long the frame is shown: its own duration, or the stream's where it has none.
+    int64_t DurationOf(const MMFrame& frame) const;
     void OutputFrame(MMFramePtr frame, bool late);
     void HandleEOS();
     /// Runs the display on, to the next picture only when `step`.
