@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "support/TimeScale.h"
+
 namespace enginetest {
 
 namespace {
@@ -52,9 +54,8 @@ void Record(void* user, const std::string& line) {
     Self(user)->events.push_back(line);
 }
 
-}  // namespace
-
-bool RunUntil(const std::function<bool()>& done, double seconds) {
+// Runs the default context until `done` holds or `seconds` of real time have passed.
+bool IterateUntil(const std::function<bool()>& done, double seconds) {
     guint tick = g_timeout_add(20, Wake, nullptr);
     gint64 deadline = g_get_monotonic_time() + static_cast<gint64>(seconds * G_USEC_PER_SEC);
     bool met = done();
@@ -66,8 +67,15 @@ bool RunUntil(const std::function<bool()>& done, double seconds) {
     return met;
 }
 
+}  // namespace
+
+bool RunUntil(const std::function<bool()>& done, double seconds) {
+    return IterateUntil(done, seconds * test::TimeScale());
+}
+
+// A quiet spell lasts as long as asked: a slower machine is no reason to watch longer.
 void RunFor(double seconds) {
-    RunUntil([] { return false; }, seconds);
+    IterateUntil([] { return false; }, seconds);
 }
 
 Server::Server() {

@@ -21,7 +21,8 @@ namespace enginetest {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-/// Runs the main loop until `done` answers true; false when `seconds` passed first.
+/// Runs the main loop until `done` answers true; false when `seconds` (grown by the tests' time scale)
+/// passed first.
 bool RunUntil(const std::function<bool()>& done, double seconds = 30);
 /// Runs the main loop for `seconds` whatever happens: for checking that nothing does.
 void RunFor(double seconds);
