@@ -3,6 +3,7 @@
 #include <libsoup/soup.h>
 #include <string.h>
 
+#include <memory>
 #include <utility>
 
 #include "Engine.h"
@@ -24,6 +25,21 @@ int NavigationKind(WebKitNavigationType type) {
         default:
             return WEBVIEW_NAV_OTHER;
     }
+}
+
+// The media type that `headers` give, and their charset, read as libsoup reads the network's: a
+// parameter's name in any case, its value quoted or not. Empty where the head names none.
+std::string ContentType(SoupMessageHeaders* headers, std::string* charset) {
+    GHashTable* params = nullptr;
+    const char* type = soup_message_headers_get_content_type(headers, &params);
+    charset->clear();
+    if (params != nullptr) {
+        if (const char* named = static_cast<const char*>(g_hash_table_lookup(params, "charset"))) {
+            *charset = named;
+        }
+        g_hash_table_destroy(params);
+    }
+    return type != nullptr ? type : "";
 }
 
 bool IsNetworkURI(const char* uri) {
@@ -291,26 +307,23 @@ bool WebView::LoadCachedDocument(WebKitNavigationAction* action) {
     if (!cached) {
         return false;
     }
-    std::string type = cached->Header("Content-Type");
-    char* mime = g_strstrip(g_strdup(type.substr(0, type.find(';')).c_str()));
-    const char* shown = TypedDocument::ShownType(mime);
+    const std::unique_ptr<SoupMessageHeaders, decltype(&soup_message_headers_unref)> head(
+        soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE), soup_message_headers_unref);
+    soup_message_headers_replace(head.get(), "Content-Type", cached->Header("Content-Type").c_str());
     std::string charset;
-    if (size_t at = type.find("charset="); at != std::string::npos) {
-        charset = type.substr(at + 8, type.find(';', at) == std::string::npos ? std::string::npos
-                                                                              : type.find(';', at) - at - 8);
-    }
+    const std::string mime = ContentType(head.get(), &charset);
+    const char* shown = TypedDocument::ShownType(mime.c_str());
     VELTO_ENGINE_INF("WebView: %s from the cache", url.c_str());
     // Under its own URL the document keeps its origin, and what it names resolves as it would have.
     GBytes* body = g_bytes_new(cached->body.data(), cached->body.size());
     m_cachedDocument = url;
     m_apiLoadPending = true;
     webkit_web_view_load_bytes(m_view.get(), body,
-                               shown != nullptr  ? shown
-                               : mime[0] != '\0' ? mime
-                                                 : "text/html",
+                               shown != nullptr ? shown
+                               : !mime.empty()  ? mime.c_str()
+                                                : "text/html",
                                charset.empty() ? nullptr : charset.c_str(), url.c_str());
     g_bytes_unref(body);
-    g_free(mime);
     return true;
 }
 
@@ -323,16 +336,7 @@ bool WebView::DecideResponse(WebKitResponsePolicyDecision* decision) {
         return FALSE;  // WebKit's own choice
     }
     std::string charset;
-    GHashTable* params = nullptr;
-    if (soup_message_headers_get_content_type(webkit_uri_response_get_http_headers(response), &params) &&
-        params != nullptr) {
-        if (const char* named = static_cast<const char*>(g_hash_table_lookup(params, "charset"))) {
-            charset = named;
-        }
-    }
-    if (params != nullptr) {
-        g_hash_table_destroy(params);
-    }
+    ContentType(webkit_uri_response_get_http_headers(response), &charset);
     VELTO_ENGINE_INF("WebView: %s is %s, shown as %s", url, webkit_uri_response_get_mime_type(response),
                      shown);
     m_typedDocument = std::make_unique<TypedDocument>(

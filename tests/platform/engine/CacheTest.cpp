@@ -190,4 +190,26 @@ TEST_F(Cache, ServesWhatItHoldsWithTheServerGone) {
         << std::hex << view.Pixel(20, 20) << ": the sheet's image, named relative to the sheet";
 }
 
+// The head's type is read as the network's would be: a quoted charset, its name in any case, other
+// parameters beside it. 0xC1 is one letter in KOI8-R and another in the default charset.
+TEST_F(Cache, ReadsACachedDocumentInTheCharsetItsTypeNames) {
+    std::string origin;
+    {
+        Server gone;
+        origin = gone.Origin();
+    }
+    const char* types[] = {"text/html; charset=koi8-r", "text/html; charset=\"KOI8-R\"",
+                           "text/html;Charset=koi8-r", "text/html; q=1; charset=koi8-r; level=1"};
+    for (size_t i = 0; i < std::size(types); ++i) {
+        SCOPED_TRACE(types[i]);
+        const std::string name = "read" + std::to_string(i), url = origin + "/" + name;
+        storage.Put(
+            url, types[i],
+            "<!DOCTYPE html><p id='t'>\xc1</p><script>velto.sendPlatformMessage('" + name +
+                "', document.characterSet + ':' + document.getElementById('t').textContent)</script>");
+        ASSERT_TRUE(view.Load(url));
+        EXPECT_TRUE(view.WaitFor("platform:" + name + "=KOI8-R:\xd0\xb0")) << view.Message(name);
+    }
+}
+
 }  // namespace
