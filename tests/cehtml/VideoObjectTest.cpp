@@ -26,6 +26,7 @@
 #include "media/VeltoPlayerFactoryImpl.h"
 #include "mi_sys.h"
 #include "support/HttpServer.h"
+#include "support/RefusedPort.h"
 #include "support/TimeScale.h"
 #include "support/display/MemorySurface.h"
 #include "web/VTWebView.h"
@@ -455,7 +456,7 @@ TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
         std::string url;
         const char* expected;
     } cases[] = {
-        {"http://127.0.0.1:" + std::to_string(test::LoopbackServer::RefusedPort()) + "/clip.mp4", "6:1"},
+        {"http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/clip.mp4", "6:1"},
         {server.Url("/missing.mp4"), "6:1"},
         {server.Url("/text.mp4"), "6:4"},
         {server.Url("/text.foobar"), "6:0"},

@@ -11,6 +11,7 @@
 #include "downloader/DLDHttpClient.h"
 #include "downloader/DLDSingleScheduler.h"
 #include "downloader/DLDTaskBase.h"
+#include "support/RefusedPort.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST_F(CurlSession, ReportsAnHttpErrorWithItsStatusAndNoResponseAsZero) {
 
     Recorder refused;
     DLDTaskBase task("task", &m_scheduler, &refused);
-    task.SetURL("http://127.0.0.1:" + std::to_string(test::LoopbackServer::RefusedPort()) + "/");
+    task.SetURL("http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/");
     m_scheduler.Start();
     EXPECT_TRUE(refused.failed);
     EXPECT_EQ(refused.code, 0);

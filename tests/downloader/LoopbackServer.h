@@ -73,8 +73,6 @@ public:
     int Port() const { return m_port; }
     std::string Url(const std::string& path = "/file") const;
     int Connections() const { return m_connections.load(); }
-    /// A port on which nothing listens.
-    static int RefusedPort();
 
 private:
     void AcceptLoop();

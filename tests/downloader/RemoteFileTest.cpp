@@ -14,6 +14,7 @@
 #include "TlsServer.h"
 #include "downloader/RemoteFile.h"
 #include "downloader/RemoteFileManager.h"
+#include "support/RefusedPort.h"
 #include "support/Wait.h"
 
 namespace {
@@ -262,7 +263,7 @@ protected:
     void Run(Family family, Expect expect) {
         const ServerCase& c = GetParam();
         std::unique_ptr<test::LoopbackServer> server;
-        std::string url = "http://127.0.0.1:" + std::to_string(test::LoopbackServer::RefusedPort()) + c.path;
+        std::string url = "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + c.path;
         if (c.handler) {
             server = std::make_unique<test::LoopbackServer>(c.handler());
             url = server->Url(c.path);

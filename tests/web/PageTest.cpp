@@ -1,10 +1,7 @@
 // Pages and web views over the real engine: settings, events, keys, input method and the out-of-memory flow,
 // with pages from a loopback server.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 #include "base/FileUtils.h"
 #include "base/GMainTask.h"
 #include "display/VTScreen.h"
+#include "support/RefusedPort.h"
 #include "support/display/MemorySurface.h"
 #include "web/VTAppView.h"
 #include "web/VTIMEBase.h"
@@ -75,19 +73,6 @@ public:
     }
     std::vector<std::string> lines;
 };
-
-// A loopback port that nothing listens on.
-int ClosedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(fd);
-    return bound ? ntohs(address.sin_port) : 0;  // nothing listens on port 0 either
-}
 
 class PageTest : public ::testing::Test {
 protected:
@@ -178,7 +163,7 @@ TEST_F(PageTest, APipeInPlaceOfTheUserScriptIsSkippedAndThePageShows) {
 TEST_F(PageTest, AnUnreachableAddressFailsTheLoad) {
     RecordingView view(&screen);
     view.SetPageEventsEnabled(true);
-    view.LoadURL("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/nothing.html");
+    view.LoadURL("http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/nothing.html");
     ASSERT_TRUE(RunUntil([&] { return view.Last("page.loading.failed") != "<none>"; }))
         << ::testing::PrintToString(view.lines);
 }

@@ -1,8 +1,6 @@
 // The built-in browser on the board, driven by the remote over loopback pages: what its pages report comes
 // back through the log of the views' commands, and what it shows through the panel's pixels.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +12,7 @@
 #include <filesystem>
 #include "BoardHarness.h"
 #include "support/HttpServer.h"
+#include "support/RefusedPort.h"
 #include "support/Wait.h"
 
 namespace board_test {
@@ -52,19 +51,6 @@ size_t Count(const std::string& text, const std::string& what) {
         ++count;
     }
     return count;
-}
-
-/// A port on loopback that refuses connections: bound for a moment, never listened on.
-int RefusedPort() {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(fd);
-    return bound ? ntohs(address.sin_port) : 0;  // nothing listens on port 0 either
 }
 
 class BrowserOnBoard : public ::testing::Test {
@@ -327,7 +313,7 @@ TEST_F(BrowserOnBoard, APointerUsesTheToolbarTheListsAndThePage) {
 
 TEST_F(BrowserOnBoard, SaysClearlyThatAPageOnARefusedPortFailedToLoad) {
     Start();
-    const std::string refused = "http://127.0.0.1:" + std::to_string(RefusedPort()) + "/";
+    const std::string refused = "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/";
     Open(refused);
     ASSERT_TRUE(Logged(Command("pageview", "page.loading.failed|1"))) << m_board->out();
     EXPECT_TRUE(test::WaitFor([&] {

@@ -1,5 +1,3 @@
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <mutex>
 
 #include "EngineTest.h"
+#include "support/RefusedPort.h"
 
 using namespace enginetest;
 
@@ -18,19 +17,6 @@ namespace {
 // The position of the first event that equals `event`, or the number of events.
 size_t IndexOf(const View& view, const std::string& event) {
     return std::find(view.events.begin(), view.events.end(), event) - view.events.begin();
-}
-
-// A loopback port that nothing listens on.
-int ClosedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    const bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
-                       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    close(fd);
-    return bound ? ntohs(address.sin_port) : 0;  // nothing listens on port 0 either
 }
 
 class Callbacks : public ::testing::Test {
@@ -59,7 +45,7 @@ TEST_F(Callbacks, ALoadReportsStartProgressTitleFaviconAndFinishInOrder) {
 }
 
 TEST_F(Callbacks, AnUnreachableAddressFailsTheLoad) {
-    std::string url = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    std::string url = "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/";
     ASSERT_TRUE(view.Load(url));
     EXPECT_TRUE(view.Has("failed:" + std::to_string(WEBVIEW_ERROR_NETWORK) + ":" + url));
     EXPECT_EQ(view.Count("favicon:"), 0u);
