@@ -452,14 +452,13 @@ TEST_F(VideoObjectOnBoard, TellsWhyItsSourceCannotBePlayed) {
     server.Page("/text.mp4", std::string(4096, 't'), "video/mp4");
     server.Page("/text.foobar", std::string(4096, 't'), "video/foobar");
     server.Mount("/clips", MEDIA_CLIPS);
+    const test::RefusedPort refused;
     const struct {
         std::string url;
         const char* expected;
     } cases[] = {
-        {"http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/clip.mp4", "6:1"},
-        {server.Url("/missing.mp4"), "6:1"},
-        {server.Url("/text.mp4"), "6:4"},
-        {server.Url("/text.foobar"), "6:0"},
+        {refused.Url("/clip.mp4"), "6:1"},      {server.Url("/missing.mp4"), "6:1"},
+        {server.Url("/text.mp4"), "6:4"},       {server.Url("/text.foobar"), "6:0"},
         {server.Url("/clips/hevc.mp4"), "6:0"},
     };
     std::string page = R"(<html><body style="margin:0">)";

@@ -151,7 +151,8 @@ TEST_F(CurlSession, ReportsAnHttpErrorWithItsStatusAndNoResponseAsZero) {
 
     Recorder refused;
     DLDTaskBase task("task", &m_scheduler, &refused);
-    task.SetURL("http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/");
+    const test::RefusedPort port;
+    task.SetURL(port.Url("/"));
     m_scheduler.Start();
     EXPECT_TRUE(refused.failed);
     EXPECT_EQ(refused.code, 0);

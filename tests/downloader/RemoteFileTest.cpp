@@ -263,7 +263,8 @@ protected:
     void Run(Family family, Expect expect) {
         const ServerCase& c = GetParam();
         std::unique_ptr<test::LoopbackServer> server;
-        std::string url = "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + c.path;
+        const test::RefusedPort refused;
+        std::string url = refused.Url(c.path);
         if (c.handler) {
             server = std::make_unique<test::LoopbackServer>(c.handler());
             url = server->Url(c.path);

@@ -163,7 +163,8 @@ TEST_F(PageTest, APipeInPlaceOfTheUserScriptIsSkippedAndThePageShows) {
 TEST_F(PageTest, AnUnreachableAddressFailsTheLoad) {
     RecordingView view(&screen);
     view.SetPageEventsEnabled(true);
-    view.LoadURL("http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/nothing.html");
+    const test::RefusedPort refused;
+    view.LoadURL(refused.Url("/nothing.html"));
     ASSERT_TRUE(RunUntil([&] { return view.Last("page.loading.failed") != "<none>"; }))
         << ::testing::PrintToString(view.lines);
 }

@@ -313,7 +313,8 @@ TEST_F(BrowserOnBoard, APointerUsesTheToolbarTheListsAndThePage) {
 
 TEST_F(BrowserOnBoard, SaysClearlyThatAPageOnARefusedPortFailedToLoad) {
     Start();
-    const std::string refused = "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/";
+    const test::RefusedPort port;
+    const std::string refused = port.Url("/");
     Open(refused);
     ASSERT_TRUE(Logged(Command("pageview", "page.loading.failed|1"))) << m_board->out();
     EXPECT_TRUE(test::WaitFor([&] {

@@ -45,7 +45,8 @@ TEST_F(Callbacks, ALoadReportsStartProgressTitleFaviconAndFinishInOrder) {
 }
 
 TEST_F(Callbacks, AnUnreachableAddressFailsTheLoad) {
-    std::string url = "http://127.0.0.1:" + std::to_string(test::RefusedPort()) + "/";
+    const test::RefusedPort refused;
+    const std::string url = refused.Url("/");
     ASSERT_TRUE(view.Load(url));
     EXPECT_TRUE(view.Has("failed:" + std::to_string(WEBVIEW_ERROR_NETWORK) + ":" + url));
     EXPECT_EQ(view.Count("favicon:"), 0u);
