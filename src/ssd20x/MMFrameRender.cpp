@@ -59,6 +59,7 @@ bool MMFrameRender::Go(bool step) {
     {
         VT_AutoLock lock(m_stepLock);
         m_stepping = step;
+        ForgoStepPicture();
     }
     m_task->TaskResume();
     return true;
@@ -69,9 +70,17 @@ void MMFrameRender::Flushed() {
     m_preroll = true;
     m_restartClock = false;
     VT_AutoLock lock(m_stepLock);
+    ForgoStepPicture();
     if (m_stepping) {
         m_stepping = false;
         m_task->TaskPause();
+    }
+}
+
+void MMFrameRender::ForgoStepPicture() {
+    if (m_stepOwed) {
+        m_stepOwed = false;
+        m_sink->ForgoOwed();
     }
 }
 
@@ -90,7 +99,7 @@ bool MMFrameRender::Stop() {
 
 void MMFrameRender::FramesQueued() {
     VT_AutoLock lock(m_taskLock);
-    if (m_task && (m_preroll ? !NeedMoreFrames() : m_stepping.load())) {
+    if (m_task && (m_stepping || (m_preroll && !NeedMoreFrames()))) {
         m_task->Wake();
     }
 }
@@ -105,16 +114,18 @@ bool MMFrameRender::NeedMoreFrames() {
 }
 
 bool MMFrameRender::RenderSlice() {
+    if (m_stepping) {
+        // A step shows the first picture decoded: what the display's pre-roll waits for is a lead for
+        // playing on, and a step holds its picture wherever the pre-roll stands.
+        StepSlice();
+        return true;
+    }
     if (m_preroll) {
         if (NeedMoreFrames()) {
             m_task->TaskSleep(m_durations->half);
             return true;
         }
         m_preroll = false;
-    }
-    if (m_stepping) {
-        StepSlice();
-        return true;
     }
     if (m_restartClock.exchange(false)) {
         // The held picture is the current one: the next falls due a frame after the resume.
@@ -219,6 +230,9 @@ void MMFrameRender::OutputFrame(MMFramePtr frame, bool late) {
 }
 
 void MMFrameRender::StepSlice() {
+    if (AwaitOwedPicture()) {
+        return;
+    }
     MMFramePtr frame = m_queue->Pop();
     if (frame == nullptr) {
         m_task->TaskSleep(m_durations->half);
@@ -236,16 +250,47 @@ void MMFrameRender::StepSlice() {
     const int64_t t = frame->GetPTS();
     const int64_t d = DurationOf(*frame);
     OutputFrame(std::move(frame), false);
+    m_heldTime = t;
+    m_heldDuration = d;
     if (m_sink->Showed()) {
-        m_heldTime = t;
-        m_heldDuration = d;
         m_restartClock = true;
         EndStep();
+        return;
     }
+    if (m_sink->Owes()) {
+        // The next frame's token would show this one's picture, a frame late from then on: the step waits
+        // for this one's instead.
+        VT_AutoLock lock(m_stepLock);
+        m_stepOwed = true;
+        if (!m_stepping) {
+            ForgoStepPicture();  // resumed or flushed meanwhile
+        }
+    }
+}
+
+bool MMFrameRender::AwaitOwedPicture() {
+    {
+        VT_AutoLock lock(m_stepLock);
+        if (!m_stepOwed) {
+            return false;
+        }
+        if (m_sink->ShowOwed()) {
+            m_stepOwed = false;
+            m_restartClock = true;
+            EndStepLocked();
+            return true;
+        }
+    }
+    m_task->TaskSleep(m_durations->half);  // each frame the decoder queues ends the nap
+    return true;
 }
 
 void MMFrameRender::EndStep() {
     VT_AutoLock lock(m_stepLock);
+    EndStepLocked();
+}
+
+void MMFrameRender::EndStepLocked() {
     if (!m_stepping) {
         return;  // resumed or flushed meanwhile: nothing is held
     }

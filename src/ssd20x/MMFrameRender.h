@@ -38,7 +38,8 @@ public:
     bool Resume();
     bool Stop();
     /// Paused: takes the frames as they come, whether due or not, until one puts its picture on the panel,
-    /// and pauses again on it. A display after a start or a flush still waits for its pre-roll first.
+    /// and pauses again on it. A token whose picture is still in the decoder is waited for, not passed
+    /// over. The step waits for no pre-roll: a display after a start or a flush waits for it as it plays on.
     bool Step();
     /// From the decoder's thread, after it queued frames: a display waiting for its pre-roll starts as soon
     /// as the pre-roll is there, not at the end of its nap.
@@ -64,7 +65,13 @@ private:
     /// Runs the display on, to the next picture only when `step`.
     bool Go(bool step);
     void StepSlice();
+    /// While the step's frame waits for its picture: shows it once it has come, else naps; false when no
+    /// picture is owed.
+    bool AwaitOwedPicture();
+    /// A picture owed to a step's frame is let go: m_stepLock held.
+    void ForgoStepPicture();
     void EndStep();
+    void EndStepLocked();
 
     std::atomic<bool> m_eosHandled{false};
     std::atomic<bool> m_preroll{true};
@@ -82,6 +89,7 @@ private:
     MMFrameQue* m_queue = nullptr;
     VT_Mutex m_taskLock;  // guards m_task against FramesQueued; the display thread itself reads it freely
     std::unique_ptr<MMFrameRunner> m_task;
-    VT_Mutex m_stepLock;  // guards m_stepping and orders the step's end against a resume or a flush
+    VT_Mutex m_stepLock;  // guards the two below and orders the step's end against a resume or a flush
     std::atomic<bool> m_stepping{false};  // read unlocked by the display thread and FramesQueued
+    bool m_stepOwed = false;              // the step's frame is on the sink, its picture still to come
 };

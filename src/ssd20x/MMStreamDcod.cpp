@@ -244,7 +244,9 @@ void MMStreamDcod::FrameRenderCB(int64_t time, bool dropped) {
 
 void MMStreamDcod::StepCB() {
     VLOG_DBG("Decoder[%s] picture shown\n", m_name.c_str());
-    EndPreview();
+    if (!m_render.WaitsForFrames()) {
+        EndPreview();  // else the decoder goes on to the display's pre-roll, for the resume
+    }
     m_callback(kStreamPictureShown);
 }
 

@@ -40,10 +40,10 @@ public:
     bool Pause();
     bool Resume();
     bool Stop();
-    /// Paused: decodes on, at the pace of the samples' times, until the display has what it needs to start,
-    /// and holds there. With `showPicture` that is the first picture, put on the panel and reported
-    /// as kStreamPictureShown (also when the stream ends first); else the display's pre-roll. `Resume` plays
-    /// on from there; a flush or a stop ends it unreported.
+    /// Paused: decodes on, at the pace of the samples' times, until the display's pre-roll is queued, and
+    /// holds there. With `showPicture` the first picture is put on the panel as soon as it is decoded, and
+    /// reported as kStreamPictureShown (also when the stream ends first); the decoder then goes on to the
+    /// pre-roll. `Resume` plays on from there; a flush or a stop ends it unreported.
     bool Preview(bool showPicture);
     bool Flush();
     bool SetEOS();

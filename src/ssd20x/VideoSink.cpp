@@ -121,6 +121,19 @@ bool VideoSink::Output(MMFrame* frame) {
     return true;
 }
 
+bool VideoSink::ShowOwed() {
+    if (Owes()) {
+        m_showed = VdecOutput::Get().Show();
+    }
+    return m_showed;
+}
+
+void VideoSink::ForgoOwed() {
+    if (m_use_mi) {
+        VdecOutput::Get().Discard();
+    }
+}
+
 bool VideoSink::OutputPicture(const MMFrame& frame) {
     const AVFrame* picture = frame.GetAVFrame();
     if (picture == nullptr) {

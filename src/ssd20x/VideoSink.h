@@ -18,6 +18,9 @@ public:
 
     bool Output(MMFrame* frame) override;
     bool Showed() const override { return m_showed; }
+    bool Owes() const override { return m_use_mi && !m_showed; }
+    bool ShowOwed() override;
+    void ForgoOwed() override;
     bool SetWindow(int32_t x, int32_t y, int32_t width, int32_t height);
 
 private:
