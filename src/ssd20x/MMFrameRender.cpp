@@ -128,9 +128,9 @@ bool MMFrameRender::RenderSlice() {
         m_preroll = false;
     }
     if (m_restartClock.exchange(false)) {
-        // The held picture is the current one: the next falls due a frame after the resume.
-        m_sync->Rebase(m_heldTime, false, false);
-        m_sync->SetLast(m_heldTime, m_heldDuration);
+        // The held picture has been on the panel all through the pause, longer than its own duration: the
+        // next falls due as the display resumes.
+        m_sync->Rebase(m_heldTime + m_heldDuration, false, false);
     }
     MMFramePtr frame = WaitNxtSync();
     if (frame == nullptr) {

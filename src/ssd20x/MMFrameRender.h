@@ -5,7 +5,7 @@
 /// the sink, restarts the clock at every placeholder and reports the end of the stream once. A late frame
 /// with no other queued behind it is shown, and restarts the clock, since dropping it would catch up
 /// with nothing. Paused, it can step: show the next picture and hold it, so that a paused seek shows
-/// where it landed; the clock then starts afresh at that picture when the display resumes.
+/// where it landed; the clock then starts afresh after that picture when the display resumes.
 
 #include <atomic>
 #include <functional>

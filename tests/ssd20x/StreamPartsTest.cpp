@@ -187,6 +187,23 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// The times at which the display clock started afresh, written on the display thread.
+class RebaseLog : public MMStreamSync {
+public:
+    void OnRebaseSTC(int32_t, int64_t time, bool, bool) override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_times.push_back(time);
+    }
+    int64_t Last() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_times.empty() ? -1 : m_times.back();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<int64_t> m_times;
+};
+
 // The parts a display works with: the frame durations, its clock, its queue and sink, and the journal of
 // what it decided.
 class FrameRender : public testing::Test {
@@ -196,7 +213,7 @@ protected:
     }
 
     FrameDurations durations;
-    MMStreamSync client;
+    RebaseLog client;
     FrameSyncCtx sync{0, &client};
     MMFrameQue queue{7};
     CountingSink sink;
@@ -343,7 +360,8 @@ protected:
 };
 
 // Paused, a step shows the first picture decoded after the flush, with no pre-roll before it, and holds it
-// however long the pause lasts; played on once the pre-roll is queued, none of the frames after it is late.
+// however long the pause lasts; played on once the pre-roll is queued, the next frame falls due as the
+// display resumes, and none after it is late.
 TEST_F(SteppingRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
     std::atomic<int> steps{0};
     MMFrameRender* self = nullptr;
@@ -362,6 +380,7 @@ TEST_F(SteppingRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
     EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 1000", "shown 1040", "shown 1080",
                                                          "shown 1120", "shown 1160", "shown 1200"}));
     EXPECT_EQ(steps, 1);
+    EXPECT_EQ(client.Last(), 1040) << "the held picture's time is spent: the next is due at the resume";
 }
 
 // A hardware token whose picture the decoder still holds back: the step waits for that picture, rather
