@@ -181,8 +181,8 @@ fetch("/switch").then(r => r.text()).then(how => {
 });
 </script></body></html>)";
 
-// Load, play, seek, play a second and stop the clip, over and over, in one page, on the whole panel; every
-// cycle is counted.
+// Load, play, seek, play a second and stop the clip, then take its object away, over and over, in one page,
+// on the whole panel; every cycle is counted.
 constexpr const char kMediaCyclePage[] =
     R"(<!DOCTYPE html><html><body style="margin:0"><div id="box"></div><script>
 let cycles = 0;
@@ -201,8 +201,13 @@ const cycle = () => {
             v.seek(1000);
             setTimeout(() => {
                 v.stop();
-                v.onPlayStateChange = null;  // the next object takes the decoder: no news of that
-                tell(++cycles, false);
+                v.onPlayStateChange = null;
+                // The object goes before the count, so that each count finds the player torn down and
+                // what it freed given back, as it is between two videos. The engine releases a detached
+                // object in a task of its own, queued behind the first of these two timers; the second
+                // runs after the release has returned.
+                box.textContent = "";
+                setTimeout(() => setTimeout(() => tell(++cycles, false)));
             }, 1000);
         } else if (state == 6) {
             v.onPlayStateChange = null;
