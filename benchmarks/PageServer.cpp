@@ -181,11 +181,15 @@ fetch("/switch").then(r => r.text()).then(how => {
 });
 </script></body></html>)";
 
-// Load, play, seek, play a second and stop the clip, over and over, in one page, on the whole panel; every
-// cycle is counted.
+// Load, play, seek, play a second and stop the clip, then take its object away, over and over, in one page,
+// on the whole panel; every cycle is counted.
 constexpr const char kMediaCyclePage[] =
     R"(<!DOCTYPE html><html><body style="margin:0"><div id="box"></div><script>
 let cycles = 0;
+// A POST, whose answer WebKit keeps in no cache: a GET of a new URL each cycle would leave an entry behind
+// in the web process every time, a growth of the bench's own making.
+const tell = (n, error) => fetch("/cycle", {method: "POST", body: new URLSearchParams(error ? {n, error} : {n})})
+    .then(() => setTimeout(cycle, 20));
 const cycle = () => {
     const box = document.getElementById("box");
     box.innerHTML = '<object type="video/mp4" style="width:1280px;height:720px"></object>';
@@ -197,12 +201,17 @@ const cycle = () => {
             v.seek(1000);
             setTimeout(() => {
                 v.stop();
-                v.onPlayStateChange = null;  // the next object takes the decoder: no news of that
-                fetch("/cycle?n=" + (++cycles)).then(() => setTimeout(cycle, 20));
+                v.onPlayStateChange = null;
+                // The object goes before the count, so that each count finds the player torn down and
+                // what it freed given back, as it is between two videos. The engine releases a detached
+                // object in a task of its own, queued behind the first of these two timers; the second
+                // runs after the release has returned.
+                box.textContent = "";
+                setTimeout(() => setTimeout(() => tell(++cycles, false)));
             }, 1000);
         } else if (state == 6) {
             v.onPlayStateChange = null;
-            fetch("/cycle?n=" + (++cycles) + "&error=1").then(() => setTimeout(cycle, 20));
+            tell(++cycles, true);
         }
     };
     v.data = location.origin + "/clips/" + new URLSearchParams(location.search).get("clip");
@@ -281,7 +290,7 @@ Server::Server() {
         m_changed.notify_all();
         HoldWhile(hold, m_switches);
     });
-    m_server.Get("/cycle", [this](const httplib::Request& request, httplib::Response& r) {
+    m_server.Post("/cycle", [this](const httplib::Request& request, httplib::Response& r) {
         std::unique_lock<std::mutex> hold(m_lock);
         m_cycles = atoi(request.get_param_value("n").c_str());
         m_errors += request.has_param("error") ? 1 : 0;

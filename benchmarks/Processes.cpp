@@ -340,6 +340,9 @@ void PrintCensuses(const std::vector<Census>& censuses) {
     }
     for (size_t i = 0; i < censuses.size(); ++i) {
         printf("private_kib_at_%zu=%lld\n", (i + 1) * kCensusStep, censuses[i].ourKiB);
+        for (const auto& [role, kib] : censuses[i].privateKiB) {
+            printf("private_kib_%s_at_%zu=%lld\n", role.c_str(), (i + 1) * kCensusStep, kib);
+        }
     }
 }
 

@@ -85,7 +85,8 @@ inline constexpr size_t kWarmUpCensuses = 3;
 /// A long run's censuses, one every kCensusStep rounds, as name=value lines: the first after the warm-up
 /// ("first_...") and the last ("last_..."); how much our private memory, and each role's ("trend_pct_web"),
 /// grew from the first to the last along the least-squares line through all of them after the warm-up, in
-/// percent of the line's first value; and each census's memory.
+/// percent of the line's first value; and each census's memory, ours and each role's
+/// ("private_kib_web_at_40").
 void PrintCensuses(const std::vector<Census>& censuses);
 
 }  // namespace processes

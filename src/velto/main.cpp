@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "base/Log.h"
+#include "base/MallocArenas.h"
 #include "base/OptionMap.h"
 #include "display/DFBContext.h"
 #include "velto/VeltoEntry.h"
@@ -10,6 +11,7 @@
 VELTO_LOG_MODULE("vltsvc");
 
 int main(int argc, char** argv) {
+    UseOneMallocArena();
     EndDirectFBWithProcess();
     OptionMap options;
     Parse(options, argc, argv);
