@@ -1,14 +1,12 @@
 // In a program of its own: the limit counts only in a process whose other threads have not allocated yet.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
-#include <utility>
 
 #include "base/MallocArenas.h"
 
@@ -25,40 +23,41 @@ namespace {
 // Small enough to come from a heap, not from a mapping of its own.
 constexpr size_t kBlock = 1024;
 
-// The range of the main thread's heap, the "[heap]" line of the process's mappings.
-std::pair<uintptr_t, uintptr_t> MainHeap() {
-    std::ifstream maps("/proc/self/maps");
-    std::string line;
-    while (std::getline(maps, line)) {
-        if (line.size() > 6 && line.compare(line.size() - 6, 6, "[heap]") == 0) {
-            uintptr_t start = 0, end = 0;
-            sscanf(line.c_str(), "%lx-%lx", &start, &end);
-            return {start, end};
-        }
-    }
-    return {0, 0};
-}
-
 struct Free {
     void operator()(void* block) const { free(block); }
 };
 
-TEST(MallocArenas, AThreadAllocatesFromTheHeapOfTheMainThread) {
+// How many heaps the allocator keeps, as its own report lists them.
+size_t Heaps() {
+    char* text = nullptr;
+    size_t length = 0;
+    FILE* report = open_memstream(&text, &length);
+    if (report == nullptr) {
+        return 0;
+    }
+    malloc_info(0, report);
+    fclose(report);
+    const std::string info(text, length);
+    free(text);
+    size_t heaps = 0;
+    for (size_t at = info.find("<heap nr="); at != std::string::npos; at = info.find("<heap nr=", at + 1)) {
+        ++heaps;
+    }
+    return heaps;
+}
+
+TEST(MallocArenas, ThreadsAllocateFromTheOneHeapOfTheMainThread) {
 #ifdef VELTO_OWN_ALLOCATOR
     GTEST_SKIP() << "the sanitizer's allocator has no heaps for each thread";
 #endif
     UseOneMallocArena();
     std::unique_ptr<void, Free> first(malloc(kBlock));
+    // Each thread holds its block while the next allocates, so that none could take a heap another left.
     std::unique_ptr<void, Free> others[2];
     for (auto& block : others) {
         std::thread([&block] { block.reset(malloc(kBlock)); }).join();
     }
-    const auto [start, end] = MainHeap();
-    ASSERT_NE(start, 0u);
-    for (const auto& block : {std::cref(first), std::cref(others[0]), std::cref(others[1])}) {
-        const auto at = reinterpret_cast<uintptr_t>(block.get().get());
-        EXPECT_TRUE(at >= start && at < end) << std::hex << at << " outside " << start << "-" << end;
-    }
+    EXPECT_EQ(Heaps(), 1u);
 }
 
 }  // namespace
