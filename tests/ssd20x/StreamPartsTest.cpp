@@ -323,13 +323,14 @@ TEST_F(FrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
 // A display playing, paused, then flushed by a seek: the seek's first frames are queued next.
 class SteppingRender : public FrameRender {
 protected:
-    /// Starts `render`, which pauses itself once it has shown the frame at 0, and flushes it as a seek does.
-    void PlayPauseAndFlush(MMFrameRender& render) {
+    /// Starts `render` on `on`, which pauses itself once it has shown the frame at 0, and flushes it as a
+    /// seek does.
+    void PlayPauseAndFlush(MMFrameRender& render, MMFrameSink& on) {
         queue.Push(Placeholder(0, true, true));
         for (int64_t pts = 0; pts <= 160; pts += 40) {
             queue.Push(Normal(pts));
         }
-        ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+        ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &on));
         ASSERT_TRUE(test::WaitFor([&] { return paused.load(); }));
         queue.Flush();
         render.Flushed();
@@ -368,7 +369,7 @@ TEST_F(SteppingRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
     MMFrameRender render(
         "h264-display", PausingAtTheFirst(self), [] {}, [&] { ++steps; });
     self = &render;
-    PlayPauseAndFlush(render);
+    PlayPauseAndFlush(render, sink);
     ASSERT_TRUE(render.Step());
     ASSERT_TRUE(test::WaitFor([&] { return steps == 1; })) << "the step waited for a pre-roll";
     QueuePreRoll(render);
@@ -415,17 +416,8 @@ TEST_F(SteppingRender, AStepWaitsForItsTokensPictureRatherThanPassItOver) {
     MMFrameRender render(
         "h264-display", PausingAtTheFirst(self), [] {}, [&] { ++steps; });
     self = &render;
-    queue.Push(Placeholder(0, true, true));
-    for (int64_t pts = 0; pts <= 160; pts += 40) {
-        queue.Push(Normal(pts));
-    }
-    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &owing));
-    ASSERT_TRUE(test::WaitFor([&] { return paused.load(); }));
-    queue.Flush();
-    render.Flushed();
-    owing.ready = false;
-    queue.Push(Placeholder(kTarget, true, true));
-    queue.Push(Normal(kTarget));
+    PlayPauseAndFlush(render, owing);
+    owing.ready = false;  // paused: no frame has been output since the flush
     ASSERT_TRUE(render.Step());
     const int outputs = owing.outputs + 1;
     ASSERT_TRUE(test::WaitFor([&] { return owing.outputs == outputs; }));
