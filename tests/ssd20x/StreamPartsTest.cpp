@@ -320,72 +320,7 @@ TEST_F(FrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
     EXPECT_EQ(sink.shown, 2);
 }
 
-// A display playing, paused, then flushed by a seek: the seek's first frames are queued next.
-class SteppingRender : public FrameRender {
-protected:
-    /// Starts `render` on `on`, which pauses itself once it has shown the frame at 0, and flushes it as a
-    /// seek does.
-    void PlayPauseAndFlush(MMFrameRender& render, MMFrameSink& on) {
-        queue.Push(Placeholder(0, true, true));
-        for (int64_t pts = 0; pts <= 160; pts += 40) {
-            queue.Push(Normal(pts));
-        }
-        ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &on));
-        ASSERT_TRUE(test::WaitFor([&] { return paused.load(); }));
-        queue.Flush();
-        render.Flushed();
-        queue.Push(Placeholder(kTarget, true, true));
-        queue.Push(Normal(kTarget));
-        render.FramesQueued();
-    }
-    /// The decoder goes on while the step holds its picture, up to the display's pre-roll.
-    void QueuePreRoll(MMFrameRender& render) {
-        for (int64_t pts = kTarget + 40; pts <= kTarget + 200; pts += 40) {
-            queue.Push(Normal(pts));
-            render.FramesQueued();
-        }
-    }
-    /// What the display is given: it pauses itself, on its own thread, at the first frame.
-    MMFrameRender::RenderCallback PausingAtTheFirst(MMFrameRender*& self) {
-        return [this, &self](int64_t time, bool dropped) {
-            journal.Add(time, dropped);
-            if (time == 0) {
-                self->Pause();
-                paused = true;
-            }
-        };
-    }
-
-    static constexpr int64_t kTarget = 1000;
-    std::atomic<bool> paused{false};
-};
-
-// Paused, a step shows the first picture decoded after the flush, with no pre-roll before it, and holds it
-// however long the pause lasts; played on once the pre-roll is queued, the next frame falls due as the
-// display resumes, and none after it is late.
-TEST_F(SteppingRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
-    std::atomic<int> steps{0};
-    MMFrameRender* self = nullptr;
-    MMFrameRender render(
-        "h264-display", PausingAtTheFirst(self), [] {}, [&] { ++steps; });
-    self = &render;
-    PlayPauseAndFlush(render, sink);
-    ASSERT_TRUE(render.Step());
-    ASSERT_TRUE(test::WaitFor([&] { return steps == 1; })) << "the step waited for a pre-roll";
-    QueuePreRoll(render);
-    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 200 + 3 * 80; }));
-    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 1000"}));
-    render.Resume();
-    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 7; }));
-    render.Stop();
-    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 1000", "shown 1040", "shown 1080",
-                                                         "shown 1120", "shown 1160", "shown 1200"}));
-    EXPECT_EQ(steps, 1);
-    EXPECT_EQ(client.Last(), 1040) << "the held picture's time is spent: the next is due at the resume";
-}
-
-// A hardware token whose picture the decoder still holds back: the step waits for that picture, rather
-// than let the next token show it a frame late.
+// A hardware token whose picture the decoder still holds back until `ready`.
 class OwingSink : public MMFrameSink {
 public:
     bool Output(MMFrame* frame) override {
@@ -409,20 +344,78 @@ private:
     bool m_owes = false;  // display thread only
 };
 
-TEST_F(SteppingRender, AStepWaitsForItsTokensPictureRatherThanPassItOver) {
-    OwingSink owing;
+// A display playing, paused, then flushed by a seek: the seek's first frames are queued next.
+class SteppingRender : public FrameRender {
+protected:
+    /// Starts the display on `on`; it pauses itself once it has shown the frame at 0, and is flushed as a
+    /// seek does.
+    void PlayPauseAndFlush(MMFrameSink& on) {
+        queue.Push(Placeholder(0, true, true));
+        for (int64_t pts = 0; pts <= 160; pts += 40) {
+            queue.Push(Normal(pts));
+        }
+        ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &on));
+        ASSERT_TRUE(test::WaitFor([&] { return paused.load(); }));
+        queue.Flush();
+        render.Flushed();
+        queue.Push(Placeholder(kTarget, true, true));
+        queue.Push(Normal(kTarget));
+        render.FramesQueued();
+    }
+    /// The decoder goes on while the step holds its picture, up to the display's pre-roll.
+    void QueuePreRoll() {
+        for (int64_t pts = kTarget + 40; pts <= kTarget + 200; pts += 40) {
+            queue.Push(Normal(pts));
+            render.FramesQueued();
+        }
+    }
+
+    static constexpr int64_t kTarget = 1000;
+    // Before the display, which uses them on its thread until it is destroyed.
+    std::atomic<bool> paused{false};
     std::atomic<int> steps{0};
-    MMFrameRender* self = nullptr;
-    MMFrameRender render(
-        "h264-display", PausingAtTheFirst(self), [] {}, [&] { ++steps; });
-    self = &render;
-    PlayPauseAndFlush(render, owing);
+    OwingSink owing;
+    // Pauses itself, on its own thread, at the first frame; counts the steps it ends.
+    MMFrameRender render{"h264-display",
+                         [this](int64_t time, bool dropped) {
+                             journal.Add(time, dropped);
+                             if (time == 0) {
+                                 render.Pause();
+                                 paused = true;
+                             }
+                         },
+                         [] {}, [this] { ++steps; }};
+};
+
+// Paused, a step shows the first picture decoded after the flush, with no pre-roll before it, and holds it
+// however long the pause lasts; played on once the pre-roll is queued, the next frame falls due as the
+// display resumes, and none after it is late.
+TEST_F(SteppingRender, StepsToOnePictureWhilePausedAndPlaysOnFromIt) {
+    PlayPauseAndFlush(sink);
+    ASSERT_TRUE(render.Step());
+    ASSERT_TRUE(test::WaitFor([&] { return steps == 1; })) << "the step waited for a pre-roll";
+    QueuePreRoll();
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 200 + 3 * 80; }));
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 1000"}));
+    render.Resume();
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 7; }));
+    render.Stop();
+    EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 1000", "shown 1040", "shown 1080",
+                                                         "shown 1120", "shown 1160", "shown 1200"}));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(client.Last(), 1040) << "the held picture's time is spent: the next is due at the resume";
+}
+
+// A hardware token whose picture the decoder still holds back: the step waits for that picture, rather
+// than let the next token show it a frame late.
+TEST_F(SteppingRender, AStepWaitsForItsTokensPictureRatherThanPassItOver) {
+    PlayPauseAndFlush(owing);
     owing.ready = false;  // paused: no frame has been output since the flush
     ASSERT_TRUE(render.Step());
     const int outputs = owing.outputs + 1;
     ASSERT_TRUE(test::WaitFor([&] { return owing.outputs == outputs; }));
     // Frames queued wake the step: it asks again for the same picture, and takes no other token.
-    QueuePreRoll(render);
+    QueuePreRoll();
     ASSERT_TRUE(test::WaitFor([&] { return owing.retries >= 2; }));
     EXPECT_EQ(owing.outputs, outputs);
     EXPECT_EQ(steps, 0);
