@@ -10,14 +10,6 @@
 
 #include "base/MallocArenas.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VELTO_OWN_ALLOCATOR 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VELTO_OWN_ALLOCATOR 1
-#endif
-#endif
-
 namespace {
 
 // Small enough to come from a heap, not from a mapping of its own.
@@ -47,9 +39,6 @@ size_t Heaps() {
 }
 
 TEST(MallocArenas, ThreadsAllocateFromTheOneHeapOfTheMainThread) {
-#ifdef VELTO_OWN_ALLOCATOR
-    GTEST_SKIP() << "the sanitizer's allocator has no heaps for each thread";
-#endif
     UseOneMallocArena();
     std::unique_ptr<void, Free> first(malloc(kBlock));
     // Each thread holds its block while the next allocates, so that none could take a heap another left.
