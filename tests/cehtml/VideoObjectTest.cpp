@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,17 +26,14 @@
 #include "mi_sys.h"
 #include "support/HttpServer.h"
 #include "support/RefusedPort.h"
-#include "support/TimeScale.h"
 #include "support/display/MemorySurface.h"
 #include "web/VTWebView.h"
 
 namespace {
 
-// The engine's main loop until `done`, for `seconds` grown by the tests' time scale: a slow machine paints
-// the page's frames and takes its screenshots as much slower.
-bool RunUntil(const std::function<bool()>& done, double seconds = 30) {
-    return enginetest::RunUntil(done, seconds * test::TimeScale());
-}
+// Its deadlines grow by the tests' time scale: a slow machine paints the page's frames and takes its
+// screenshots as much slower.
+using enginetest::RunUntil;
 
 [[maybe_unused]] const bool kPrivateTmp = (board_test::EnterPrivateTmp(), true);
 

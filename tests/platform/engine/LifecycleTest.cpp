@@ -106,8 +106,9 @@ TEST(Lifecycle, TheFirstViewTakesTheWebProcessStartedWithTheFactory) {
         View view;
         webview_loadurl(view.get(), server.Url("/page").c_str());
         // Natively the page answers well inside the hold; under the emulator a first page alone may take as
-        // long as the hold, so that the time tells nothing there and only the answer is waited for.
-        const double answered = test::Emulated() ? 30 * test::TimeScale() : 8;
+        // long as the hold, so that the time tells nothing there and only the answer is waited for. Both
+        // grow by the time scale, as every wait does.
+        const double answered = test::Emulated() ? 30 : 8;
         EXPECT_TRUE(view.WaitFor("platform:ready=", answered));
         EXPECT_EQ(Children("WPEWebProcess"), ahead);
     }
