@@ -1,87 +1,17 @@
 #include "FrameSink.h"
 
-#include <string.h>
 #include <wayland-server.h>
 #include <wpe/fdo.h>
 #include <wpe/unstable/fdo-shm.h>
 #include <wpe/webkit.h>
 
 #include <algorithm>
-#include <vector>
 
 namespace {
 
 constexpr int64_t kFrameInterval = 1000000 / 60;  // microseconds
 
-constexpr int kTile = 32;  // pixels on a side of the squares whose change is tracked
-
-uint64_t Mix(uint64_t hash, uint64_t word) {
-    return (hash ^ word) * 0x100000001b3ull;
-}
-
 }  // namespace
-
-// One hash per tile stands for the previous frame: comparing against it needs no second buffer open
-// at once, nor a copy of the frame.
-FrameSink::Box FrameSink::Track(const uint8_t* data, int width, int height, int stride) {
-    int columns = (width + kTile - 1) / kTile, rows = (height + kTile - 1) / kTile;
-    std::vector<uint64_t> hashes(static_cast<size_t>(columns) * rows, 0xcbf29ce484222325ull);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* line = data + static_cast<ptrdiff_t>(y) * stride;
-        uint64_t* row = &hashes[static_cast<size_t>(y / kTile) * columns];
-        // A tile's span of this line, two pixels to a word; an odd last pixel on its own.
-        for (int column = 0, x = 0; column < columns; ++column) {
-            const int end = std::min(width, x + kTile);
-            // Four independent lanes keep the multiplier busy; they fold into the tile's hash. Named, not an
-            // array, so that they stay in registers instead of going through memory at every step.
-            uint64_t lane0 = row[column], lane1 = 0x84222325cbf29ce4ull, lane2 = 0x1b3ull,
-                     lane3 = 0x100000001ull;
-            for (; x + 8 <= end; x += 8) {
-                const uint8_t* at = line + static_cast<ptrdiff_t>(x) * 4;
-                uint64_t word0, word1, word2, word3;
-                memcpy(&word0, at, sizeof(word0));
-                memcpy(&word1, at + 8, sizeof(word1));
-                memcpy(&word2, at + 16, sizeof(word2));
-                memcpy(&word3, at + 24, sizeof(word3));
-                lane0 = Mix(lane0, word0);
-                lane1 = Mix(lane1, word1);
-                lane2 = Mix(lane2, word2);
-                lane3 = Mix(lane3, word3);
-            }
-            uint64_t hash = Mix(Mix(Mix(lane0, lane1), lane2), lane3);
-            for (; x + 2 <= end; x += 2) {
-                uint64_t word;
-                memcpy(&word, line + static_cast<ptrdiff_t>(x) * 4, sizeof(word));
-                hash = Mix(hash, word);
-            }
-            if (x < end) {
-                uint32_t pixel;
-                memcpy(&pixel, line + static_cast<ptrdiff_t>(x) * 4, sizeof(pixel));
-                hash = Mix(hash, pixel);
-                ++x;
-            }
-            row[column] = hash;
-        }
-    }
-    Box box{width, height, 0, 0};
-    bool comparable = m_tileColumns == columns && m_tileHashes.size() == hashes.size();
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            size_t at = static_cast<size_t>(row) * columns + column;
-            if (comparable && m_tileHashes[at] == hashes[at]) {
-                continue;
-            }
-            box = {std::min(box.x0, column * kTile), std::min(box.y0, row * kTile),
-                   std::max(box.x1, std::min(width, (column + 1) * kTile)),
-                   std::max(box.y1, std::min(height, (row + 1) * kTile))};
-        }
-    }
-    m_tileColumns = columns;
-    m_tileHashes = std::move(hashes);
-    return box;
-}
-
-namespace {}  // namespace
 
 FrameSink::FrameSink(int width, int height, DamageHandler damaged)
     : m_damaged(std::move(damaged)), m_width(std::max(width, 1)), m_height(std::max(height, 1)) {
@@ -154,7 +84,7 @@ void FrameSink::OnHeldDestroyed(wl_listener* listener, void*) {
     wl_list_remove(&self->m_heldListener.listener.link);
     wl_list_init(&self->m_heldListener.listener.link);
     self->m_held = nullptr;
-    self->m_tileHashes.clear();
+    self->m_tracker.Forget();
     if (self->m_damaged) {
         self->m_damaged(0, 0, self->m_width, self->m_height);
     }
@@ -184,11 +114,12 @@ void FrameSink::OnFrame(wpe_fdo_shm_exported_buffer* buffer) {
     wl_shm_buffer* next = wpe_fdo_shm_exported_buffer_get_shm_buffer(buffer);
     int width = wl_shm_buffer_get_width(next), height = wl_shm_buffer_get_height(next);
     int stride = wl_shm_buffer_get_stride(next);
-    Box changed{0, 0, 0, 0};
+    TileTracker::Box changed{0, 0, 0, 0};
     if (width > 0 && height > 0 && stride >= width * 4 &&
         wl_shm_buffer_get_format(next) == WL_SHM_FORMAT_ARGB8888) {
         wl_shm_buffer_begin_access(next);
-        changed = Track(static_cast<const uint8_t*>(wl_shm_buffer_get_data(next)), width, height, stride);
+        changed =
+            m_tracker.Track(static_cast<const uint8_t*>(wl_shm_buffer_get_data(next)), width, height, stride);
         wl_shm_buffer_end_access(next);
     }
     if (!changed.Empty() && m_damaged) {

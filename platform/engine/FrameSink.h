@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "TileTracker.h"
+
 struct wpe_view_backend;
 struct wpe_view_backend_exportable_fdo;
 struct wpe_fdo_shm_exported_buffer;
@@ -38,13 +40,6 @@ public:
     void Release();
 
 private:
-    struct Box {
-        int x0, y0, x1, y1;  // x1, y1 exclusive
-        bool Empty() const { return x1 <= x0 || y1 <= y0; }
-    };
-
-    /// The area of `data` that changed since the frame tracked before.
-    Box Track(const uint8_t* data, int width, int height, int stride);
     // What the exported back end calls with. WebKit may keep the back end after its view's sink is gone:
     // its frames then go straight back.
     struct ExportLink {
@@ -71,6 +66,5 @@ private:
     int m_width, m_height;
     int64_t m_lastAcknowledged = 0;  // monotonic microseconds
     guint m_pacing = 0;
-    int m_tileColumns = 0;
-    std::vector<uint64_t> m_tileHashes;  // of the held frame
+    TileTracker m_tracker;  // of the held frame
 };
