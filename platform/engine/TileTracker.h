@@ -20,7 +20,7 @@ public:
 
     /// The area of the ARGB32 frame `data` that changed since the frame tracked before, whole tiles of it;
     /// all of it after `Forget` or a change of size. A tile may be reported changed once more than it did,
-    /// never the other way round.
+    /// never the other way round. `width` and `height` are at least 1, `stride` at least `width` * 4.
     Box Track(const uint8_t* data, int width, int height, int stride);
 
     /// The frame before is gone: the next one is new everywhere.
@@ -33,5 +33,5 @@ private:
     int m_width = 0, m_height = 0, m_columns = 0;
     std::vector<uint32_t> m_middles;  // of the frame before
     std::vector<uint64_t> m_hashes;   // of the frame before, where `m_hashed` says so
-    std::vector<uint8_t> m_hashed;
+    std::vector<uint8_t> m_hashed;    // the tiles of the frame before that were hashed
 };
