@@ -123,8 +123,11 @@ function ensureHoleStyle() {
     }
     parent.insertBefore(holeStyle, parent.firstChild);
 }
+// Only what is missing is made: each change is a mutation, which asks for another report, so setting the
+// attribute again at each report would change the element once a frame for as long as it stands.
 function openHole(element) {
-    setAttribute.call(element, kHoleAttribute, '');
+    if (getAttribute.call(element, kHoleAttribute) === null)
+        setAttribute.call(element, kHoleAttribute, '');
     let child = null;
     for (const node of Array.from(element.children)) {
         if (node.localName === kHoleTag)

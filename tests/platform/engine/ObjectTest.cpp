@@ -176,6 +176,30 @@ TEST_F(Objects, AVisualObjectLearnsItsBoxAndPaintsOverThePage) {
         RunUntil([&] { return view.Pixel(70, 75) == 0xFFFFFFFFu && view.Pixel(120, 75) == kPaintColor; }));
 }
 
+// Once its box is known and its hole open, a standing object is left as it is: a change each frame would
+// keep the page busy, and the engine with it, for as long as the object stands.
+TEST_F(Objects, AStandingVisualObjectIsNotChangedFrameAfterFrame) {
+    server.Page("/page",
+                Html(std::string("<object type='") + kType + R"(' style='width:40px;height:30px'></object>
+        <script>
+        let changes = 0, frames = 0;
+        new MutationObserver((records) => { changes += records.length; })
+            .observe(document.querySelector('object'), {attributes: true, childList: true});
+        const count = () => {
+            if (++frames === 30)
+                velto.sendPlatformMessage('changes', String(changes));
+            else
+                requestAnimationFrame(count);
+        };
+        requestAnimationFrame(count);
+        </script>)"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(RunUntil([&] { return view.Message("changes") != "<none>"; }));
+    // The hole's attribute and its child, each once.
+    EXPECT_LE(std::stoi(view.Message("changes")), 2);
+    EXPECT_EQ(Count("made"), 1u);
+}
+
 TEST_F(Objects, GoWithTheirDocumentAndTheirView) {
     server.Page("/page", Html(std::string("<object type='") + kType + "'></object>"));
     server.Page("/empty", Html("empty"));
