@@ -92,24 +92,23 @@ function bind(element) {
 // The video plane shows through a box of the key colour, which the compositor turns into transparent black:
 // a layer of the page's own, so that what the page draws above the object stays above it and an ancestor
 // that clips its content clips the hole too. An object has no box of its own to hold the colour, so a child
-// element holds it.
+// element holds it, found by the mark set on the object.
+// The object's own rules pick it out by its type, which the page wrote, not by the mark: the engine keeps
+// some 4 KiB for as long as the page lives of every object whose own layer a rule on our mark gave it, and
+// none of one that the page's own attribute selects. A type that gave a visual object gives one each time,
+// so a rule for each such type selects just the objects that hold a hole.
 const kHoleAttribute = 'velto-hole';
 const kHoleTag = 'velto-hole';  // the child's name, written out in the rules below
 const setAttribute = Element.prototype.setAttribute;
 const appendChild = Node.prototype.appendChild;
+const holeTypes = new Set();
 let holeStyle = null;
-function ensureHoleStyle() {
-    if (holeStyle && holeStyle.isConnected)
-        return;
-    const parent = document.head || document.documentElement;
-    if (!parent)
-        return;
-    if (!holeStyle) {
-        holeStyle = document.createElement('style');
-        // Without weight where the page may have its say (where the object is); with it for the hole.
-        holeStyle.textContent = `
-                :where(object[${kHoleAttribute}]) { position: relative; }
-                object[${kHoleAttribute}] { will-change: transform !important; }
+function holeRules() {
+    const objects = Array.from(holeTypes, (type) => `object[type="${CSS.escape(type)}"]`).join(', ');
+    // Without weight where the page may have its say (where the object is); with it for the hole.
+    return `
+                :where(${objects}) { position: relative; }
+                ${objects} { will-change: transform !important; }
                 object[${kHoleAttribute}] > velto-hole {
                     display: block !important; position: absolute !important;
                     left: 0 !important; top: 0 !important; right: 0 !important; bottom: 0 !important;
@@ -120,8 +119,19 @@ function ensureHoleStyle() {
                     left: 0 !important; top: 0 !important; right: 0 !important; bottom: 0 !important;
                     background: rgb(1, 2, 3) !important; will-change: transform !important;
                     pointer-events: none !important; }`;
+}
+function ensureHoleStyle(type) {
+    if (!holeStyle)
+        holeStyle = document.createElement('style');
+    if (type !== null && !holeTypes.has(type)) {
+        holeTypes.add(type);
+        holeStyle.textContent = holeRules();
     }
-    parent.insertBefore(holeStyle, parent.firstChild);
+    if (holeStyle.isConnected)
+        return;
+    const parent = document.head || document.documentElement;
+    if (parent)
+        parent.insertBefore(holeStyle, parent.firstChild);
 }
 // Only what is missing is made: each change is a mutation, which asks for another report, so setting the
 // attribute again at each report would change the element once a frame for as long as it stands.
@@ -135,7 +145,7 @@ function openHole(element) {
     }
     if (!child)
         appendChild.call(element, document.createElement(kHoleTag));
-    ensureHoleStyle();
+    ensureHoleStyle(getAttribute.call(element, 'type'));
 }
 
 function passAttribute(binding, name, value) {

@@ -11,6 +11,7 @@ using namespace enginetest;
 namespace {
 
 constexpr char kType[] = "application/x-velto-test";
+constexpr char kOtherType[] = "application/x-velto-other";
 constexpr uint32_t kPaintColor = 0xFF00C000;
 
 // A visual object with a number property, a method that answers at once, one that raises an event,
@@ -72,7 +73,8 @@ private:
 class TestFactory : public VJSObjectFactory {
 public:
     VJSObject* ResolveObject(webview_t*, const char* type) override {
-        return std::string(type) == kType ? new TestObject(log) : nullptr;
+        const std::string name = type;
+        return name == kType || name == kOtherType ? new TestObject(log) : nullptr;
     }
     std::vector<std::string> log;
 };
@@ -198,6 +200,23 @@ TEST_F(Objects, AStandingVisualObjectIsNotChangedFrameAfterFrame) {
     // The hole's attribute and its child, each once.
     EXPECT_LE(std::stoi(view.Message("changes")), 2);
     EXPECT_EQ(Count("made"), 1u);
+}
+
+// Every object that holds a hole, whatever its type, is the hole's box and has a layer of its own; where
+// the page places the object, the page's rule stands. An object of a type not ours is left as it was made.
+TEST_F(Objects, EachObjectWithAHoleIsItsBoxAndItsLayer) {
+    server.Page("/page", Html(std::string("<object type='") + kType + "'></object><object type='" +
+                              kOtherType + "' style='position:absolute'></object><object type='" + kType +
+                              "'></object><object type='image/x-none'></object>"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(RunUntil([&] { return Count("made") == 3; }));
+    ASSERT_TRUE(view.Eval(R"(
+        velto.sendPlatformMessage('boxes', Array.from(document.querySelectorAll('object'), (o) => {
+            const style = getComputedStyle(o);
+            return [style.position, style.willChange, o.querySelectorAll('velto-hole').length].join('/');
+        }).join());)"));
+    EXPECT_EQ(view.Message("boxes"),
+              "relative/transform/1,absolute/transform/1,relative/transform/1,static/auto/0");
 }
 
 TEST_F(Objects, GoWithTheirDocumentAndTheirView) {
