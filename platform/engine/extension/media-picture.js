@@ -11,14 +11,16 @@ function ensureStyle() {
         return;
     if (!style) {
         style = document.createElement('style');
-        // Defaults of no weight, as presentational hints are; the hole wins over the page.
+        // Defaults of no weight, as presentational hints are; the hole wins over the page. Every video
+        // has its layer from the start, not from the hole's mark: the engine keeps some KiB for as long as
+        // the page lives of each element whose own layer a rule on a mark of ours gave it.
         style.textContent = `
                 :where(video) { display: inline-block; width: 300px; height: 150px; position: relative;
                                 font-size: 0; line-height: 0; }
                 :where(video, audio) > * { display: none !important; }
                 :where(audio) { display: none; }
                 :where(audio[controls]) { display: inline-block; width: 300px; height: 54px; }
-                video[${kHoleAttribute}] { will-change: transform !important; }
+                video { will-change: transform !important; }
                 video[${kHoleAttribute}]::after { content: "" !important; position: absolute !important;
                     left: 0 !important; top: 0 !important; right: 0 !important; bottom: 0 !important;
                     background: rgb(1, 2, 3) !important; will-change: transform !important;
