@@ -217,6 +217,25 @@ TEST_F(MediaOnBoard, AVideoObjectsPictureIsLayeredClippedAndShapedAsThePagesCont
     Exit(*board);
 }
 
+// Under a clip with rounded corners the hole takes the curve: the picture and its bars inside it, the page
+// outside it in the box's corner.
+TEST_F(MediaOnBoard, AClipWithRoundedCornersShapesTheHole) {
+    auto board = Start(R"(
+        <div style="position:absolute;left:320px;top:180px;width:640px;height:360px;overflow:hidden;
+                    border-radius:80px">
+            <object id="o" type="video/mp4" data="/clips/index-first.mp4"
+                    style="position:absolute;left:0;top:0;width:640px;height:360px"></object>
+        </div>
+        <script>
+        const o = document.getElementById('o');
+        o.onPlayStateChange = (state) => say('state', state);
+        o.play(1);
+        </script>)");
+    ASSERT_TRUE(Saw(*board, "state|1|")) << board->out();
+    EXPECT_TRUE(Shows({{640, 360, {kRed, kBlue}}, {330, 360, {kBlack}}, {325, 185, {kWhite}}}));
+    Exit(*board);
+}
+
 // The 4:3 clip in a wide element keeps its shape.
 TEST_F(MediaOnBoard, AClipOfAnotherShapeThanItsElementKeepsItsOwnWithBlackBars) {
     auto board = Start(R"(
