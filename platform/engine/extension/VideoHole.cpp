@@ -24,10 +24,8 @@ constexpr unsigned kBlendSrcAlpha = 0x80CB;
 constexpr unsigned kBlendDstAlpha = 0x80CA;
 constexpr unsigned kCurrentProgram = 0x8B8D;
 
-// libepoxy's dispatch slots that WebKit calls through.
+// libepoxy's dispatch slot that WebKit calls through for every glUniform4f, once it holds ours.
 Uniform4f* g_uniformSlot = nullptr;
-DrawArrays* g_drawArraysSlot = nullptr;
-DrawElements* g_drawElementsSlot = nullptr;
 
 // The real functions, asked of EGL: a slot first holds a stub that resolves the function and writes the
 // slot anew, which would replace ours.
@@ -130,19 +128,18 @@ void Elements(unsigned mode, int count, unsigned type, const void* indices) {
 
 bool InstallVideoHole() {
     if (g_uniformSlot == nullptr) {
-        g_uniformSlot = reinterpret_cast<Uniform4f*>(dlsym(RTLD_DEFAULT, "epoxy_glUniform4f"));
-        g_drawArraysSlot = reinterpret_cast<DrawArrays*>(dlsym(RTLD_DEFAULT, "epoxy_glDrawArrays"));
-        g_drawElementsSlot = reinterpret_cast<DrawElements*>(dlsym(RTLD_DEFAULT, "epoxy_glDrawElements"));
-        if (g_uniformSlot == nullptr) {
+        auto* uniform = reinterpret_cast<Uniform4f*>(dlsym(RTLD_DEFAULT, "epoxy_glUniform4f"));
+        if (uniform == nullptr) {
             return false;
         }
-        *g_uniformSlot = Uniform;
-        if (g_drawArraysSlot != nullptr) {
-            *g_drawArraysSlot = Arrays;
+        if (auto* arrays = reinterpret_cast<DrawArrays*>(dlsym(RTLD_DEFAULT, "epoxy_glDrawArrays"))) {
+            *arrays = Arrays;
         }
-        if (g_drawElementsSlot != nullptr) {
-            *g_drawElementsSlot = Elements;
+        if (auto* elements = reinterpret_cast<DrawElements*>(dlsym(RTLD_DEFAULT, "epoxy_glDrawElements"))) {
+            *elements = Elements;
         }
+        *uniform = Uniform;
+        g_uniformSlot = uniform;
     }
     return true;
 }
