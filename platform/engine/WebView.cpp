@@ -141,10 +141,11 @@ bool WebView::GoForward() {
     return true;
 }
 
-// A load of the empty document launches the process as early as a script run would. A script run, though,
-// has the holder's page draw its empty document there, and the view's first load waits behind the compositor
-// that this drawing sets up (the GL driver's start, a quarter of a second); the holder's load, cancelled
-// when it goes, draws nothing.
+// A load of the empty document launches the process as early as a script run would, and the first
+// navigation of a view that shares the process stays in it all the same. A script run, though, has the
+// holder's page draw its empty document there, and that view's first load then waits behind the compositor
+// that the drawing sets up (the GL driver's start, a quarter of a second); the holder's load, cancelled when
+// it goes, draws nothing.
 void WebView::LaunchProcess() {
     webkit_web_view_load_uri(m_view.get(), "about:blank");
 }
