@@ -312,8 +312,11 @@ int FFDemuxer::ReadPacket(MMSample** out) {
         return kDemuxFailed;
     }
     AVStream* stream = m_context->streams[packet->stream_index];
-    if (stream->discard == AVDISCARD_ALL) {
+    // FFmpeg adds the streams that the content names later as they come, and reads them: only the two
+    // chosen at the open, which the decoders are set up for, are handed out.
+    if (packet->stream_index != m_selection.video && packet->stream_index != m_selection.audio) {
         VLOG_LOG("Skip packet from discard stream[%d]\n", packet->stream_index);
+        stream->discard = AVDISCARD_ALL;
         *out = new MMSampleCorrupt;
         return kDemuxOk;
     }

@@ -180,6 +180,24 @@ TEST(FFDemuxer, PlaysWhatTheClientCanDecode) {
     EXPECT_EQ(nothing.Open(Clip("tone.mp3").c_str()), kDemuxUnsupported);
 }
 
+// FFmpeg adds the streams that the content names later to the context as they come: none of them reaches
+// the decoders, which were set up for the two chosen at the open.
+TEST(FFDemuxer, HandsOutOnlyTheChosenStreamsWhenTheContentAddsMore) {
+    PlayAll client;
+    FFDemuxer demuxer(&client);
+    ASSERT_EQ(demuxer.Open(Clip("grown.ts").c_str()), kDemuxOk);
+    const int32_t video = demuxer.selection().video;
+    const int32_t audio = demuxer.selection().audio;
+    int last = kDemuxOk;
+    const auto samples = ReadAll(demuxer, &last);
+    ASSERT_EQ(last, kDemuxEnd);
+    int others = 0;
+    for (const auto& sample : samples) {
+        others += !sample->IsEOS() && sample->GetStreamIndex() != video && sample->GetStreamIndex() != audio;
+    }
+    EXPECT_EQ(others, 0);
+}
+
 TEST(FFDemuxer, ChoosesTheHlsVariantWithinTheLimits) {
     PlayAll client;
     FFDemuxer demuxer(&client);

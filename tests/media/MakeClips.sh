@@ -42,6 +42,11 @@ LIST
 size=$(wc -c < clip.ts)
 head -c $((size / 2)) clip.ts > truncated.ts
 head -c 65536 /dev/urandom > random.mp4
+# A transport stream that names two more streams, a larger picture and its sound, past what the open probes.
+ff -f lavfi -i color=c=red:s=320x240:r=25:d=7 -f lavfi -i sine=f=440:d=7:sample_rate=44100 $enc -c:a aac grown-1.ts
+ff -f lavfi -i color=c=green:s=640x480:r=25:d=1 -f lavfi -i sine=f=440:d=1 $enc -c:a aac -mpegts_start_pid 0x200 \
+    -mpegts_pmt_start_pid 0x1100 -mpegts_service_id 2 grown-2.ts
+cat grown-1.ts grown-2.ts > grown.ts
 ff -f lavfi -i color=c=gray:s=2560x1440:r=25:d=0.4 $enc oversized.mp4
 # Within the hardware's limits but larger than the board's panel.
 ff -f lavfi -i color=c=yellow:s=1920x1080:r=25:d=1 $enc full-hd.mp4
