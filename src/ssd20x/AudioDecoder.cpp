@@ -28,10 +28,25 @@ AudioDecoder::AudioDecoder(const MMAudioCodec& codec) : m_name(codec.codecName),
     }
 }
 
+AudioDecoder::~AudioDecoder() {
+    av_channel_layout_uninit(&m_inLayout);
+}
+
 bool AudioDecoder::EnsureResampler() {
-    if (m_resampler) {
+    // A stream may change its rate, sample format or channels at any packet (a transport stream cut
+    // together from others does): a resampler made for other pictures would read planes this one lacks.
+    const bool same = m_resampler && m_inFormat == m_picture->format && m_inRate == m_picture->sample_rate &&
+                      av_channel_layout_compare(&m_inLayout, &m_picture->ch_layout) == 0;
+    if (same) {
         return true;
     }
+    m_resampler.reset();
+    av_channel_layout_uninit(&m_inLayout);
+    if (av_channel_layout_copy(&m_inLayout, &m_picture->ch_layout) < 0) {
+        return false;
+    }
+    m_inFormat = m_picture->format;
+    m_inRate = m_picture->sample_rate;
     AVChannelLayout in{};
     // A stream that leaves its layout unset plays by its channel count.
     if (m_picture->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || m_picture->ch_layout.nb_channels == 0) {

@@ -10,6 +10,7 @@
 class AudioDecoder : public MMFrameDcod {
 public:
     explicit AudioDecoder(const MMAudioCodec& codec);
+    ~AudioDecoder() override;
     bool DecodeSample(MMSample* sample, MMFrame*& frame) override;
 
 private:
@@ -20,5 +21,8 @@ private:
     const std::string m_name;
     AvCodecContextPtr m_context;
     AvFramePtr m_picture;  // reused for every picture
-    SwrPtr m_resampler;    // made for the first picture's layout
+    SwrPtr m_resampler;    // made for the layout, format and rate below, those of the pictures it takes
+    AVChannelLayout m_inLayout{};
+    int m_inFormat = -1;
+    int m_inRate = 0;
 };

@@ -47,6 +47,10 @@ ff -f lavfi -i color=c=red:s=320x240:r=25:d=7 -f lavfi -i sine=f=440:d=7:sample_
 ff -f lavfi -i color=c=green:s=640x480:r=25:d=1 -f lavfi -i sine=f=440:d=1 $enc -c:a aac -mpegts_start_pid 0x200 \
     -mpegts_pmt_start_pid 0x1100 -mpegts_service_id 2 grown-2.ts
 cat grown-1.ts grown-2.ts > grown.ts
+# A transport stream whose sound turns from stereo at 48000 Hz to mono at 22050 Hz after its first second.
+ff -f lavfi -i color=c=red:s=320x240:r=25:d=1 -f lavfi -i sine=f=440:d=1:sample_rate=48000 $enc -c:a aac -ac 2 retuned-1.ts
+ff -f lavfi -i color=c=blue:s=320x240:r=25:d=1 -f lavfi -i sine=f=440:d=1:sample_rate=22050 $enc -c:a aac -ac 1 retuned-2.ts
+cat retuned-1.ts retuned-2.ts > retuned.ts
 ff -f lavfi -i color=c=gray:s=2560x1440:r=25:d=0.4 $enc oversized.mp4
 # Within the hardware's limits but larger than the board's panel.
 ff -f lavfi -i color=c=yellow:s=1920x1080:r=25:d=1 $enc full-hd.mp4

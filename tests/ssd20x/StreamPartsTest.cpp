@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/FFDemuxer.h"
 #include "media/MMSample.h"
 #include "ssd20x/FrameSyncCtx.h"
 #include "ssd20x/MMFrameDcod.h"
@@ -462,6 +463,34 @@ TEST(FrameDecoders, AreChosenByTheExactCodecName) {
     EXPECT_FALSE(decoder->DecodeSample(&video, frame));
     EXPECT_EQ(frame, nullptr);
     EXPECT_EQ(ToMs(0.9996), 999);
+}
+
+// Two seconds of sound whose rate and channels change after the first: each second plays as one second
+// of the output's rate, whatever the resampler was first made for.
+TEST(FrameDecoders, ConvertSoundWhoseLayoutChangesMidStreamAtItsOwnRate) {
+    FFDemuxer demuxer(nullptr);
+    ASSERT_EQ(demuxer.Open(MEDIA_CLIPS "/retuned.ts"), kDemuxOk);
+    MMAudioCodec audio;
+    MMVideoCodec video;
+    ASSERT_EQ(demuxer.GetCodec(&audio, &video), kDemuxOk);
+    const std::unique_ptr<MMFrameDcod> decoder(CreateFrameDecoder(audio.codecName.c_str(), 0, &audio));
+    ASSERT_NE(decoder, nullptr);
+    int64_t bytes = 0;
+    MMSample* read = nullptr;
+    while (demuxer.Read(&read) == kDemuxOk) {
+        const std::unique_ptr<MMSample> sample(read);
+        read = nullptr;
+        if (sample->GetStreamType() != StreamType::Audio || sample->IsCorrupt()) {
+            continue;
+        }
+        MMFrame* frame = nullptr;
+        decoder->DecodeSample(sample.get(), frame);
+        const MMFramePtr owned(frame);
+        bytes += frame != nullptr ? frame->GetSize() : 0;
+    }
+    delete read;
+    const double seconds = double(bytes) / sizeof(int16_t) / 48000;
+    EXPECT_NEAR(seconds, 2.0, 0.1);
 }
 
 }  // namespace
