@@ -75,6 +75,7 @@ void AVStreamToAudioCodec(const AVStream* s, MMAudioCodec* audio) {
 // each further time; a key frame within the reach after the target counts as reached.
 constexpr int64_t kSeekStepBack = 500000;
 constexpr int64_t kKeyFrameReach = 1000000;
+constexpr int64_t kFarthestSeek = int64_t{1} << 60;  // microseconds, far past any content's end
 
 }  // namespace
 
@@ -378,8 +379,13 @@ int FFDemuxer::Seek(double target) {
     }
     VLOG_DBG("Seek(%f)\n", target);
     ClearCancelledIO();
-    const int64_t start = m_context->start_time != AV_NOPTS_VALUE ? m_context->start_time : 0;
-    const int64_t wanted = int64_t(target) + start;
+    // A page's number and the content's start, whatever they are: a target before the start is the start,
+    // and one past any content's end stays past it, in a range where the sums below hold.
+    const int64_t start = m_context->start_time != AV_NOPTS_VALUE
+                              ? std::clamp<int64_t>(m_context->start_time, -kFarthestSeek, kFarthestSeek)
+                              : 0;
+    const double reach = std::isnan(target) ? 0.0 : std::clamp(target, 0.0, double(kFarthestSeek));
+    const int64_t wanted = int64_t(reach) + start;
     int64_t ts = wanted;
     const auto seekTo = [&] {
         return PerformIO(

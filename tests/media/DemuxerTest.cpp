@@ -152,6 +152,27 @@ TEST(FFDemuxer, ASeekStartsTheVideoWithAKeyFrameByTheTarget) {
     }
 }
 
+// A page may seek to any number: one before the start plays from the start, one past the end from where a
+// seek just past the end lands, however far past it is.
+TEST(FFDemuxer, SeeksToAnyNumberWithinTheContent) {
+    const auto firstAfterSeek = [](double target) {
+        FFDemuxer demuxer(nullptr);
+        EXPECT_EQ(demuxer.Open(Clip("index-first.mp4").c_str()), kDemuxOk);
+        EXPECT_EQ(demuxer.Seek(target), kDemuxOk) << target;
+        int last = kDemuxOk;
+        const auto samples = ReadAll(demuxer, &last);
+        return samples.empty() || samples.front()->IsEOS() ? -1.0 : samples.front()->GetPTS();
+    };
+    const double pastTheEnd = firstAfterSeek(3.0e6);
+    EXPECT_GT(pastTheEnd, 0.8);
+    for (const double target : {1.0e300, 1.0e19, HUGE_VAL}) {
+        EXPECT_EQ(firstAfterSeek(target), pastTheEnd) << target;
+    }
+    for (const double target : {-1.0, -1.0e300, -HUGE_VAL, std::nan("")}) {
+        EXPECT_NEAR(firstAfterSeek(target), 0.0, 0.05) << target;
+    }
+}
+
 TEST(FFDemuxer, GivesVorbisItsConfigurationFirst) {
     PlayAll client;
     FFDemuxer demuxer(&client);
