@@ -26,6 +26,12 @@ constexpr MI_SYS_ChnPort_t kDivpIn{E_MI_MODULE_ID_DIVP, 0, 0, 0};
 bool CopyAsNV12(const AVFrame& picture, MI_SYS_FrameData_t& out, SwsPtr& converter) {
     const int width = picture.width;
     const int height = picture.height;
+    // The buffer was asked for by the picture's sides as 16-bit fields: a picture beyond them is larger.
+    if (width <= 0 || height <= 0 || width > out.u16Width || height > out.u16Height) {
+        VLOG_ERR("A picture of %dx%d does not fit the scaler's buffer of %ux%u\n", width, height,
+                 unsigned(out.u16Width), unsigned(out.u16Height));
+        return false;
+    }
     auto* luma = static_cast<uint8_t*>(out.pVirAddr[0]);
     auto* chroma = static_cast<uint8_t*>(out.pVirAddr[1]);
     if (picture.format == AV_PIX_FMT_NV12) {

@@ -32,6 +32,7 @@
 #include "ssd20x/MMFrame.h"
 #include "ssd20x/MMFrameDcod.h"
 #include "ssd20x/SSDOutput.h"
+#include "ssd20x/VideoSink.h"
 #include "support/Wait.h"
 #include "support/media/RecordingClient.h"
 
@@ -251,6 +252,26 @@ TEST_F(PlayerControlTest, AStreamLargerThanThePanelShowsWithinItAndLeavesThePath
     ASSERT_TRUE(test::WaitFor([&] { return Stat("video_frames") >= shown + 3; }));
     EXPECT_TRUE(test::WaitFor([] { return Near(Centre(), kRed) || Near(Centre(), kBlue); }))
         << std::hex << Centre();
+}
+
+// A software decoder's picture with a side beyond the scaler's 16-bit fields is dropped, not copied by its
+// own size into a buffer made for the side cut to 16 bits; a picture that fits still shows.
+TEST_F(PlayerControlTest, DropsASoftwarePictureLargerThanTheScalerTakes) {
+    setenv("USE_FFMPEG_DECODER", "1", 1);
+    VideoSink sink(0, 0, 320, 240);
+    for (const auto& [width, height, shows] :
+         {std::tuple{65536 + 320, 16, false}, std::tuple{320, 65536 + 240, false},
+          std::tuple{320, 240, true}}) {
+        AvFramePtr picture(av_frame_alloc());
+        picture->format = AV_PIX_FMT_YUV420P;
+        picture->width = width;
+        picture->height = height;
+        ASSERT_EQ(av_frame_get_buffer(picture.get(), 0), 0);
+        MMFrame* frame = CreateMediaFrame(StreamType::Video, 0, 40);
+        frame->SetAVFrame(picture.release());
+        EXPECT_TRUE(sink.Output(frame));
+        EXPECT_EQ(sink.Showed(), shows) << width << "x" << height;
+    }
 }
 
 // A set-up that the display refuses half-way takes back what it made: the next one finds the path free.
