@@ -328,8 +328,9 @@ constexpr BadInput kBadInputs[] = {
     {"random.mp4", false, true},     // reached, but no media: corrupt content, not the network
     {"truncated.ts", false, false},  // plays what there is, then ends
     {"oversized.mp4", false, true},
-    {"mpeg4.mp4", false, true},  // not for the H.264 decoder: an error, not a black picture
-    {"tone.wav", false, true},   // nothing that any stream decoder takes
+    {"mpeg4.mp4", false, true},    // not for the H.264 decoder: an error, not a black picture
+    {"tone.wav", false, true},     // nothing that any stream decoder takes
+    {"retuned.ts", false, false},  // its sound changes rate and channels half way
 };
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PlayerBadInputTest, testing::ValuesIn(kBadInputs),
