@@ -287,6 +287,11 @@ bool RemoteFile::CheckDataReady(int64_t offt) {
 
 int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const RecoveryPolicy* policy) {
     const int pollMs = PollInterval(policy);
+    const int64_t stallMs = policy != nullptr ? static_cast<int64_t>(policy->stallTime) : 0;
+    // A transfer that stops bringing bytes is given up like a failed one after the stall time: a server
+    // that holds its connection open must not hold the reader for ever.
+    int64_t quietSince = NowMs();
+    int64_t written = -1;
     while (!IsCanceled(cancel)) {
         bool failed = false;
         bool resume = false;
@@ -295,7 +300,16 @@ int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const Re
             if (CheckDataReady(target)) {
                 return m_last_offt;
             }
-            if (m_failed) {
+            if (m_buffer.WriteIndex() != written) {
+                written = m_buffer.WriteIndex();
+                quietSince = NowMs();
+            }
+            const bool stalled = stallMs != 0 && NowMs() - quietSince > stallMs;
+            if (m_failed || stalled) {
+                if (stalled) {
+                    VLOG_OUT("No data for %lld ms ahead of %lld: reconnect\n",
+                             static_cast<long long>(stallMs), static_cast<long long>(target));
+                }
                 failed = true;
                 m_last_offt = target;
             } else if (m_autoPaused && m_refusedSize > 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -160,6 +161,34 @@ TEST(RemoteFileSeekWithoutServer, AnswersNoPositionWhenTheReopenFails) {
     char byte = 0;
     EXPECT_EQ(remote.ReadWithPolicy(&byte, 1, nullptr, &policy), 0u);
     EXPECT_FALSE(remote.IsEndOfStream());
+}
+
+// The first connection stops sending while the reader waits for data a short way ahead: after the stall
+// time it reconnects at its target instead of waiting for as long as the connection stays open.
+TEST(RemoteFileSeekOnAStall, ReconnectsAtTheTargetOfAWaitAhead) {
+    const test::VirtualFile file{1024 * 1024};
+    test::LoopbackServer server(
+        [&](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+            test::ServeOptions options;
+            options.stallAfter = index == 0 ? 64 * 1024 : -1;
+            test::ServeFile(request, connection, file, options);
+        });
+    RemoteFileManager manager;
+    RemoteFile remote(server.Url(), 4 * 1024 * 1024);
+    const RecoveryPolicy policy{10, 1, 1, 5000, 300};
+    ASSERT_TRUE(remote.OpenWithPolicy(nullptr, &policy));
+    char buffer[100];
+    ASSERT_GT(remote.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), 0u);
+    // Only a deadline far beyond the stall time ends the wait of a reader that never gives up.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    CancelCallback late;
+    late.callback = [&] { return std::chrono::steady_clock::now() > giveUp; };
+    constexpr int64_t kTarget = 200 * 1024;
+    ASSERT_EQ(remote.SeekOptimize(SEEK_SET, kTarget, true, &late, &policy), kTarget);
+    EXPECT_FALSE(late.last);
+    ASSERT_EQ(remote.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), sizeof(buffer));
+    EXPECT_TRUE(std::string(buffer, sizeof(buffer)) == test::VirtualFile::Bytes(kTarget, sizeof(buffer)));
+    EXPECT_EQ(server.Connections(), 2);
 }
 
 // Offsets that the stream's own contents may give: none makes a target, nor moves the reader.
