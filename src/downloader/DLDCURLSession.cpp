@@ -20,6 +20,7 @@ namespace {
 
 constexpr char kClassName[] = "DLDCURLSession";
 constexpr char kDefaultAgent[] = "curl/7.35.0";
+constexpr char kWebProtocols[] = "http,https";
 
 // Read once per process, at the first transfer.
 const std::string& CaBundlePath() {
@@ -64,6 +65,10 @@ bool DLDCURLSession::Prepare(const DLDTaskBase& request) {
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, " ");
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 100L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // URLs come from pages, documents and servers: none may read a local file or have the transfer speak
+    // another protocol to whatever listens on the network, also behind a redirect.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, kWebProtocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, kWebProtocols);
     curl_easy_setopt(curl, CURLOPT_IPRESOLVE, static_cast<long>(CURL_IPRESOLVE_V4));
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1));
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

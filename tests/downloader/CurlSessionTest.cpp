@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
 #include <ostream>
+#include <thread>
 
 #include <memory>
 #include <mutex>
@@ -46,13 +54,24 @@ protected:
         return m_seen;
     }
 
-    std::mutex m_lock;
+    std::string Redirect() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_redirect;
+    }
+
+    std::mutex m_lock;  // guards the two fields below
     test::HttpRequest m_seen;
+    std::string m_redirect;
     test::LoopbackServer m_server{
         [this](const test::HttpRequest& request, int, test::HttpConnection& connection) {
             {
                 std::lock_guard<std::mutex> lock(m_lock);
                 m_seen = request;
+            }
+            if (request.path == "/elsewhere") {
+                connection.Send("HTTP/1.1 302 Found\r\nLocation: " + Redirect() +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
             }
             if (request.path == "/missing") {
                 connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
@@ -156,6 +175,66 @@ TEST_F(CurlSession, ReportsAnHttpErrorWithItsStatusAndNoResponseAsZero) {
     m_scheduler.Start();
     EXPECT_TRUE(refused.failed);
     EXPECT_EQ(refused.code, 0);
+}
+
+// A port on loopback that counts the connections made to it and closes each at once, whatever it was sent.
+class CountingPort {
+public:
+    CountingPort() {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&address), length);
+        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        m_number = ntohs(address.sin_port);
+        listen(m_fd, 8);
+        m_thread = std::thread([this] {
+            for (int fd; (fd = accept(m_fd, nullptr, nullptr)) >= 0;) {
+                ++m_connections;
+                close(fd);
+            }
+        });
+    }
+    ~CountingPort() {
+        shutdown(m_fd, SHUT_RDWR);
+        m_thread.join();
+        close(m_fd);
+    }
+    int Number() const { return m_number; }
+    int Connections() const { return m_connections; }
+
+private:
+    int m_fd = -1;
+    int m_number = 0;
+    std::atomic<int> m_connections{0};
+    std::thread m_thread;
+};
+
+// Only HTTP and HTTPS are fetched, also behind a redirect: a URL from a page, a document or a server must
+// not read a local file or make the transfer speak another protocol to a local service.
+TEST_F(CurlSession, FetchesNothingButHttpAndHttps) {
+    const std::string local = testing::TempDir() + "curl-local-file-" + std::to_string(getpid());
+    std::ofstream(local) << "local secret";
+    const CountingPort port;
+    const std::string service = "127.0.0.1:" + std::to_string(port.Number());
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_redirect = "ftp://" + service + "/";
+    }
+    for (const std::string& url :
+         {"file://" + local, "gopher://" + service + "/_SET%20key", "ftp://" + service + "/",
+          "telnet://" + service, m_server.Url("/elsewhere")}) {
+        Recorder client;
+        DLDTaskBase task("task", &m_scheduler, &client);
+        task.SetURL(url);
+        m_scheduler.Start();
+        EXPECT_TRUE(client.failed) << url;
+        EXPECT_EQ(client.body, "") << url;
+    }
+    EXPECT_EQ(port.Connections(), 0);
+    unlink(local.c_str());
 }
 
 }  // namespace
