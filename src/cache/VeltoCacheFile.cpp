@@ -278,36 +278,45 @@ void VeltoCacheFile::LoadBody(const std::string& body, VeltoCacheClient* client)
     }
 }
 
-bool VeltoCacheFile::LoadStorage() {
-    m_valid = CheckStorage();
+bool VeltoCacheFile::LoadStorage(uint64_t maxBytes) {
+    m_valid = CheckStorage(maxBytes);
     VLOG_DBG("%s(%d): %s\n", "LoadStorage", m_valid ? 1 : 0, m_url.c_str());
     return m_valid;
 }
 
-bool VeltoCacheFile::CheckStorage() {
-    unsigned blocks = 0;
-    if (!GetFileBlocks(m_index_path, blocks)) {
+bool VeltoCacheFile::CheckStorage(uint64_t maxBytes) {
+    FileFacts index;
+    FileFacts head;
+    FileFacts body;
+    if (!GetPathFacts(m_index_path, false, index) || !S_ISREG(index.mode)) {
         return false;
     }
-    m_index_blocks = blocks;
-    if (!GetFileBlocks(m_head_path, blocks)) {
+    m_index_blocks = static_cast<uint32_t>(index.blocks);
+    if (!GetPathFacts(m_head_path, false, head) || !S_ISREG(head.mode)) {
         return false;
     }
-    m_head_blocks = blocks;
-    if (!GetFileBlocks(m_body_path, blocks)) {
+    m_head_blocks = static_cast<uint32_t>(head.blocks);
+    if (!GetPathFacts(m_body_path, false, body) || !S_ISREG(body.mode)) {
         return false;
     }
-    m_body_blocks = blocks;
+    m_body_blocks = static_cast<uint32_t>(body.blocks);
+    // Blocks count what a file takes on the disk, and a sparse file takes little whatever its length:
+    // lengths beyond what any caching could write are never read.
+    const uint64_t length = static_cast<uint64_t>(index.size) + static_cast<uint64_t>(head.size) +
+                            static_cast<uint64_t>(body.size);
+    if (length > maxBytes) {
+        VLOG_WRN("Entry of %llu bytes, more than the cache holds: %s\n",
+                 static_cast<unsigned long long>(length), m_dir.c_str());
+        return false;
+    }
     std::string text;
-    if (!ReadFileAsString(m_index_path, text) || !CacheIndex::Decode(text, m_index)) {
+    if (!ReadExactly(m_index_path, static_cast<uint64_t>(index.size), text) ||
+        !CacheIndex::Decode(text, m_index)) {
         VLOG_WRN("No complete index: %s\n", m_dir.c_str());
         return false;
     }
     m_url = m_index.url;
-    FileFacts head;
-    FileFacts body;
-    if (!GetPathFacts(m_head_path, false, head) || !GetPathFacts(m_body_path, false, body) ||
-        static_cast<uint64_t>(head.size) != m_index.headLength ||
+    if (static_cast<uint64_t>(head.size) != m_index.headLength ||
         static_cast<uint64_t>(body.size) != m_index.bodyLength) {
         VLOG_WRN("Head or body not of the length its index gives: %s\n", m_url.c_str());
         return false;

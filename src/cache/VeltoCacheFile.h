@@ -49,9 +49,9 @@ public:
     /// Plays the response back; false, with nothing delivered, when it can't be read whole or doesn't match
     /// its index: the caller then drops the entry.
     bool OnLoadCache(VeltoCacheClient* client);
-    /// Checks a directory left by an earlier run: three regular files, an index of the current form, and head
-    /// and body of the lengths it gives. The URL comes from its index.
-    bool LoadStorage();
+    /// Checks a directory left by an earlier run: three regular files of `maxBytes` at most together, an
+    /// index of the current form, and head and body of the lengths it gives. The URL comes from its index.
+    bool LoadStorage(uint64_t maxBytes);
     /// Deletes the files and the directory, and tells the policy.
     bool RemoveStorage();
     void Flush();
@@ -68,7 +68,7 @@ private:
                uint32_t len);
     bool SyncFiles();
     bool SaveURL();
-    bool CheckStorage();
+    bool CheckStorage(uint64_t maxBytes);
     /// Deliver a checked head and body to the client.
     static void LoadHead(const std::string& head, VeltoCacheClient* client);
     static void LoadBody(const std::string& body, VeltoCacheClient* client);

@@ -81,7 +81,10 @@ void VeltoCacheStore::LoadEntry(const std::string& name) {
         VLOG_WRN("Leave foreign directory[%s]:\n", path.c_str());
         return;
     }
-    if (!entry->LoadStorage()) {
+    // A caching stops once the quota's blocks are counted, and a block holds 512 bytes of a file that isn't
+    // sparse: twice the quota's bytes leaves room for the last chunk and for a file system that packs
+    // files, and none for the length that a sparse file of a few blocks can claim.
+    if (!entry->LoadStorage(uint64_t{2} * m_quota_blocks * kBlockSize)) {
         VLOG_WRN("Remove invalid cache directory[%s]:\n", path.c_str());
         entry.reset();
         RemoveEntryDirectory(path);

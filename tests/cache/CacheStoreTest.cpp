@@ -10,6 +10,7 @@
 
 #include "base/FileUtils.h"
 #include "cache/CacheFixture.h"
+#include "cache/CacheIndex.h"
 #include "cache/VeltoCacheDisablePolicy.h"
 #include "cache/VeltoCacheImpl.h"
 #include "cache/VeltoCachePersistPolicy.h"
@@ -213,6 +214,40 @@ TEST_F(CacheStore, DeletesAtStartTheEntriesBeyondTheQuota) {
     EXPECT_EQ(storage.Store().EntryCount(), 2u);
     EXPECT_EQ(Subdirectories().size(), 2u);
     EXPECT_EQ(storage.Store().UsedBlocks(), perEntry * 2);
+}
+
+// A sparse file takes few blocks whatever its length: an entry that no caching under the quota could have
+// written is not loaded, so that its files are never read into memory.
+TEST_F(CacheStore, DeletesAtStartAnEntryLongerThanTheQuotaHolds) {
+    constexpr uint32_t kQuota = 2048;
+    constexpr off_t kLength = 64 << 20;
+    for (const char* grown : {"/body", "/index"}) {
+        {
+            VeltoCacheStorageImpl storage(m_root, kQuota);
+            Cache(storage, "http://a.tv/x", "body");
+        }
+        ASSERT_EQ(Subdirectories().size(), 1u);
+        const std::string dir = Path(Subdirectories()[0]);
+        Truncate(dir + grown, kLength);
+        std::string text;
+        ASSERT_TRUE(ReadFileAsString(dir + "/index", text));
+        CacheIndex index;
+        if (std::string(grown) == "/body" && CacheIndex::Decode(text, index)) {
+            std::string body;
+            ASSERT_TRUE(ReadFileAsString(dir + "/body", body));
+            CacheDigest digest;
+            digest.Add(body.data(), body.size());
+            index.bodyLength = body.size();
+            index.bodyDigest = digest.Value();
+            std::ofstream(dir + "/index", std::ios::binary | std::ios::trunc) << index.Encode();
+        }
+        VeltoCacheStorageImpl storage(m_root, kQuota);
+        EXPECT_EQ(storage.Store().EntryCount(), 0u) << grown;
+        test::RecordingClient client;
+        EXPECT_FALSE(storage.LoadCache("http://a.tv/x", &client)) << grown;
+        EXPECT_TRUE(client.body.empty()) << grown;
+        EXPECT_TRUE(Subdirectories().empty()) << grown;
+    }
 }
 
 TEST_F(CacheStore, RefusesNewEntriesOnceFull) {
