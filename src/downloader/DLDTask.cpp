@@ -28,7 +28,10 @@ void DLDTask::DoHeadData(const char* data, int length) {
         VT_AutoLock lock(m_lock);
         first = !m_headStarted;
         m_headStarted = true;
-        m_response.OnHeadReceived(data, length);
+        // Lines after the body are its trailers, not the head of another response.
+        if (!m_bodyStarted) {
+            m_response.OnHeadReceived(data, length);
+        }
     }
     if (first && m_taskClient != nullptr) {
         m_taskClient->OnTaskStarted();

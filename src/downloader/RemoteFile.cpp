@@ -184,6 +184,12 @@ int64_t RemoteFile::BodyStartLocked() const {
 
 bool RemoteFile::OnHeadReceived(const char* line, int length) {
     VT_AutoLock lock(m_lock);
+    // The transfer hands on the trailers after a chunked body, before its end, as head lines: they are no
+    // new head, and must not replace what the head said of the stream.
+    if (m_bodyStarted && !m_ended && !m_failed) {
+        VLOG_DBG("Trailer ignored: %.*s", std::max(length, 0), line != nullptr ? line : "");
+        return true;
+    }
     m_response.OnHeadReceived(line, length);
     m_failed = false;
     m_ended = false;

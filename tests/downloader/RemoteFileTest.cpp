@@ -343,6 +343,38 @@ TEST(RemoteFile, ReportsSizeCodeAndSeekabilityOnlyOnceTheHeadHasArrived) {
     EXPECT_TRUE(file.IsSeekable());
 }
 
+// Lines after the body are trailers, however they are spelled: they end the transfer and are no new head,
+// so the stream keeps the size, status and seekability its head gave.
+TEST(RemoteFile, KeepsItsHeadWhateverTheTrailersAfterTheBodySay) {
+    constexpr int64_t kLength = 10000;
+    for (const char* trailers :
+         {"X-Digest: abc\r\n", "X-Status: 206 Partial\r\nContent-Range: bytes 0-9/10\r\n"}) {
+        test::LoopbackServer server([&](const HttpRequest&, int, HttpConnection& connection) {
+            char size[32];
+            snprintf(size, sizeof(size), "%llx\r\n", static_cast<unsigned long long>(kLength));
+            connection.Send(
+                "HTTP/1.1 200 OK\r\nAccept-Ranges: bytes\r\nTransfer-Encoding: chunked\r\n"
+                "Connection: close\r\n\r\n" +
+                std::string(size) + test::VirtualFile::Bytes(0, kLength) + "\r\n0\r\n" + trailers + "\r\n");
+        });
+        RemoteFileManager manager;
+        RemoteFile file(server.Url(), kRing);
+        const RecoveryPolicy policy{10, 0, 1, 5000, 5000};
+        ASSERT_TRUE(file.OpenWithPolicy(nullptr, &policy));
+        std::string bytes;
+        char buffer[4096];
+        for (uint32_t n; (n = file.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy)) > 0;) {
+            bytes.append(buffer, n);
+        }
+        EXPECT_TRUE(bytes == test::VirtualFile::Bytes(0, kLength)) << trailers;
+        EXPECT_TRUE(file.IsEndOfStream()) << trailers;
+        EXPECT_EQ(file.GetHttpCode(), 200) << trailers;
+        EXPECT_EQ(file.GetContentSize(), -1) << trailers;
+        EXPECT_TRUE(file.IsSeekable()) << trailers;
+        EXPECT_EQ(file.SeekOptimize(SEEK_SET, 5000, true, nullptr, &policy), 5000) << trailers;
+    }
+}
+
 // The server accepts and then says nothing: only the cancel callback can end the wait.
 class Cancelling : public testing::Test {
 protected:

@@ -2,12 +2,14 @@
 
 #include <ostream>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "downloader/DLDHttpClient.h"
 #include "downloader/DLDScheduler.h"
+#include "downloader/DLDTask.h"
 #include "downloader/DLDTaskBase.h"
 
 namespace {
@@ -94,6 +96,24 @@ TEST(DLDTaskBase, PausesItselfWhenItsClientRefusesBodyAndResumesOnRequest) {
     EXPECT_EQ(task.OnGetNextAction(), A::Resume);
     client.accept = true;
     EXPECT_TRUE(task.OnBodyData("abc", 3));
+}
+
+// The lines that the transfer hands on after the body are its trailers: they leave the parsed head alone.
+TEST(DLDTask, KeepsItsHeadWhenTrailersFollowTheBody) {
+    InertScheduler scheduler;
+    DLDTask task("task", &scheduler, nullptr, nullptr);
+    task.Start();
+    ASSERT_EQ(task.OnGetNextAction(), A::Start);
+    for (const char* line : {"HTTP/1.1 200 OK\r\n", "Accept-Ranges: bytes\r\n", "\r\n"}) {
+        task.OnHeadData(line, static_cast<int>(strlen(line)));
+    }
+    task.OnBodyData("body", 4);
+    for (const char* line : {"X-Status: 206 Partial\r\n", "Content-Range: bytes 0-9/10\r\n", "\r\n"}) {
+        task.OnHeadData(line, static_cast<int>(strlen(line)));
+    }
+    EXPECT_EQ(task.GetHttpCode(), 200);
+    EXPECT_EQ(task.GetContentSize(), -1);
+    EXPECT_FALSE(task.IsLiveStream());
 }
 
 }  // namespace
