@@ -89,8 +89,9 @@ bool Download(RemoteFile& remote, int fd) {
         }
         total += n;
     }
-    const int64_t size = remote.GetContentSize();
-    if (!remote.IsEndOfStream() || (size > 0 && total != size)) {
+    // The reader takes a body that stops short of what its head promised for a failure, never for the end;
+    // the head's lengths are those of an encoding, not of the decoded bytes counted here.
+    if (!remote.IsEndOfStream()) {
         VLOG_ERR("Download ended early: %lld bytes\n", static_cast<long long>(total));
         return false;
     }

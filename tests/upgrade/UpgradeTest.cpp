@@ -57,6 +57,13 @@ std::string ReadLocal(const std::string& name) {
     return text;
 }
 
+// "update " a thousand times, in gzip.
+const std::string kGzipped(
+    "\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xc5\x31\x0d\x00\x30\x08\x00\x30\x2b\x58\x23\x61\xff"
+    "\x0e\xf0\x8f\x02\x1c\xb4\x4f\xe7\x57\xf6\x8b\x91\x24\x49\x92\x24\x49\x92\x24\x49\x92\x74\xb7\x8a"
+    "\x21\xa7\x49\x58\x1b\x00\x00",
+    55);
+
 class Upgrade : public testing::Test {
 protected:
     void SetUp() override {
@@ -77,6 +84,9 @@ protected:
             } else if (request.path == "/short") {
                 connection.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_new.size()) +
                                 "\r\nConnection: close\r\n\r\n" + m_new.substr(0, 1000));
+            } else if (request.path == "/gzip") {
+                connection.Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                                std::to_string(kGzipped.size()) + "\r\nConnection: close\r\n\r\n" + kGzipped);
             } else {
                 connection.Send("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             }
@@ -125,6 +135,18 @@ TEST_F(Upgrade, DownloadsAMissingFileAndLeavesACurrentOneAlone) {
     UpgradeFile again;
     ASSERT_TRUE(again.ParserAndUpgradeFile(Document("app.bin", Md5(m_new), "/app").c_str()));
     EXPECT_FALSE(again.Records()[0].needUpdate);
+    EXPECT_EQ(m_server.Connections(), 1);
+}
+
+// The lengths of the head are those of the encoding: the file is the decoded bytes, and is installed.
+TEST_F(Upgrade, InstallsAFileServedInAContentEncoding) {
+    std::string plain;
+    for (int i = 0; i < 1000; ++i) {
+        plain += "update ";
+    }
+    UpgradeFile upgrade;
+    ASSERT_TRUE(upgrade.ParserAndUpgradeFile(Document("app.bin", Md5(plain), "/gzip").c_str()));
+    EXPECT_TRUE(ReadLocal("app.bin") == plain);
     EXPECT_EQ(m_server.Connections(), 1);
 }
 
