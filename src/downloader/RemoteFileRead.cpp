@@ -323,7 +323,11 @@ int64_t RemoteFile::WaitForData(int64_t target, CancelCallback* cancel, const Re
             }
         }
         if (failed) {
-            RecoveryTo(target, cancel, policy);
+            if (!RecoveryTo(target, cancel, policy)) {
+                // The ring waits at the target with nothing fetched from it: that is no position.
+                VLOG_ERR("Seek to %lld failed: %s\n", static_cast<long long>(target), m_url.c_str());
+                return IsCanceled(cancel) ? GetPosition() : -1;
+            }
             return GetPosition();
         }
         if (resume) {

@@ -191,6 +191,32 @@ TEST(RemoteFileSeekOnAStall, ReconnectsAtTheTargetOfAWaitAhead) {
     EXPECT_EQ(server.Connections(), 2);
 }
 
+// The transfer breaks while the reader waits for data a short way ahead, and every reconnection is refused:
+// no position, not the target that nothing was fetched from.
+TEST(RemoteFileSeekWithoutServer, AnswersNoPositionWhenAWaitAheadCannotReconnect) {
+    const test::VirtualFile file{1024 * 1024};
+    test::LoopbackServer server(
+        [&](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+            if (index > 0) {
+                connection.Send(
+                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
+            test::ServeOptions options;
+            options.dropAfter = 64 * 1024;
+            test::ServeFile(request, connection, file, options);
+        });
+    RemoteFileManager manager;
+    RemoteFile remote(server.Url(), 4 * 1024 * 1024);
+    const RecoveryPolicy policy{10, 1, 1, 5000, 5000};
+    ASSERT_TRUE(remote.OpenWithPolicy(nullptr, &policy));
+    char buffer[100];
+    ASSERT_GT(remote.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), 0u);
+    EXPECT_EQ(remote.SeekOptimize(SEEK_SET, 200 * 1024, true, nullptr, &policy), -1);
+    EXPECT_EQ(remote.ReadWithPolicy(buffer, sizeof(buffer), nullptr, &policy), 0u);
+    EXPECT_FALSE(remote.IsEndOfStream());
+}
+
 // Offsets that the stream's own contents may give: none makes a target, nor moves the reader.
 TEST_F(RemoteFileSeek, RefusesOffsetsThatNoStreamReaches) {
     RemoteFile file(m_server.Url(), 256 * 1024);
