@@ -120,6 +120,10 @@ void DLDHttpResponse::OnHeadReceived(const char* line, int length) {
     }
     if (length == 0 || std::string_view(line, static_cast<size_t>(length)) == "\r\n") {
         m_headComplete = true;
+        if (m_encoded) {
+            // Its lengths are those of the encoding, not of the decoded bytes that the transfer hands over.
+            m_contentSize = -1;
+        }
         if (IsSuccess(m_httpcode)) {
             CheckHead();
             VLOG_OUT("Seekable(%d), Range(%lld-%lld), DownloadLength(%lld), ContentSize(%lld)\n",

@@ -47,7 +47,7 @@ public:
     int64_t GetRangeStart() const { return m_rangeStart; }
     int64_t GetRangeEnd() const { return m_rangeEnd; }
     int64_t GetDownloadLength() const { return m_downloadLength; }
-    /// The whole resource's size, −1 when the server gives none.
+    /// The whole resource's size, −1 when the server gives none or only that of an encoding.
     int64_t GetContentSize() const { return m_contentSize; }
     void SetContentSize(int64_t size) { m_contentSize = size; }
     const std::map<std::string, std::string>& GetHeaders() const { return m_headers; }

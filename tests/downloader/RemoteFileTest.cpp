@@ -375,6 +375,47 @@ TEST(RemoteFile, KeepsItsHeadWhateverTheTrailersAfterTheBodySay) {
     }
 }
 
+// The lengths of an encoded body's head are those of its encoding: whether the decoded bytes are fewer or
+// more, the stream ends where the transfer does, and its size is unknown.
+TEST(RemoteFile, EndsAnEncodedBodyWhereTheTransferEndsWhateverItsHeadsLength) {
+    struct Case {
+        std::string plain;
+        std::string gzipped;
+    };
+    std::string often;
+    for (int i = 0; i < 1000; ++i) {
+        often += "update ";
+    }
+    const Case kCases[] = {
+        {"tiny", std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\x2b\xc9\xcc\xab\x04\x00\xc9\x97\xb8"
+                             "\x50\x04\x00\x00\x00",
+                             24)},
+        {often,
+         std::string("\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03\xed\xc5\x31\x0d\x00\x30\x08\x00\x30\x2b\x58"
+                     "\x23\x61\xff\x0e\xf0\x8f\x02\x1c\xb4\x4f\xe7\x57\xf6\x8b\x91\x24\x49\x92\x24\x49"
+                     "\x92\x24\x49\x92\x74\xb7\x8a\x21\xa7\x49\x58\x1b\x00\x00",
+                     55)},
+    };
+    for (const Case& c : kCases) {
+        test::LoopbackServer server([&](const HttpRequest&, int, HttpConnection& connection) {
+            connection.Send("HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " +
+                            std::to_string(c.gzipped.size()) + "\r\nConnection: close\r\n\r\n" + c.gzipped);
+        });
+        RemoteFileManager manager;
+        RemoteFile file(server.Url(), kRing);
+        CancelCallback never;
+        ASSERT_TRUE(file.Open(never, 0, 5000));
+        EXPECT_EQ(file.GetContentSize(), -1) << c.plain.size();
+        std::string bytes;
+        char buffer[4096];
+        for (uint32_t n; (n = file.Read(buffer, sizeof(buffer), never, 0, 5000)) > 0;) {
+            bytes.append(buffer, n);
+        }
+        EXPECT_TRUE(bytes == c.plain) << c.plain.size();
+        EXPECT_TRUE(file.IsEndOfStream()) << c.plain.size();
+    }
+}
+
 // The server accepts and then says nothing: only the cancel callback can end the wait.
 class Cancelling : public testing::Test {
 protected:
