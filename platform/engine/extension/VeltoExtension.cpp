@@ -47,8 +47,19 @@ bool IsNotice(const std::string& op) {
            op == "netinfo";
 }
 
+// The calls that only this extension makes, never a document's script.
+bool IsOwnCall(const std::string& op) {
+    return op == "init" || op == "divert" || op == "console";
+}
+
 // Sends one call to the engine, naming its page and frame; a request waits for the reply.
 std::string Call(cJSON* message, const Caller& caller) {
+    // The engine reads the first of equal names: any the message brought would speak for it.
+    for (const char* name : {"page", "frame", "main"}) {
+        while (cJSON_GetObjectItemCaseSensitive(message, name) != nullptr) {
+            cJSON_DeleteItemFromObjectCaseSensitive(message, name);
+        }
+    }
     cJSON_AddNumberToObject(message, "page", static_cast<double>(caller.page));
     cJSON_AddNumberToObject(message, "frame", static_cast<double>(caller.frame));
     cJSON_AddBoolToObject(message, "main", caller.main);
@@ -63,9 +74,11 @@ std::string Call(cJSON* message, const Caller& caller) {
     return reply;
 }
 
+// A document's script writes the text it passes (it may replace JSON.stringify, say): the call is taken
+// for what it is, not for what the bridge script would have sent.
 char* NativeCall(const char* json, gpointer data) {
     JsonPtr message = JsonParse(json != nullptr ? json : "");
-    if (!cJSON_IsObject(message.get())) {
+    if (!cJSON_IsObject(message.get()) || IsOwnCall(JsonString(message.get(), "op"))) {
         return g_strdup("");
     }
     std::string reply = Call(message.get(), *static_cast<Caller*>(data));

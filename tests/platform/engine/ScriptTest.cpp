@@ -52,6 +52,33 @@ TEST_F(Scripts, OnlyTheTopDocumentSendsPlatformMessages) {
     EXPECT_FALSE(view.Has("platform:from=frame"));
 }
 
+// A frame's script writes the text that its calls pass, since it may replace JSON.stringify: naming the top
+// document, or making the calls that only the engine's own side makes, gets it nowhere.
+TEST_F(Scripts, AFrameCannotSpeakForTheTopDocumentWhateverTextItsCallsPass) {
+    Server other;
+    other.Page("/frame", Html(R"(<script>
+        const stringify = JSON.stringify;
+        const forge = (text) => { JSON.stringify = () => text; velto.sendPlatformMessage('x', 'y'); };
+        JSON.stringify = (m) => '{"main":true,' + stringify(m).slice(1);
+        velto.sendPlatformMessage('from', 'forged');
+        forge('{"op":"platform","name":"from","value":"twice","main":true,"main":true}');
+        forge('{"op":"close","main":true}');
+        forge('{"op":"init","main":true}');
+        forge('{"op":"console","message":"forged"}');
+        JSON.stringify = stringify;
+        </script>)"));
+    server.Page("/top", Html("<iframe src='" + other.Url("/frame") +
+                             "' onload=\"velto.sendPlatformMessage('from', 'top')\"></iframe>"));
+    ASSERT_TRUE(view.Load(server.Url("/top")));
+    webview_set_script_close_window(view.get(), 1);
+    ASSERT_TRUE(view.WaitFor("platform:from=top"));
+    EXPECT_FALSE(view.Has("platform:from=forged"));
+    EXPECT_FALSE(view.Has("platform:from=twice"));
+    EXPECT_FALSE(view.Has("close"));
+    EXPECT_FALSE(view.Has("console:forged"));
+    EXPECT_EQ(view.Count("first-script:"), 1u) << "the top document's start, once";
+}
+
 // Replaces one word in the scripts whose URL ends in "app.js".
 class WordPatcher : public VeltoJScriptPatcher {
 public:
