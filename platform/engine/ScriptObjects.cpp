@@ -99,11 +99,12 @@ std::string ScriptObjects::Handle(const std::string& op, const cJSON* call) {
         }
         return "null";
     }
-    VJSObject* object = Find(call);
+    Entry* entry = Find(call);
     std::string name = NameOf(call);
-    if (object == nullptr || name.empty()) {
+    if (entry == nullptr || name.empty()) {
         return "null";
     }
+    VJSObject* object = entry->object.get();
     cJSON* reply = cJSON_CreateObject();
     if (op == "has") {
         NameKind kind = object->hasMethod(name.c_str())     ? NameKind::Method
@@ -137,14 +138,14 @@ std::string ScriptObjects::Handle(const std::string& op, const cJSON* call) {
     return Reply(reply);
 }
 
-VJSObject* ScriptObjects::Find(const cJSON* call) {
+ScriptObjects::Entry* ScriptObjects::Find(const cJSON* call) {
     auto found = m_objects.find(static_cast<uint32_t>(JsonInt(call, "id", 1, UINT32_MAX, 0)));
     // A frame reaches only its own objects.
     if (found == m_objects.end() ||
         found->second.context->frame != static_cast<uint64_t>(JsonInt(call, "frame", 0, INT64_MAX, 0))) {
         return nullptr;
     }
-    return found->second.object.get();
+    return &found->second;
 }
 
 std::string ScriptObjects::Create(const cJSON* call) {
@@ -202,11 +203,11 @@ void ScriptObjects::ForgetPage(uint64_t pageId) {
 }
 
 void ScriptObjects::UpdateGeometry(const cJSON* call) {
-    auto found = m_objects.find(static_cast<uint32_t>(JsonInt(call, "id", 1, UINT32_MAX, 0)));
-    if (found == m_objects.end() || !found->second.object->IsVisualObject()) {
+    Entry* found = Find(call);
+    if (found == nullptr || !found->object->IsVisualObject()) {
         return;
     }
-    VJSContext& context = *found->second.context;
+    VJSContext& context = *found->context;
     int x = static_cast<int>(JsonInt(call, "x", -kMaxCoordinate, kMaxCoordinate, 0));
     int y = static_cast<int>(JsonInt(call, "y", -kMaxCoordinate, kMaxCoordinate, 0));
     int width = static_cast<int>(JsonInt(call, "w", 0, kMaxCoordinate, 0));
@@ -219,7 +220,7 @@ void ScriptObjects::UpdateGeometry(const cJSON* call) {
     context.y = y;
     context.width = width;
     context.height = height;
-    static_cast<VJSVisualObject*>(found->second.object.get())->OnUpdateGeometry(x, y, width, height);
+    static_cast<VJSVisualObject*>(found->object.get())->OnUpdateGeometry(x, y, width, height);
     m_view.Damage(x, y, width, height);
 }
 

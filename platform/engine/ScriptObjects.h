@@ -46,7 +46,8 @@ private:
     };
 
     std::string Create(const cJSON* call);
-    VJSObject* Find(const cJSON* call);
+    /// The entry of the call's object when the call's frame made it, else null.
+    Entry* Find(const cJSON* call);
     void Destroy(std::map<uint32_t, Entry>::iterator entry);
     void UpdateGeometry(const cJSON* call);
 

@@ -219,6 +219,36 @@ TEST_F(Objects, EachObjectWithAHoleIsItsBoxAndItsLayer) {
               "relative/transform/1,absolute/transform/1,relative/transform/1,static/auto/0");
 }
 
+// A frame's script may pass any text for its calls (it can replace JSON.stringify): the objects of another
+// frame, whose numbers it can guess, are out of its reach all the same.
+TEST_F(Objects, AFrameReachesNoObjectOfAnotherFrame) {
+    Server other;
+    other.Page("/frame", Html(R"(<script>
+        const stringify = JSON.stringify;
+        for (let id = 1; id <= 4; ++id) {
+            JSON.stringify = () => `{"op":"geometry","id":${id},"x":200,"y":0,"w":10,"h":10}`;
+            velto.sendPlatformMessage('x', 'y');
+            for (let frame = 0; frame <= 32; ++frame) {
+                JSON.stringify = () =>
+                    `{"op":"set","id":${id},"frame":${frame},"name":"level","value":7}`;
+                velto.sendPlatformMessage('x', 'y');
+            }
+        }
+        JSON.stringify = stringify;
+        </script>)"));
+    server.Page("/page",
+                Html(std::string("<object id='o' type='") + kType +
+                     "' style='position:absolute;left:50px;top:60px;width:40px;height:30px'>"
+                     "</object><script>o.level</script><iframe src='" +
+                     other.Url("/frame") + "' onload=\"velto.sendPlatformMessage('framed')\"></iframe>"));
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    ASSERT_TRUE(view.WaitFor("platform:framed="));
+    ASSERT_TRUE(RunUntil([&] { return Count("geometry:50,60,40x30") == 1; }));
+    ASSERT_TRUE(view.Eval("velto.sendPlatformMessage('level', String(o.level))"));
+    EXPECT_EQ(view.Message("level"), "1");
+    EXPECT_EQ(Count("geometry:200,0,10x10"), 0u);
+}
+
 TEST_F(Objects, GoWithTheirDocumentAndTheirView) {
     server.Page("/page", Html(std::string("<object type='") + kType + "'></object>"));
     server.Page("/empty", Html("empty"));
