@@ -95,7 +95,8 @@ std::string MediaElements::Handle(const cJSON* call) {
 
 std::string MediaElements::Load(MediaElement& element, const cJSON* call) {
     std::string url = JsonString(call, "url");
-    // The view knows its top document for itself; a frame's own URL is what its script says.
+    // The view knows its top document for itself; a frame's own URL is what the web process's side of the
+    // bridge tells, not its script.
     std::string document = JsonBool(call, "main") && webkit_web_view_get_uri(m_view.View()) != nullptr
                                ? webkit_web_view_get_uri(m_view.View())
                                : JsonString(call, "document");

@@ -163,6 +163,7 @@ std::string ScriptObjects::Create(const cJSON* call) {
     context->frame = static_cast<uint64_t>(JsonInt(call, "frame", 0, INT64_MAX, 0));
     context->id = m_nextId++;
     context->base = JsonString(call, "base");
+    context->document = JsonString(call, "document");
     object->SetContext(context.get());
     bool visual = object->IsVisualObject();
     uint32_t id = context->id;

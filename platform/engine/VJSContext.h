@@ -12,6 +12,7 @@ public:
     uint64_t pageId = 0;
     uint64_t frame = 0;
     uint32_t id = 0;
-    std::string base;  // the document's base URL
+    std::string base;      // the document's base URL, as its script gives it
+    std::string document;  // the document's URL, as the web process's own side tells it
     int x = 0, y = 0, width = 0, height = 0;
 };

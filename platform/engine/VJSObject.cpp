@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine.h"
+#include "MediaElements.h"
 #include "ScriptObjects.h"
 #include "WebView.h"
 
@@ -131,7 +132,9 @@ std::string VJSVisualObject::ResolveURL(const std::string& url) {
     char* resolved = g_uri_resolve_relative(m_context->base.c_str(), url.c_str(), G_URI_FLAGS_NONE, nullptr);
     std::string out = resolved != nullptr ? resolved : url;
     g_free(resolved);
-    return out;
+    // What the object fetches with it is read by the players, which read files and more: a page of the web
+    // reaches no more of it than its media elements do.
+    return MediaElements::MayPlay(out, m_context->document) ? out : std::string();
 }
 
 void VJSVisualObject::RequestFullScreenMode(bool on) {

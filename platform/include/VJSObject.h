@@ -155,7 +155,8 @@ public:
 
     /// Asks for a repaint of (x, y, width, height), relative to the element. Any thread.
     void InvalidateRect(int x, int y, int width, int height);
-    /// `url` resolved against the element's document; `url` itself when unbound.
+    /// `url` resolved against the element's document; `url` itself when unbound. Empty when the document
+    /// may not fetch it: http and https always, file only from a file, nothing else.
     std::string ResolveURL(const std::string& url);
     /// Makes the element fill the view (true) or puts it back.
     void RequestFullScreenMode(bool on);

@@ -255,7 +255,9 @@ bool VideoOnDemand::DoLoad() {
             if (!m_window.IsEmpty()) {
                 m_player->setWindow(m_window.x, m_window.y, m_window.w, m_window.h);
             }
-            if (m_player->load(ResolveURL(m_data))) {
+            // Empty: a URL that the page may not have played.
+            const std::string url = ResolveURL(m_data);
+            if (!url.empty() && m_player->load(url)) {
                 SetState(Connecting);
                 return true;
             }

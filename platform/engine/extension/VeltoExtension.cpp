@@ -74,14 +74,30 @@ std::string Call(cJSON* message, const Caller& caller) {
     return reply;
 }
 
+// What a document's script calls through: whom it speaks for, and its frame, whose document's URL this
+// side tells the engine at each call.
+struct ScriptCaller {
+    Caller caller;
+    GWeakRef frame;
+};
+
 // A document's script writes the text it passes (it may replace JSON.stringify, say): the call is taken
 // for what it is, not for what the bridge script would have sent.
 char* NativeCall(const char* json, gpointer data) {
+    auto* script = static_cast<ScriptCaller*>(data);
     JsonPtr message = JsonParse(json != nullptr ? json : "");
     if (!cJSON_IsObject(message.get()) || IsOwnCall(JsonString(message.get(), "op"))) {
         return g_strdup("");
     }
-    std::string reply = Call(message.get(), *static_cast<Caller*>(data));
+    while (cJSON_GetObjectItemCaseSensitive(message.get(), "document") != nullptr) {
+        cJSON_DeleteItemFromObjectCaseSensitive(message.get(), "document");
+    }
+    if (auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&script->frame))) {
+        const char* uri = webkit_frame_get_uri(frame);
+        cJSON_AddStringToObject(message.get(), "document", uri != nullptr ? uri : "");
+        g_object_unref(frame);
+    }
+    std::string reply = Call(message.get(), script->caller);
     return g_strdup(reply == "null" ? "" : reply.c_str());
 }
 
@@ -115,9 +131,16 @@ void OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKit
     }
     JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
     JSCValue* global = jsc_context_get_global_object(context);
+    auto* scriptCaller = new ScriptCaller{caller, {}};
+    g_weak_ref_init(&scriptCaller->frame, frame);
     JSCValue* native = jsc_value_new_function(
-        context, "native", G_CALLBACK(NativeCall), new Caller(caller),
-        [](gpointer data) { delete static_cast<Caller*>(data); }, G_TYPE_STRING, 1, G_TYPE_STRING);
+        context, "native", G_CALLBACK(NativeCall), scriptCaller,
+        [](gpointer data) {
+            auto* script = static_cast<ScriptCaller*>(data);
+            g_weak_ref_clear(&script->frame);
+            delete script;
+        },
+        G_TYPE_STRING, 1, G_TYPE_STRING);
     jsc_value_object_set_property(global, "__veltoNative", native);
     JSCValue* configText = jsc_value_new_string(context, JsonPrint(config).c_str());
     jsc_value_object_set_property(global, "__veltoConfig", configText);

@@ -317,6 +317,15 @@ TEST_F(MediaElementTest, BadSourcesEndInTheElementsErrorWithThePageAlive) {
         view.Eval("window.f = record(new Audio('file:///etc/passwd'), 'f');"
                   "f.play().catch((e) => say('file', e.name + ',' + f.error.code + ',' + f.networkState));"));
     ASSERT_TRUE(view.WaitFor("platform:file=NotSupportedError,4,3"));
+    // Nor does a frame of it whose script tells of a document of its own making.
+    server.Page("/forger.html", Html(R"(<script>
+        const stringify = JSON.stringify;
+        JSON.stringify = (m) => '{"document":"file:///",' + stringify(m).slice(1);
+        const f = new Audio('file:///etc/passwd');
+        f.play().catch((e) => parent.say('framed', e.name + ',' + f.error.code));
+        </script>)"));
+    ASSERT_TRUE(view.Eval("document.body.appendChild(document.createElement('iframe')).src = 'forger.html'"));
+    ASSERT_TRUE(view.WaitFor("platform:framed=NotSupportedError,4"));
     EXPECT_TRUE(factory.Calls().empty());
 
     // Failing before the metadata: the source can't be played. After it: the stream broke.

@@ -23,6 +23,7 @@ public:
         AddProperty("label");
         AddMethod("add");
         AddMethod("fire");
+        AddMethod("resolve");
         AddEvent("onPlayStateChange", false);
         m_log.push_back("made");
     }
@@ -46,6 +47,10 @@ public:
         std::string method = name;
         if (method == "add" && args.size() == 2) {
             result.SetNumber(args[0].GetNumber() + args[1].GetNumber());
+            return true;
+        }
+        if (method == "resolve" && args.size() == 1) {
+            result.SetString(ResolveURL(args[0].GetString()));
             return true;
         }
         if (method == "fire") {
@@ -217,6 +222,29 @@ TEST_F(Objects, EachObjectWithAHoleIsItsBoxAndItsLayer) {
         }).join());)"));
     EXPECT_EQ(view.Message("boxes"),
               "relative/transform/1,absolute/transform/1,relative/transform/1,static/auto/0");
+}
+
+// What an object fetches, the players read, and they read files and more: a page of the web resolves only
+// http and https, whatever its script tells of its document.
+TEST_F(Objects, ResolveForAPageOfTheWebOnlyWhatItsMediaElementsMayPlay) {
+    const std::string page = std::string("<object id='o' type='") + kType + R"('></object><script>
+        const stringify = JSON.stringify;
+        JSON.stringify = (m) => '{"document":"file:///",' + stringify(m).slice(1);
+        const urls = ['clip.mp4', 'file:///etc/hostname', 'pipe:0', 'https://x/a.mp4'];
+        velto.sendPlatformMessage('resolved', urls.map((u) => o.resolve(u)).join(' '));
+        JSON.stringify = stringify;
+        </script>)";
+    server.Page("/media/page", Html(page));
+    ASSERT_TRUE(view.Load(server.Url("/media/page")));
+    ASSERT_TRUE(RunUntil([&] { return view.Message("resolved") != "<none>"; }));
+    EXPECT_EQ(view.Message("resolved"), server.Url("/media/clip.mp4") + "   https://x/a.mp4");
+
+    const std::string file = std::string(getenv("VELTO_HOME")) + "/resolve.html";
+    ASSERT_TRUE(g_file_set_contents(file.c_str(), Html(page).c_str(), -1, nullptr));
+    ASSERT_TRUE(view.Load("file://" + file));
+    ASSERT_TRUE(RunUntil([&] { return view.Message("resolved").rfind("file:", 0) == 0; }));
+    EXPECT_EQ(view.Message("resolved"), "file://" + std::string(getenv("VELTO_HOME")) +
+                                            "/clip.mp4 file:///etc/hostname  https://x/a.mp4");
 }
 
 // A frame's script may pass any text for its calls (it can replace JSON.stringify): the objects of another
