@@ -27,6 +27,11 @@ void PageCtxList::Push(const std::string& url) {
             return;
         }
     }
+    // A page that goes on to new addresses, each as long as it likes, would grow the list for as long
+    // as the browser runs.
+    if (m_pages.size() >= kMaxPages) {
+        m_pages.erase(m_pages.begin());
+    }
     m_pages.push_back(std::make_unique<ZPNPageViewCtx>(url));
     m_index = Size() - 1;
 }

@@ -26,8 +26,11 @@ struct ZPNPageViewCtx {
 
 class PageCtxList {
 public:
+    /// As many as the engine's own back and forward list keeps.
+    static constexpr size_t kMaxPages = 100;
+
     /// Drops every page after the current one; a current page whose loading never began takes the URL
-    /// in place of a new one.
+    /// in place of a new one. Beyond `kMaxPages` the oldest page goes.
     void Push(const std::string& url);
     /// The page stepped to, or null at either end.
     const ZPNPageViewCtx* Back();

@@ -52,4 +52,22 @@ TEST(PageCtxListTest, APageWhoseLoadingNeverBeganIsReplacedNotAdded) {
     EXPECT_EQ(pages.Current()->state, ZPNPageViewCtx::kNotStarted);
 }
 
+TEST(PageCtxListTest, ALongWalkKeepsOnlyItsLastPages) {
+    PageCtxList pages;
+    const int walked = static_cast<int>(PageCtxList::kMaxPages) * 10;
+    for (int i = 0; i < walked; ++i) {
+        Visit(pages, "page" + std::to_string(i));
+    }
+    EXPECT_EQ(pages.Size(), static_cast<int32_t>(PageCtxList::kMaxPages));
+    EXPECT_EQ(pages.Current()->url, "page" + std::to_string(walked - 1));
+    const ZPNPageViewCtx* oldest = nullptr;
+    while (const ZPNPageViewCtx* back = pages.Back()) {
+        oldest = back;
+    }
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(oldest->url, "page" + std::to_string(walked - static_cast<int>(PageCtxList::kMaxPages)));
+    EXPECT_EQ(pages.Forward()->url,
+              "page" + std::to_string(walked - static_cast<int>(PageCtxList::kMaxPages) + 1));
+}
+
 }  // namespace
