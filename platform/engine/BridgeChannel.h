@@ -41,6 +41,30 @@ inline bool SendMessage(int fd, const std::string& text) {
     return true;
 }
 
+enum class Received {
+    Message,  // the packet ended a message
+    More,     // more of its message is to come
+    Nothing,  // no packet is there yet
+    Failed,   // end of stream, an error, or a message grown too large
+};
+
+/// Adds to `text` the next packet that is there, without waiting for one.
+inline Received ReceivePacket(int fd, std::string& text) {
+    std::string packet(kPacketPayload + 1, '\0');
+    ssize_t got;
+    do {
+        got = recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return Received::Nothing;
+    }
+    if (got <= 0 || text.size() + static_cast<size_t>(got) > kMaxMessage) {
+        return Received::Failed;
+    }
+    text.append(packet, 1, static_cast<size_t>(got) - 1);
+    return static_cast<uint8_t>(packet[0]) == kLastPacket ? Received::Message : Received::More;
+}
+
 /// Blocks until a whole message arrived; false on end of stream, error or an oversized message.
 inline bool ReceiveMessage(int fd, std::string& text) {
     text.clear();

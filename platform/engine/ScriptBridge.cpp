@@ -110,13 +110,19 @@ void ScriptBridge::Drop(int fd) {
 
 gboolean ScriptBridge::OnReadable(gint fd, GIOCondition condition, gpointer data) {
     auto* self = static_cast<ScriptBridge*>(data);
-    std::string message;
-    if ((condition & G_IO_IN) == 0 || !bridge::ReceiveMessage(fd, message) || message.empty()) {
-        self->Drop(fd);
-        return G_SOURCE_REMOVE;
-    }
     Connection* connection = self->Find(fd);
     if (connection == nullptr) {
+        return G_SOURCE_REMOVE;
+    }
+    bridge::Received received = (condition & G_IO_IN) != 0 ? bridge::ReceivePacket(fd, connection->partial)
+                                                           : bridge::Received::Failed;
+    if (received == bridge::Received::More || received == bridge::Received::Nothing) {
+        return G_SOURCE_CONTINUE;
+    }
+    std::string message = std::move(connection->partial);
+    connection->partial.clear();
+    if (received == bridge::Received::Failed || message.empty()) {
+        self->Drop(fd);
         return G_SOURCE_REMOVE;
     }
     if (!connection->waiting.empty()) {

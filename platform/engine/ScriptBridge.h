@@ -35,6 +35,8 @@ private:
         UniqueFd fd;
         pid_t pid = 0;
         guint watch = 0;
+        // The packets of a message that came so far: the main loop never waits for the rest.
+        std::string partial;
         // A document that starts in a web process that WebKit has just moved a view to names the view's
         // new page before WebKit has told this side of it: its calls wait here, in order, until it has. A
         // page whose view is gone already is answered at once.

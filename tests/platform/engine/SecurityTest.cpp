@@ -1,11 +1,22 @@
 #include <httplib.h>
+#include <stddef.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
+#include "BridgeChannel.h"
+#include "Engine.h"
 #include "EngineTest.h"
+#include "ScriptBridge.h"
+#include "UniqueFd.h"
 
 using namespace enginetest;
 
@@ -126,6 +137,44 @@ TEST_F(Security, AnUntrustedCertificateFailsTheLoad) {
     ASSERT_TRUE(view.Load(https.Url()));
     EXPECT_TRUE(view.Has("failed:" + std::to_string(WEBVIEW_ERROR_TLS) + ":" + https.Url()));
     EXPECT_FALSE(view.Has("platform:shown="));
+}
+
+// A web process runs what pages bring: one that sends the first packet of a message and no more must not
+// hold the application's main loop in wait for the rest.
+TEST_F(Security, AWebProcessThatSendsPartOfAMessageHoldsNothingUp) {
+    ASSERT_NE(Engine::Existing(), nullptr);
+    const std::string name = Engine::Existing()->Bridge().Path().substr(1);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    name.copy(address.sun_path + 1, name.size());
+    UniqueFd peer(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
+    ASSERT_EQ(connect(peer.get(), reinterpret_cast<sockaddr*>(&address),
+                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
+              0);
+    const char first[] = {static_cast<char>(bridge::kMorePackets), bridge::kRequest, '{'};
+    ASSERT_EQ(send(peer.get(), first, sizeof(first), MSG_NOSIGNAL), static_cast<ssize_t>(sizeof(first)));
+
+    // Should the main loop wait after all, the rest never coming ends its wait, late.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool loaded = false;
+    std::atomic<bool> cut{false};
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!done.wait_for(lock, std::chrono::seconds(20), [&] { return loaded; })) {
+            cut = true;
+            shutdown(peer.get(), SHUT_RDWR);
+        }
+    });
+    const bool shown = view.Load(server.Url("/page"));
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        loaded = true;
+    }
+    done.notify_one();
+    watchdog.join();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(cut) << "the page loaded only once the peer's message was cut off";
 }
 
 TEST_F(Security, CookiesAndStorageLiveUnderTheHomeFolder) {
