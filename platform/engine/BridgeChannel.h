@@ -5,9 +5,12 @@
 // Shared by the engine and its web extension.
 
 #include <errno.h>
+#include <poll.h>
 #include <stdint.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace bridge {
@@ -21,7 +24,27 @@ constexpr uint8_t kMorePackets = 1;
 constexpr char kRequest = 'Q';  // waits for one reply
 constexpr char kNotice = 'N';   // gets none
 
-inline bool SendMessage(int fd, const std::string& text) {
+/// Waits until `fd` takes more, or `deadline` passed (false).
+inline bool WaitWritable(int fd, std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd writable{fd, POLLOUT, 0};
+        const int ready = poll(&writable, 1, static_cast<int>(left.count()));
+        if (ready != 0 && !(ready < 0 && errno == EINTR)) {
+            return ready > 0;
+        }
+    }
+}
+
+/// Sends all of `text`. With `waitMs` of 0 or more, a peer that makes no room for it within that many
+/// milliseconds in all fails the send instead of holding the sender.
+inline bool SendMessage(int fd, const std::string& text, int waitMs = -1) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
+    const int flags = MSG_NOSIGNAL | (waitMs >= 0 ? MSG_DONTWAIT : 0);
     size_t offset = 0;
     do {
         size_t chunk = std::min(kPacketPayload, text.size() - offset);
@@ -31,8 +54,9 @@ inline bool SendMessage(int fd, const std::string& text) {
         packet.append(text, offset, chunk);
         ssize_t sent;
         do {
-            sent = send(fd, packet.data(), packet.size(), MSG_NOSIGNAL);
-        } while (sent < 0 && errno == EINTR);
+            sent = send(fd, packet.data(), packet.size(), flags);
+        } while (sent < 0 && (errno == EINTR || (waitMs >= 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+                                                 WaitWritable(fd, deadline))));
         if (sent != static_cast<ssize_t>(packet.size())) {
             return false;
         }

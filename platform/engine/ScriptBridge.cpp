@@ -18,6 +18,8 @@ namespace {
 
 // How long a new document's first call waits for WebKit to name its view's new page.
 constexpr guint kPageWaitSeconds = 10;
+// How long the main loop waits in all for a web process to take a reply: one that takes none is dropped.
+constexpr int kReplyWaitMs = 5000;
 
 }  // namespace
 
@@ -149,7 +151,7 @@ bool ScriptBridge::Process(Connection& connection, const std::string& message, b
         }
     }
     std::string reply = Handle(fd, json.get());
-    if (message[0] == bridge::kRequest && !bridge::SendMessage(fd, reply)) {
+    if (message[0] == bridge::kRequest && !bridge::SendMessage(fd, reply, kReplyWaitMs)) {
         Drop(fd);
         return false;
     }

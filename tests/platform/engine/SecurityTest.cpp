@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -139,42 +140,68 @@ TEST_F(Security, AnUntrustedCertificateFailsTheLoad) {
     EXPECT_FALSE(view.Has("platform:shown="));
 }
 
-// A web process runs what pages bring: one that sends the first packet of a message and no more must not
-// hold the application's main loop in wait for the rest.
-TEST_F(Security, AWebProcessThatSendsPartOfAMessageHoldsNothingUp) {
-    ASSERT_NE(Engine::Existing(), nullptr);
+// A web process of the test's own on the engine's bridge, as a web process that pages took over would be.
+UniqueFd ConnectToBridge() {
     const std::string name = Engine::Existing()->Bridge().Path().substr(1);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     name.copy(address.sun_path + 1, name.size());
     UniqueFd peer(socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0));
-    ASSERT_EQ(connect(peer.get(), reinterpret_cast<sockaddr*>(&address),
-                      static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())),
-              0);
-    const char first[] = {static_cast<char>(bridge::kMorePackets), bridge::kRequest, '{'};
-    ASSERT_EQ(send(peer.get(), first, sizeof(first), MSG_NOSIGNAL), static_cast<ssize_t>(sizeof(first)));
-
-    // Should the main loop wait after all, the rest never coming ends its wait, late.
-    std::mutex mutex;
-    std::condition_variable done;
-    bool loaded = false;
-    std::atomic<bool> cut{false};
-    std::thread watchdog([&] {
-        std::unique_lock<std::mutex> lock(mutex);
-        if (!done.wait_for(lock, std::chrono::seconds(20), [&] { return loaded; })) {
-            cut = true;
-            shutdown(peer.get(), SHUT_RDWR);
-        }
-    });
-    const bool shown = view.Load(server.Url("/page"));
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        loaded = true;
+    if (connect(peer.get(), reinterpret_cast<sockaddr*>(&address),
+                static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0) {
+        return UniqueFd();
     }
-    done.notify_one();
-    watchdog.join();
-    EXPECT_TRUE(shown);
-    EXPECT_FALSE(cut) << "the page loaded only once the peer's message was cut off";
+    return peer;
+}
+
+// A web process runs what pages bring: one that leaves a message unfinished, or takes none of the
+// replies it asked for, must not hold the application's main loop.
+TEST_F(Security, AWebProcessThatMisbehavesOnTheBridgeHoldsNothingUp) {
+    const struct {
+        const char* what;
+        std::function<void(int)> misbehave;
+    } cases[] = {
+        {"sends the first packet of a message and no more",
+         [](int peer) {
+             const char first[] = {static_cast<char>(bridge::kMorePackets), bridge::kRequest, '{'};
+             send(peer, first, sizeof(first), MSG_NOSIGNAL);
+         }},
+        {"asks and takes no reply",
+         [](int peer) {
+             const char request[] = {static_cast<char>(bridge::kLastPacket), bridge::kRequest, '{', '}'};
+             for (int i = 0; i < 100000 && send(peer, request, sizeof(request), MSG_NOSIGNAL) > 0; ++i) {
+             }
+         }},
+    };
+    ASSERT_NE(Engine::Existing(), nullptr);
+    for (const auto& c : cases) {
+        UniqueFd peer = ConnectToBridge();
+        ASSERT_TRUE(peer.valid()) << c.what;
+        std::thread misbehaving(c.misbehave, peer.get());
+        // Should the main loop wait after all, cutting the peer off ends its wait, late.
+        std::mutex mutex;
+        std::condition_variable done;
+        bool loaded = false;
+        std::atomic<bool> cut{false};
+        std::thread watchdog([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!done.wait_for(lock, std::chrono::seconds(30), [&] { return loaded; })) {
+                cut = true;
+                shutdown(peer.get(), SHUT_RDWR);
+            }
+        });
+        const bool shown = view.Load(server.Url("/page"));
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            loaded = true;
+        }
+        done.notify_one();
+        watchdog.join();
+        shutdown(peer.get(), SHUT_RDWR);
+        misbehaving.join();
+        EXPECT_TRUE(shown) << c.what;
+        EXPECT_FALSE(cut) << "the page loaded only once the peer that " << c.what << " was cut off";
+    }
 }
 
 TEST_F(Security, CookiesAndStorageLiveUnderTheHomeFolder) {
