@@ -18,6 +18,8 @@ namespace {
 
 // How long a new document's first call waits for WebKit to name its view's new page.
 constexpr guint kPageWaitSeconds = 10;
+// How many calls may queue behind one that waits for its page.
+constexpr size_t kMaxWaitingCalls = 64;
 // How long the main loop waits in all for a web process to take a reply: one that takes none is dropped.
 constexpr int kReplyWaitMs = 5000;
 
@@ -128,6 +130,16 @@ gboolean ScriptBridge::OnReadable(gint fd, GIOCondition condition, gpointer data
         return G_SOURCE_REMOVE;
     }
     if (!connection->waiting.empty()) {
+        // Its web process waits for the answer to the first of them, so little more can come meanwhile: a
+        // peer that sends on regardless is dropped rather than kept in memory.
+        if (connection->waiting.size() >= kMaxWaitingCalls ||
+            connection->waitingBytes + message.size() > bridge::kMaxMessage) {
+            VELTO_ENGINE_ERR("ScriptBridge: web process %d sent too much while its call waited",
+                             connection->pid);
+            self->Drop(fd);
+            return G_SOURCE_REMOVE;
+        }
+        connection->waitingBytes += message.size();
         connection->waiting.push_back(std::move(message));
         return G_SOURCE_CONTINUE;
     }
@@ -145,6 +157,7 @@ bool ScriptBridge::Process(Connection& connection, const std::string& message, b
         auto pageId = static_cast<uint64_t>(JsonInt(json.get(), "page", 0, INT64_MAX, 0));
         if (m_engine.FindView(pageId) == nullptr && !m_engine.PageEnded(pageId)) {
             connection.waiting.push_front(message);
+            connection.waitingBytes += message.size();
             connection.waitingFor = pageId;
             connection.waitTimeout = g_timeout_add_seconds(kPageWaitSeconds, OnWaitedTooLong, this);
             return false;
@@ -164,6 +177,7 @@ void ScriptBridge::Flush(Connection& connection) {
     while (!connection.waiting.empty()) {
         std::string message = std::move(connection.waiting.front());
         connection.waiting.pop_front();
+        connection.waitingBytes -= message.size();
         // The call that waited is answered now, known page or not; those behind it may wait in their turn,
         // and the rest stay queued behind that one.
         if (!Process(connection, message, !first) && (Find(fd) == nullptr || connection.waitTimeout != 0)) {

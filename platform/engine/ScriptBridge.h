@@ -41,6 +41,7 @@ private:
         // new page before WebKit has told this side of it: its calls wait here, in order, until it has. A
         // page whose view is gone already is answered at once.
         std::deque<std::string> waiting;
+        size_t waitingBytes = 0;
         uint64_t waitingFor = 0;
         guint waitTimeout = 0;
     };

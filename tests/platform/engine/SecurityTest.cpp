@@ -204,6 +204,30 @@ TEST_F(Security, AWebProcessThatMisbehavesOnTheBridgeHoldsNothingUp) {
     }
 }
 
+// Its web process waits for the answer of a call that waits for its page: one that sends on regardless is
+// dropped before what it sent fills the memory.
+TEST_F(Security, AWebProcessThatSendsOnWhileItsCallWaitsIsDropped) {
+    ASSERT_NE(Engine::Existing(), nullptr);
+    UniqueFd peer = ConnectToBridge();
+    ASSERT_TRUE(peer.valid());
+    ASSERT_TRUE(bridge::SendMessage(peer.get(), R"(Q{"op":"init","main":true,"page":4503599627370496})"));
+    constexpr size_t kNotice = 1 << 20;
+    constexpr size_t kFlood = 3 * bridge::kMaxMessage;
+    std::atomic<size_t> sent{0};
+    std::atomic<bool> stopped{false};
+    std::thread flood([&] {
+        const std::string notice = bridge::kNotice + std::string(kNotice, ' ');
+        while (sent < kFlood && bridge::SendMessage(peer.get(), notice)) {
+            sent += kNotice;
+        }
+        stopped = true;
+    });
+    EXPECT_TRUE(RunUntil([&] { return stopped.load(); }));
+    shutdown(peer.get(), SHUT_RDWR);
+    flood.join();
+    EXPECT_LT(sent.load(), 2 * bridge::kMaxMessage);
+}
+
 TEST_F(Security, CookiesAndStorageLiveUnderTheHomeFolder) {
     ASSERT_TRUE(view.Load(server.Url("/page")));
     ASSERT_TRUE(view.Eval("document.cookie = 'kept=1; max-age=3600'; localStorage.setItem('kept', '1')"));
