@@ -14,6 +14,7 @@
 #include <string>
 
 #include "../BridgeChannel.h"
+#include "../GObjectPtr.h"
 #include "../Json.h"
 #include "BridgeScript.h"
 #include "MediaScript.h"
@@ -29,6 +30,7 @@ struct FrameBridge {
 
 struct Extension {
     int fd = -1;
+    WebKitScriptWorld* ownWorld = nullptr;  // where the page's scripts can change nothing this side reads
     bool networkEnabled = true;
     bool divert = false;  // whether the engine may answer requests of its own: patches, the cache
     std::map<uint64_t, FrameBridge> frames;
@@ -74,6 +76,22 @@ std::string Call(cJSON* message, const Caller& caller) {
     return reply;
 }
 
+// Whether `frame`'s document has the focus, as the page's scripts can't make it seem.
+bool HasFocus(WebKitFrame* frame) {
+    if (frame == nullptr || g_extension.ownWorld == nullptr) {
+        return false;
+    }
+    JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, g_extension.ownWorld);
+    JSCValue* focused = jsc_context_evaluate(context, "document.hasFocus()", -1);
+    bool answer = focused != nullptr && jsc_value_is_boolean(focused) && jsc_value_to_boolean(focused);
+    jsc_context_clear_exception(context);
+    if (focused != nullptr) {
+        g_object_unref(focused);
+    }
+    g_object_unref(context);
+    return answer;
+}
+
 // What a document's script calls through: whom it speaks for, and its frame, whose document's URL this
 // side tells the engine at each call.
 struct ScriptCaller {
@@ -92,10 +110,15 @@ char* NativeCall(const char* json, gpointer data) {
     while (cJSON_GetObjectItemCaseSensitive(message.get(), "document") != nullptr) {
         cJSON_DeleteItemFromObjectCaseSensitive(message.get(), "document");
     }
-    if (auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&script->frame))) {
-        const char* uri = webkit_frame_get_uri(frame);
+    GObjectPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(&script->frame)));
+    if (frame) {
+        const char* uri = webkit_frame_get_uri(frame.get());
         cJSON_AddStringToObject(message.get(), "document", uri != nullptr ? uri : "");
-        g_object_unref(frame);
+    }
+    // The code of a key goes to the document that is given the key: a frame below the top one is given
+    // keys only while it has the focus, and one that asked all the time would take the focused document's.
+    if (JsonString(message.get(), "op") == "key" && !script->caller.main && !HasFocus(frame.get())) {
+        return g_strdup("");
     }
     std::string reply = Call(message.get(), script->caller);
     return g_strdup(reply == "null" ? "" : reply.c_str());
@@ -304,6 +327,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
         g_warning("the engine's bridge at %s is not there", path);
         return;
     }
+    g_extension.ownWorld = webkit_script_world_new();
     if (!InstallVideoHole()) {
         g_warning("no hole for the video plane: the compositor's colour dispatch is not there");
     }

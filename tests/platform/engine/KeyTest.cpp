@@ -85,6 +85,43 @@ TEST_F(Keys, APageSeesEveryKeyOfTheTablesWithItsCodeOnKeydownAndKeyup) {
     }
 }
 
+// A frame without the focus that asks for key codes all the time (its script may make its calls say
+// anything) takes none of the keys that the focused document is given.
+TEST_F(Keys, AFrameWithoutTheFocusTakesNoCodeOfTheFocusedDocumentsKeys) {
+    Server other;
+    other.Page("/taker", Html(R"(<script>
+        const stringify = JSON.stringify;
+        const take = () => {
+            for (const down of [true, false]) {
+                JSON.stringify = () => `{"op":"key","down":${down}}`;
+                velto.sendPlatformMessage('x', 'y');
+            }
+            JSON.stringify = stringify;
+            setTimeout(take, 0);
+        };
+        take();
+        </script>)"));
+    server.Page("/framed",
+                Html(std::string(kKeyPage) + "<iframe src='" + other.Url("/taker") + "'></iframe>"));
+    ASSERT_TRUE(view.Load(server.Url("/framed")));
+    for (const SentKey& key : kRemoteKeys) {
+        ExpectSeen(key);
+    }
+
+    // A frame that has the focus is given the keys, and their codes with them.
+    server.Page("/focused", Html("<input id='field'><script>addEventListener('keydown', (e) => "
+                                 "parent.say(e.keyCode));"
+                                 "</script>"));
+    server.Page("/focus",
+                Html("<script>function say(code) { velto.sendPlatformMessage('framed', String(code)); }"
+                     "</script><iframe src='/focused' onload=\"this.contentDocument.getElementById('field')"
+                     ".focus(); velto.sendPlatformMessage('focused')\"></iframe>"));
+    ASSERT_TRUE(view.Load(server.Url("/focus")));
+    ASSERT_TRUE(view.WaitFor("platform:focused="));
+    view.Key(461, "");
+    EXPECT_TRUE(view.WaitFor("platform:framed=461")) << view.Message("framed");
+}
+
 TEST_F(Keys, TypingEnterOnALinkAndArrowsOutOfATextFieldKeepTheirDefaultActions) {
     webview_set_spatnav_enabled(view.get(), 1);
     ASSERT_TRUE(view.Load(server.Url("/form")));
