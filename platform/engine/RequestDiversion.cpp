@@ -4,6 +4,7 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "Engine.h"
@@ -91,7 +92,7 @@ RequestDiversion::RequestDiversion(Engine& engine)
 
 std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, const std::string& page,
                                      const std::string& method) {
-    if (method != "GET" || !IsWeb(url) || !IsWeb(page) || m_pending.size() >= kMaxPending) {
+    if (method != "GET" || !IsWeb(url) || !IsWeb(page)) {
         return "";
     }
     ProbeScript probe(url);
@@ -104,7 +105,15 @@ std::string RequestDiversion::Divert(uint64_t pageId, const std::string& url, co
         return "";
     }
     VELTO_ENGINE_DBG("RequestDiversion: %s %s", cached ? "from the cache" : "patching", url.c_str());
-    m_pending[token] = Pending{pageId, url, page, std::move(probe.replacements), std::move(cached)};
+    // WebKit may let a request go after its URL was changed, and never ask for the answer: the one that
+    // waited longest makes room, so that such requests never shut the diversion off.
+    if (m_pending.size() >= kMaxPending) {
+        m_pending.erase(
+            std::min_element(m_pending.begin(), m_pending.end(),
+                             [](const auto& a, const auto& b) { return a.second.serial < b.second.serial; }));
+    }
+    m_pending[token] =
+        Pending{pageId, url, page, std::move(probe.replacements), std::move(cached), ++m_serial};
     return std::string(kScheme) + "://" + token + "/";
 }
 

@@ -36,6 +36,7 @@ private:
         std::string document;  // the URL of the document that asked for it
         std::vector<std::pair<std::string, std::string>> replacements;
         std::optional<ResponseCache::Response> cached;
+        uint64_t serial;  // the order of diverting
     };
     struct Fetch;
 
@@ -47,4 +48,5 @@ private:
     Engine& m_engine;
     GObjectPtr<SoupSession> m_session;
     std::map<std::string, Pending> m_pending;  // by token
+    uint64_t m_serial = 0;
 };

@@ -1,6 +1,8 @@
 #include <string>
 
+#include "Engine.h"
 #include "EngineTest.h"
+#include "RequestDiversion.h"
 #include "VeltoJScriptPatcher.h"
 
 using namespace enginetest;
@@ -118,6 +120,23 @@ TEST_F(Scripts, ThePatcherChangesAScriptsTextBeforeItRuns) {
     server.Page("/v2/page", Html("<script src='/v2/app.js'></script>"));
     ASSERT_TRUE(view.Load(server.Url("/v2/page")));
     EXPECT_TRUE(view.Has("platform:app=ORIGINAL")) << "removed, it patches no more";
+}
+
+// WebKit may let a request go after its URL was changed to the diversion's, and never ask for the answer:
+// however many such requests there were, the scripts that the patcher changes are still changed.
+TEST_F(Scripts, RequestsDivertedAndNeverAskedForLeaveThePatcherAtWork) {
+    server.Page("/app.js", "velto.sendPlatformMessage('app', 'ORIGINAL')", "text/javascript");
+    server.Page("/page", Html("<script src='/app.js'></script>"));
+    WordPatcher patcher;
+    VeltoJScriptPatcher::InstallVeltoJScriptPatcher(&patcher);
+    ASSERT_NE(Engine::Existing(), nullptr);
+    for (int i = 0; i < 1000; ++i) {
+        Engine::Existing()->Diversion().Divert(1, server.Url("/gone/" + std::to_string(i) + "/app.js"),
+                                               server.Url("/page"), "GET");
+    }
+    ASSERT_TRUE(view.Load(server.Url("/page")));
+    VeltoJScriptPatcher::InstallVeltoJScriptPatcher(nullptr);
+    EXPECT_TRUE(view.Has("platform:app=PATCHED"));
 }
 
 }  // namespace
