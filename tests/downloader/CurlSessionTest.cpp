@@ -186,10 +186,11 @@ public:
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        bind(m_fd, reinterpret_cast<sockaddr*>(&address), length);
-        getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length);
+        // A port that isn't there would make the test below pass for nothing.
+        EXPECT_EQ(bind(m_fd, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
         m_number = ntohs(address.sin_port);
-        listen(m_fd, 8);
+        EXPECT_EQ(listen(m_fd, 8), 0);
         m_thread = std::thread([this] {
             for (int fd; (fd = accept(m_fd, nullptr, nullptr)) >= 0;) {
                 ++m_connections;
