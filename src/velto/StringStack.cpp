@@ -1,9 +1,11 @@
 #include "velto/StringStack.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -22,6 +24,25 @@ FileGuard StackFileGuard() {
     guard.followLinks = false;
     guard.ownedBySelf = true;
     return guard;
+}
+
+// The lines go to a draft beside the file that is then renamed over it, so that a kill, or a write that
+// fails half way, leaves the old lines or the new and never a part of them: a torn last line can still read
+// as a command. The stacks are emptied at each start, so only a kill matters, not a power cut.
+bool ReplaceWhole(const std::string& path, mode_t mode, const std::string& text) {
+    std::string draft = path + ".XXXXXX";
+    const UniqueFd file(mkostemp(draft.data(), O_CLOEXEC));
+    if (!file.IsValid()) {
+        return false;
+    }
+    if (fchmod(file.Get(), mode) != 0 || !WriteAll(file.Get(), text) ||
+        rename(draft.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        unlink(draft.c_str());
+        errno = error;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -45,16 +66,20 @@ StringStack::StringStack(const std::string& path) : m_path(path) {
 }
 
 StringStack::~StringStack() {
-    const UniqueFd file = OpenGuardedFileToWrite(m_path, StackFileGuard(), 0666);
-    if (!file.IsValid()) {
-        VLOG_ERR("Lost %zu command lines: %s can't be written\n", m_lines.size(), m_path.c_str());
-        return;
+    // What stands at the path is checked first: another's file, a link or a pipe there stays as it is.
+    FileFacts current;
+    {
+        const UniqueFd file = OpenGuardedFileToUpdate(m_path, StackFileGuard(), 0666);
+        if (!file.IsValid() || !GetFdFacts(file.Get(), current)) {
+            VLOG_ERR("Lost %zu command lines: %s can't be written\n", m_lines.size(), m_path.c_str());
+            return;
+        }
     }
     std::string text;
     for (const std::string& line : m_lines) {
         text.append(line).push_back('\n');
     }
-    if (!WriteAll(file.Get(), text)) {
+    if (!ReplaceWhole(m_path, current.mode & 07777, text)) {
         VLOG_ERR("Failed to write %s: %s\n", m_path.c_str(), strerror(errno));
     }
 }

@@ -1,13 +1,17 @@
 // The command stack files: what a stack loads, pops and writes back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "velto/StringStack.h"
 
@@ -130,6 +134,34 @@ TEST_F(CommandStackTest, OnlyItsOwnRegularFileIsReadOrWritten) {
         EXPECT_EQ(Read(), "'b'\n");
         EXPECT_EQ(Slurp(target), "precious\n");
     }
+}
+
+// The file is replaced whole: a writer that dies or fails half way must not leave a torn last line, which
+// can still read as a command. A size limit cuts the write short as a full disk would.
+TEST_F(CommandStackTest, AWriteCutShortLeavesTheOldLinesWhole) {
+    const std::string old = "'prog' '-t' 'home' '-u' 'lan/home.html?focus_item=3'\n";
+    Write(old);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{512, 512};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        {
+            StringStack stack(m_path);
+            stack.push("'prog' '-t' 'web' '-u' 'http://host/" + std::string(4096, 'a') + "'");
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(Read(), old);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(m_dir)) {
+        left.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(left, std::vector<std::string>{"stack"}) << "no draft stays beside the file";
 }
 
 }  // namespace
