@@ -23,7 +23,14 @@ IPCFifo::~IPCFifo() {
 
 bool IPCOutput::Open() {
     if (!m_fd.IsValid()) {
-        m_fd.Reset(open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+        // Only a reader's pipe: a file or a link put at the path while none runs would take the record.
+        m_fd.Reset(open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+        struct stat info {};
+        if (m_fd.IsValid() && (fstat(m_fd.Get(), &info) != 0 || !S_ISFIFO(info.st_mode))) {
+            VLOG_ERR("Refused %s: not a pipe (mode 0%o)\n", m_path.c_str(),
+                     static_cast<unsigned>(info.st_mode));
+            m_fd.Reset();
+        }
     }
     return m_fd.IsValid();
 }

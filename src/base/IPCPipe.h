@@ -45,7 +45,7 @@ public:
     IPCOutput(const IPCOutput&) = delete;
     IPCOutput& operator=(const IPCOutput&) = delete;
 
-    /// Fails at once when no process reads the pipe.
+    /// Fails at once when no process reads the pipe, and when the path holds anything but a pipe.
     bool Open();
     /// One write of the whole record: records of several writers never interleave.
     bool Write(const IPCEvent& event);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,37 @@ TEST(IPCPipeTest, SendingWithNoReaderFailsWithoutBlocking) {
     ASSERT_TRUE(fifo.IsOk());
     EXPECT_FALSE(SendIPCEvent(path, MakeIPCEvent(1, 0)));
     EXPECT_FALSE(SendIPCEvent(PipePath("missing"), MakeIPCEvent(1, 0)));
+}
+
+// The pipes lie in /tmp: while no reader has made its pipe, anyone may put a file there, or a link to one of
+// ours. A record goes into a pipe alone; into a file it would be written where nobody reads, as a success.
+TEST(IPCPipeTest, SendingWritesIntoNothingButAPipe) {
+    const std::string path = PipePath("notapipe");
+    const std::string target = PipePath("target");
+    std::ofstream(target) << "precious\n";
+    struct Case {
+        const char* name;
+        bool link;
+    };
+    for (const Case& c : {Case{"regular file", false}, Case{"link to a file", true}}) {
+        SCOPED_TRACE(c.name);
+        unlink(path.c_str());
+        if (c.link) {
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+        } else {
+            std::ofstream(path) << "";
+        }
+        EXPECT_FALSE(SendIPCEvent(path, MakeIPCEvent(1, 0)));
+        std::ifstream file(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "precious\n");
+        struct stat info {};
+        ASSERT_EQ(lstat(path.c_str(), &info), 0);
+        if (!c.link) {
+            EXPECT_EQ(info.st_size, 0);
+        }
+    }
+    unlink(path.c_str());
+    unlink(target.c_str());
 }
 
 TEST(IPCPipeTest, ReceivesRecordsInOrderAndSkipsGarbledOnes) {
