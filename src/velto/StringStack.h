@@ -22,7 +22,8 @@ public:
     size_t size() override { return m_lines.size(); }
 
     /// Empties the file when a process takes it over at its start. Whatever else stands at the path (a pipe,
-    /// a link, an empty folder, another user's file) is removed first, as a pipe's reader does with its pipe.
+    /// a link, an empty folder, another user's file) is removed first, as a pipe's reader does with its pipe,
+    /// and so are the drafts that a writer killed before it replaced the file left beside it.
     static void Reset(const std::string& path);
 
     /// A stack file is a few lines; a longer one is not ours and is read as empty.

@@ -164,4 +164,16 @@ TEST_F(CommandStackTest, AWriteCutShortLeavesTheOldLinesWhole) {
     EXPECT_EQ(left, std::vector<std::string>{"stack"}) << "no draft stays beside the file";
 }
 
+// A writer killed between its draft and the rename leaves the draft: the next start takes it away.
+TEST_F(CommandStackTest, ResetRemovesTheDraftsOfAKilledWriterAndNothingElse) {
+    const std::string draft = m_path + ".draft-Ab3xYz";
+    const std::string other = m_path + ".draft-kept";
+    std::ofstream(draft) << "'prog' '-t' 'we";
+    std::ofstream(other) << "x\n";
+    StringStack::Reset(m_path);
+    EXPECT_FALSE(fs::exists(draft));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(fs::file_size(m_path), 0u);
+}
+
 }  // namespace
