@@ -29,23 +29,26 @@ struct VTRect {
         h = std::max(h, 0);
     }
     constexpr bool IsEmpty() const { return w <= 0 || h <= 0; }
+    /// In 64 bits: a rectangle near the end of the range reaches past it.
     constexpr bool Contains(int32_t px, int32_t py) const {
-        return x <= px && px < x + w && y <= py && py < y + h;
+        return x <= px && px < int64_t{x} + w && y <= py && py < int64_t{y} + h;
     }
     constexpr bool operator==(const VTRect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
     constexpr bool operator!=(const VTRect& o) const { return !(*this == o); }
 
-    /// The overlap of `a` and `b` into `out`; all zero, and false, when they don't overlap.
+    /// The overlap of `a` and `b` into `out`; all zero, and false, when they don't overlap. The far edges are
+    /// summed in 64 bits, so that a rectangle placed near the end of the range can't wrap round to overlap;
+    /// the overlap is no wider than either, and so fits.
     static bool Intersect(const VTRect& a, const VTRect& b, VTRect& out) {
         const int32_t left = std::max(a.x, b.x);
         const int32_t top = std::max(a.y, b.y);
-        const int32_t width = std::min(a.GetRight(), b.GetRight()) - left;
-        const int32_t height = std::min(a.GetBottom(), b.GetBottom()) - top;
+        const int64_t width = std::min(int64_t{a.x} + a.w, int64_t{b.x} + b.w) - left;
+        const int64_t height = std::min(int64_t{a.y} + a.h, int64_t{b.y} + b.h) - top;
         if (width <= 0 || height <= 0) {
             out.Clear();
             return false;
         }
-        out = VTRect(left, top, width, height);
+        out = VTRect(left, top, static_cast<int32_t>(width), static_cast<int32_t>(height));
         return true;
     }
     void IntersectWith(const VTRect& b) { Intersect(*this, b, *this); }

@@ -21,6 +21,14 @@ TEST(RectTest, EdgesAreExclusiveAndNegativeSizesAreEmpty) {
     negative.Normalize();
     EXPECT_EQ(negative, VTRect(5, 5, 0, 4));
     EXPECT_TRUE(negative.IsEmpty());
+    // Far edges past the end of the range don't wrap round to the start.
+    const VTRect screen(0, 0, 1920, 1080);
+    EXPECT_FALSE(VTRect::Intersect(VTRect(INT32_MAX, 0, 100, 100), screen, out));
+    EXPECT_FALSE(VTRect::Intersect(screen, VTRect(0, INT32_MAX - 5, 100, INT32_MAX), out));
+    EXPECT_TRUE(VTRect::Intersect(VTRect(INT32_MAX - 5, 0, 100, 1), VTRect(INT32_MAX - 10, 0, 8, 1), out));
+    EXPECT_EQ(out, VTRect(INT32_MAX - 5, 0, 3, 1));
+    EXPECT_FALSE(VTRect(INT32_MAX - 5, 0, 100, 100).Contains(0, 0));
+    EXPECT_TRUE(VTRect(INT32_MAX - 5, 0, 100, 100).Contains(INT32_MAX, 99));
     EXPECT_TRUE((MouseRange{3, 0, 3, 10}).IsEmpty());
     EXPECT_FALSE(MouseRange().IsEmpty());
 }
