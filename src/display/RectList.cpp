@@ -1,6 +1,7 @@
 #include "display/RectList.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "base/Log.h"
 
@@ -24,13 +25,16 @@ void AppendPiece(RectList& out, const char* label, const VTRect& piece) {
 
 bool RectList::Subtract(const VTRect& a, const VTRect& b, RectList& out, bool clear) {
     VLOG_LOG("Rect" RECT_FMT " - Rect" RECT_FMT " === start \n", RECT_ARGS(a), RECT_ARGS(b));
-    const int32_t ax1 = a.x, ay1 = a.y, ax2 = a.GetRight(), ay2 = a.GetBottom();
+    // The far edges in 64 bits, so that they don't wrap round near the end of the range. What lies past the
+    // range's end is no piece: nothing is placed there.
+    const int32_t ax1 = a.x, ay1 = a.y;
+    const int64_t ax2 = int64_t{a.x} + a.w, ay2 = int64_t{a.y} + a.h;
     const int32_t ix1 = std::max(ax1, b.x);
     const int32_t iy1 = std::max(ay1, b.y);
-    const int32_t ix2 = std::min(ax2, b.GetRight());
-    const int32_t iy2 = std::min(ay2, b.GetBottom());
-    const int32_t iw = ix2 - ix1;
-    const int32_t ih = iy2 - iy1;
+    const int64_t ix2 = std::min(ax2, int64_t{b.x} + b.w);
+    const int64_t iy2 = std::min(ay2, int64_t{b.y} + b.h);
+    const int64_t iw = ix2 - ix1;
+    const int64_t ih = iy2 - iy1;
     if (clear) {
         out.Clear();
     }
@@ -40,10 +44,17 @@ bool RectList::Subtract(const VTRect& a, const VTRect& b, RectList& out, bool cl
         VLOG_LOG("Rect" RECT_FMT " - Rect" RECT_FMT " === end \n", RECT_ARGS(a), RECT_ARGS(b));
         return false;
     }
+    // The overlap lies within `a`: every size fits, and so do the far edges of the overlap below the end.
+    const int32_t height = static_cast<int32_t>(ih);
     AppendPiece(out, "T*", VTRect(ax1, ay1, a.w, iy1 - ay1));
-    AppendPiece(out, "ML", VTRect(ax1, iy1, ix1 - ax1, ih));
-    AppendPiece(out, "MR", VTRect(ix2, iy1, ax2 - ix2, ih));
-    AppendPiece(out, "B*", VTRect(ax1, iy2, a.w, ay2 - iy2));
+    AppendPiece(out, "ML", VTRect(ax1, iy1, ix1 - ax1, height));
+    if (ix2 <= std::numeric_limits<int32_t>::max()) {
+        AppendPiece(out, "MR",
+                    VTRect(static_cast<int32_t>(ix2), iy1, static_cast<int32_t>(ax2 - ix2), height));
+    }
+    if (iy2 <= std::numeric_limits<int32_t>::max()) {
+        AppendPiece(out, "B*", VTRect(ax1, static_cast<int32_t>(iy2), a.w, static_cast<int32_t>(ay2 - iy2)));
+    }
     VLOG_LOG("Rect" RECT_FMT " - Rect" RECT_FMT " === end \n", RECT_ARGS(a), RECT_ARGS(b));
     return true;
 }

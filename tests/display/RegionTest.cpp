@@ -47,6 +47,13 @@ TEST(RectListTest, SubtractCutsIntoAtMostFourPiecesInOrder) {
         {{0, 0, 100, 100}, {-5, -5, 200, 200}, true, {}},
         {{0, 0, 100, 100}, {100, 0, 10, 10}, false, {{0, 0, 100, 100}}},
         {{0, 0, 100, 100}, {50, -10, 100, 200}, true, {{0, 0, 50, 100}}},
+        // Far edges past the end of the range don't wrap round to the start.
+        {{INT32_MAX - 1, 0, 10, 10}, {0, 0, 5, 5}, false, {{INT32_MAX - 1, 0, 10, 10}}},
+        {{0, INT32_MAX - 1, 10, 10}, {0, 0, 5, 5}, false, {{0, INT32_MAX - 1, 10, 10}}},
+        {{INT32_MAX - 9, 0, 10, 10},
+         {INT32_MAX - 5, 2, 10, 2},
+         true,
+         {{INT32_MAX - 9, 0, 10, 2}, {INT32_MAX - 9, 2, 4, 2}, {INT32_MAX - 9, 4, 10, 6}}},
     };
     for (const Case& c : cases) {
         RectList out{{9, 9, 9, 9}};
