@@ -1,10 +1,20 @@
 #include "display/DFBMouseEventMapper.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
+
+// Relative motions add up in 64 bits and stop at the ends of the range: a device that sends huge ones
+// must not wrap the pointer round to the other side.
+int32_t Saturated(int64_t value) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
 
 int32_t Moved(const DFBInputEvent& input, int32_t position) {
     if ((input.flags & DIEF_AXISREL) != 0) {
-        return position + input.axisrel;
+        return Saturated(int64_t{position} + input.axisrel);
     }
     if ((input.flags & DIEF_AXISABS) != 0) {
         return input.axisabs;
@@ -47,7 +57,7 @@ bool DFBMouseEventMapper::MapEvent(DFBEvent& event, VTEvent& out) {
                 OnYMotion(out);
             } else if (input.axis == DIAI_Z) {
                 Pointer(out, VTAction::Wheel);
-                out.vscroll = -input.axisrel;
+                out.vscroll = Saturated(-int64_t{input.axisrel});
             } else {
                 return false;
             }

@@ -116,6 +116,17 @@ TEST_F(InputHandlerTest, ABatchOfMovesDispatchesOnlyTheLastAndAPressDropsThemAll
     EXPECT_EQ(Last().vscroll, -3);
 }
 
+TEST_F(InputHandlerTest, HugeRelativeMotionsStopAtTheEndOfTheRangeInsteadOfWrappingRound) {
+    Feed({Motion(DIAI_X, INT32_MAX), Motion(DIAI_X, INT32_MAX), Motion(DIAI_Y, INT32_MIN),
+          Motion(DIAI_Y, INT32_MIN)});
+    EXPECT_EQ(Last().x, INT32_MAX);
+    EXPECT_EQ(Last().y, -INT32_MAX);  // the unbounded range's edge
+    Feed({Motion(DIAI_Z, INT32_MIN)});
+    EXPECT_EQ(Last().vscroll, INT32_MAX);
+    Feed({Motion(DIAI_X, -5)});
+    EXPECT_EQ(Last().x, INT32_MAX - 5);
+}
+
 TEST_F(InputHandlerTest, ThePointerStaysInItsRangeAndCountsPushesAgainstAnEdge) {
     EdgeObserver observer;
     handler.SetMouseRange(MouseRange{0, 0, 1279, 719}, &observer);
