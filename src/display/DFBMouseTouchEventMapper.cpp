@@ -24,7 +24,7 @@ void DFBMouseTouchEventMapper::OnYMotion(VTEvent& out) {
 }
 
 int32_t DFBMouseTouchEventMapper::SlideStep(int32_t& reference, int32_t current, int32_t threshold) {
-    if (std::abs(current - reference) < threshold) {
+    if (std::abs(int64_t{current} - reference) < threshold) {
         return 0;
     }
     reference = current;
@@ -32,8 +32,9 @@ int32_t DFBMouseTouchEventMapper::SlideStep(int32_t& reference, int32_t current,
 }
 
 void DFBMouseTouchEventMapper::Calculate_Slide_Direction(VTEvent& event) {
-    const int32_t dx = event.x - m_startX;
-    const int32_t dy = event.y - m_startY;
+    // In 64 bits: a slide across most of the range would turn round in 32.
+    const int64_t dx = int64_t{event.x} - m_startX;
+    const int64_t dy = int64_t{event.y} - m_startY;
     event.type = static_cast<int32_t>(VTEventType::Pointer);
     event.action = static_cast<int32_t>(VTAction::Wheel);
     if (std::abs(dx) > std::abs(dy)) {

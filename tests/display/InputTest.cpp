@@ -224,6 +224,15 @@ TEST(TouchInputTest, ASlideWhilePressedScrollsOneStepPerThreshold) {
     EXPECT_EQ(scrolls, (std::vector<int32_t>{0, 0, 1, 0, 0, 1}));
     feed(Motion(DIAI_X, 50, false));
     EXPECT_EQ(target.events.back().action, static_cast<int32_t>(VTAction::Move));
+
+    // A slide across most of the range keeps its direction.
+    feed(Button(DIET_BUTTONRELEASE));
+    feed(Motion(DIAI_Y, -2000000000, false));
+    feed(Button(DIET_BUTTONPRESS));
+    feed(Motion(DIAI_Y, 2000000000, false));
+    EXPECT_EQ(target.events.back().vscroll, 1);
+    feed(Motion(DIAI_Y, -2000000000, false));
+    EXPECT_EQ(target.events.back().vscroll, -1);
 }
 
 }  // namespace
