@@ -72,12 +72,12 @@ enum class Received {
     Failed,   // end of stream, an error, or a message grown too large
 };
 
-/// Adds to `text` the next packet that is there, without waiting for one.
-inline Received ReceivePacket(int fd, std::string& text) {
+/// Adds to `text` the next packet: with `flags` MSG_DONTWAIT, only one that is there already.
+inline Received ReceivePacket(int fd, std::string& text, int flags = MSG_DONTWAIT) {
     std::string packet(kPacketPayload + 1, '\0');
     ssize_t got;
     do {
-        got = recv(fd, packet.data(), packet.size(), MSG_DONTWAIT);
+        got = recv(fd, packet.data(), packet.size(), flags);
     } while (got < 0 && errno == EINTR);
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         return Received::Nothing;
@@ -92,20 +92,11 @@ inline Received ReceivePacket(int fd, std::string& text) {
 /// Blocks until a whole message arrived; false on end of stream, error or an oversized message.
 inline bool ReceiveMessage(int fd, std::string& text) {
     text.clear();
-    std::string packet(kPacketPayload + 1, '\0');
-    for (;;) {
-        ssize_t got;
-        do {
-            got = recv(fd, packet.data(), packet.size(), 0);
-        } while (got < 0 && errno == EINTR);
-        if (got <= 0 || text.size() + static_cast<size_t>(got) > kMaxMessage) {
-            return false;
-        }
-        text.append(packet, 1, static_cast<size_t>(got) - 1);
-        if (static_cast<uint8_t>(packet[0]) == kLastPacket) {
-            return true;
-        }
-    }
+    Received received;
+    do {
+        received = ReceivePacket(fd, text, 0);
+    } while (received == Received::More);
+    return received == Received::Message;
 }
 
 }  // namespace bridge

@@ -54,13 +54,18 @@ bool IsOwnCall(const std::string& op) {
     return op == "init" || op == "divert" || op == "console";
 }
 
+// Takes every field of `name` out of `message`: the engine reads the first of equal names, and any that a
+// script's text brought would speak for what this side tells.
+void RemoveFields(cJSON* message, const char* name) {
+    while (cJSON_GetObjectItemCaseSensitive(message, name) != nullptr) {
+        cJSON_DeleteItemFromObjectCaseSensitive(message, name);
+    }
+}
+
 // Sends one call to the engine, naming its page and frame; a request waits for the reply.
 std::string Call(cJSON* message, const Caller& caller) {
-    // The engine reads the first of equal names: any the message brought would speak for it.
     for (const char* name : {"page", "frame", "main"}) {
-        while (cJSON_GetObjectItemCaseSensitive(message, name) != nullptr) {
-            cJSON_DeleteItemFromObjectCaseSensitive(message, name);
-        }
+        RemoveFields(message, name);
     }
     cJSON_AddNumberToObject(message, "page", static_cast<double>(caller.page));
     cJSON_AddNumberToObject(message, "frame", static_cast<double>(caller.frame));
@@ -107,9 +112,7 @@ char* NativeCall(const char* json, gpointer data) {
     if (!cJSON_IsObject(message.get()) || IsOwnCall(JsonString(message.get(), "op"))) {
         return g_strdup("");
     }
-    while (cJSON_GetObjectItemCaseSensitive(message.get(), "document") != nullptr) {
-        cJSON_DeleteItemFromObjectCaseSensitive(message.get(), "document");
-    }
+    RemoveFields(message.get(), "document");
     GObjectPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(&script->frame)));
     if (frame) {
         const char* uri = webkit_frame_get_uri(frame.get());
