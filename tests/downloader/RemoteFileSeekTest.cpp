@@ -141,18 +141,23 @@ TEST(RemoteFileSeekWithoutSize, TakesARefusedRangeForTheEnd) {
     EXPECT_TRUE(remote.IsEndOfStream());
 }
 
+// Serves the first connection with `options` and refuses every one after it.
+test::LoopbackServer::Handler RefusingReconnections(const test::VirtualFile& file,
+                                                    test::ServeOptions options) {
+    return [&file, options](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
+        if (index > 0) {
+            connection.Send(
+                "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        test::ServeFile(request, connection, file, options);
+    };
+}
+
 // Every reconnection is refused: a seek that needs one answers no position, not its target.
 TEST(RemoteFileSeekWithoutServer, AnswersNoPositionWhenTheReopenFails) {
     const test::VirtualFile file{8 * 1024 * 1024};
-    test::LoopbackServer server(
-        [&](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
-            if (index > 0) {
-                connection.Send(
-                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                return;
-            }
-            test::ServeFile(request, connection, file, {});
-        });
+    test::LoopbackServer server(RefusingReconnections(file, {}));
     RemoteFileManager manager;
     RemoteFile remote(server.Url(), 128 * 1024);
     const RecoveryPolicy policy{10, 0, 1, 5000, 5000};
@@ -195,17 +200,9 @@ TEST(RemoteFileSeekOnAStall, ReconnectsAtTheTargetOfAWaitAhead) {
 // no position, not the target that nothing was fetched from.
 TEST(RemoteFileSeekWithoutServer, AnswersNoPositionWhenAWaitAheadCannotReconnect) {
     const test::VirtualFile file{1024 * 1024};
-    test::LoopbackServer server(
-        [&](const test::HttpRequest& request, int index, test::HttpConnection& connection) {
-            if (index > 0) {
-                connection.Send(
-                    "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-                return;
-            }
-            test::ServeOptions options;
-            options.dropAfter = 64 * 1024;
-            test::ServeFile(request, connection, file, options);
-        });
+    test::ServeOptions dropped;
+    dropped.dropAfter = 64 * 1024;
+    test::LoopbackServer server(RefusingReconnections(file, dropped));
     RemoteFileManager manager;
     RemoteFile remote(server.Url(), 4 * 1024 * 1024);
     const RecoveryPolicy policy{10, 1, 1, 5000, 5000};
