@@ -39,6 +39,28 @@ void CopyPastCache(char* dest, const char* source, uint32_t length) {
     memcpy(dest, source, length);
 }
 
+// Copies the ring's bytes out to a reader. glibc moves large blocks with `rep movsb`, which some x86 cores
+// run ten times slower when the destination lies less than a cache line past the source modulo a page.
+// A reader's buffer stays where it is while the read index moves on by whole buffers, so one transfer can
+// keep that distance for all its reads: such a copy takes vector moves instead.
+void CopyOut(char* dest, const char* source, uint32_t length) {
+#if defined(__SSE2__)
+    constexpr uint32_t kLine = 64;
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t distance =
+        (reinterpret_cast<uintptr_t>(dest) - reinterpret_cast<uintptr_t>(source)) & (kPage - 1);
+    if (length >= 4 * kLine && distance != 0 && distance < kLine) {
+        for (; length >= kLine; length -= kLine, dest += kLine, source += kLine) {
+            for (uint32_t part = 0; part < kLine; part += 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + part));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + part), bytes);
+            }
+        }
+    }
+#endif
+    memcpy(dest, source, length);
+}
+
 }  // namespace
 
 FileBuffer::FileBuffer(uint32_t size) {
@@ -102,8 +124,8 @@ void FileBuffer::LoadAt(int64_t offset, void* dest, uint32_t length) const {
     const uint32_t begin = Position(offset);
     const uint32_t first = std::min(length, Capacity() - begin);
     auto* out = static_cast<char*>(dest);
-    memcpy(out, m_storage.data() + begin, first);
-    memcpy(out + first, m_storage.data(), length - first);
+    CopyOut(out, m_storage.data() + begin, first);
+    CopyOut(out + first, m_storage.data(), length - first);
 }
 
 uint32_t FileBuffer::DoCopyData(void* dest, uint32_t length, bool consume) {

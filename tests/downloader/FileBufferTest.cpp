@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -49,6 +50,25 @@ TEST(FileBuffer, ReturnsLargeBlocksWhateverTheirAlignment) {
             std::vector<char> out(length);
             ASSERT_EQ(ring.ReadData(out.data(), length), length);
             ASSERT_EQ(out, in) << "start " << start << " length " << length;
+        }
+    }
+}
+
+// A reader's buffer lies at any distance from the ring's bytes modulo a page, a short way past them too.
+TEST(FileBuffer, CopiesOutToABufferAtAnyDistanceFromTheRing) {
+    constexpr uint32_t kSize = 8192;
+    constexpr uint32_t kLength = 3001;
+    constexpr uint32_t kPage = 4096;
+    FileBuffer ring(kSize);
+    const std::vector<char> in = Pattern(kLength, 3);
+    std::vector<char> out(kLength + kPage + 64);
+    for (const int64_t begin : {int64_t{0}, int64_t{kSize - 1000}}) {  // whole, and split by the wrap
+        for (uint32_t shift = 0; shift < kPage + 64; ++shift) {
+            ASSERT_TRUE(ring.Reset(begin));
+            ASSERT_EQ(ring.WriteBlock(in.data(), kLength), kLength);
+            ring.LoadAt(begin, out.data() + shift, kLength);
+            ASSERT_TRUE(std::equal(in.begin(), in.end(), out.begin() + shift))
+                << "from " << begin << " shift " << shift;
         }
     }
 }
