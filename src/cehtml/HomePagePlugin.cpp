@@ -9,10 +9,6 @@
 
 VELTO_LOG_MODULE("hplugin");
 
-#ifndef VELTO_REVISION
-#define VELTO_REVISION "0000000000000000000000000000000000000000"
-#endif
-
 namespace {
 
 constexpr const char* kVersion = "velto.79";
