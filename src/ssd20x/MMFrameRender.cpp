@@ -98,8 +98,9 @@ bool MMFrameRender::Stop() {
 }
 
 void MMFrameRender::FramesQueued() {
+    m_arrivals.fetch_add(1);
     VT_AutoLock lock(m_taskLock);
-    if (m_task && (m_stepping || (m_preroll && !NeedMoreFrames()))) {
+    if (m_task && (m_stepping || m_awaitingFrame || (m_preroll && !NeedMoreFrames()))) {
         m_task->Wake();
     }
 }
@@ -161,9 +162,16 @@ MMFramePtr MMFrameRender::WaitNxtSync() {
     return nullptr;
 }
 
+// A frame is due and none is queued: the wait is a poll of the queue, which the decoder's next frame ends
+// early. A frame taken up only at the poll's next look would start the display's clock late (after a
+// pause, the placeholder's) and leave the stream behind the other one for as long.
 MMFramePtr MMFrameRender::WaitNxtFrm() {
     VT_ASSERT(m_task.get());
-    while (m_task->ShouldContinueWork() && m_queue->IsEmpty()) {
+    while (m_task->ShouldContinueWork()) {
+        const uint64_t seen = m_arrivals.load();
+        if (!m_queue->IsEmpty()) {
+            break;
+        }
         const int64_t stc = m_sync->Elapsed();
         const int64_t next = m_sync->NextDisplay();
         const int64_t late = stc - next;
@@ -171,7 +179,9 @@ MMFramePtr MMFrameRender::WaitNxtFrm() {
             late > m_durations->twice ? m_durations->twice.load() : m_durations->half.load();
         VLOG_LOG("%s SysSTC Offt[%lld], NextDsp[%lld], Diff[%lld] Sleep %lld\n", m_name.c_str(),
                  (long long)stc, (long long)next, (long long)late, (long long)sleep);
-        m_task->TaskSleep(sleep);
+        m_awaitingFrame = true;
+        m_task->TaskSleepUnlessCounted(sleep, m_arrivals, seen);
+        m_awaitingFrame = false;
     }
     return m_task->ShouldContinueWork() ? m_queue->Pop() : nullptr;
 }

@@ -89,6 +89,8 @@ private:
     MMFrameQue* m_queue = nullptr;
     VT_Mutex m_taskLock;  // guards m_task against FramesQueued; the display thread itself reads it freely
     std::unique_ptr<MMFrameRunner> m_task;
+    std::atomic<uint64_t> m_arrivals{0};       // FramesQueued calls: what the display saw before it waits
+    std::atomic<bool> m_awaitingFrame{false};  // the display waits for a frame in an empty queue
     VT_Mutex m_stepLock;  // guards the two below and orders the step's end against a resume or a flush
     std::atomic<bool> m_stepping{false};  // read unlocked by the display thread and FramesQueued
     bool m_stepOwed = false;              // the step's frame is on the sink, its picture still to come

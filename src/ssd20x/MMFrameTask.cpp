@@ -62,6 +62,17 @@ void MMFrameTask::TaskSleep(int64_t ms) {
     }
 }
 
+void MMFrameTask::TaskSleepUnlessCounted(int64_t ms, const std::atomic<uint64_t>& count, uint64_t seen) {
+    if (ms <= 0) {
+        return;
+    }
+    const timespec deadline = MakeDeadline(int(ms));
+    VT_AutoLock lock(m_lock);
+    if (m_running && count.load() == seen) {
+        m_lock.Wait(&deadline);
+    }
+}
+
 void MMFrameTask::Wake() {
     VT_AutoLock lock(m_lock);
     m_lock.Broadcast();

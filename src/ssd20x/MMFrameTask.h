@@ -4,6 +4,8 @@
 /// `TaskStart`, `TaskPause`, `TaskResume` and `TaskStop` come from the player's thread; a pause or a stop
 /// wakes a sleeping task at once.
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 
 #include "base/Lock.h"
@@ -20,6 +22,9 @@ public:
     void TaskStop();
     /// Sleeps until `ms` have passed or the task is paused, resumed, stopped or woken.
     void TaskSleep(int64_t ms);
+    /// The same, but not begun, or ended, once `count` no longer holds `seen`: the side that moves the count
+    /// calls `Wake` after it, so that nothing it adds between the caller's look and the sleep is missed.
+    void TaskSleepUnlessCounted(int64_t ms, const std::atomic<uint64_t>& count, uint64_t seen);
     /// Ends the current sleep: what the task waits for may have come.
     void Wake();
     /// Blocks while paused; false once the task is to stop.

@@ -289,6 +289,29 @@ TEST_F(FrameRender, StartsOnlyOnceItsPreRollIsQueued) {
     EXPECT_EQ(journal.Lines(), (std::vector<std::string>{"shown 0", "shown 40", "shown 80", "shown 120"}));
 }
 
+// A frame is due and the queue is empty: the decoder's next frame is shown as it comes, not at the display's
+// next look, half a frame's duration later (here five minutes from the moment the display waits): after a
+// pause that look would start the display's clock late, behind the other stream.
+TEST_F(FrameRender, ShowsAFrameAsItComesWhileTheQueueIsEmpty) {
+    MMFrameRender render("h264-display", Journaled(), [] {});
+    queue.Push(Placeholder(0, true, true));
+    for (int64_t pts = 0; pts < 200; pts += 40) {
+        queue.Push(Normal(pts));
+    }
+    ASSERT_TRUE(render.Start(0, &durations, &sync, &queue, &sink));
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 5; }));
+    // The last frame ends at 200: from then on the display looks at its empty queue every 20 ms, and after
+    // the change every five minutes.
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 260; }));
+    durations.Set(600000, 25);
+    ASSERT_TRUE(test::WaitFor([&] { return sync.Elapsed() >= 360; }));
+    queue.Push(Normal(200));
+    render.FramesQueued();
+    ASSERT_TRUE(test::WaitFor([&] { return journal.Lines().size() == 6; }));
+    render.Stop();
+    EXPECT_EQ(journal.Lines().back(), "shown 200");
+}
+
 // After a pause the queued frames are late: each is dropped while others wait behind it, and the last is
 // shown, the clock starting afresh at it.
 TEST_F(FrameRender, DropsLateFramesWhileOthersWaitBehindThem) {
