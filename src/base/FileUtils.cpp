@@ -266,6 +266,33 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+std::vector<std::string> RemoveDrafts(const std::string& path, const std::string& infix) {
+    std::vector<std::string> removed;
+    const size_t slash = path.rfind('/');
+    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + infix;
+    const std::string folder = DirectoryOf(path);
+    DirPtr dir(opendir(folder.c_str()));
+    while (const dirent* item = dir ? readdir(dir.get()) : nullptr) {
+        const std::string name = item->d_name;
+        if (name.size() != prefix.size() + kDraftSuffixLength ||
+            name.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        std::string draft = folder + "/" + name;
+        FileFacts info;
+        if (GetPathFacts(draft, false, info) && S_ISREG(info.mode) && info.uid == geteuid() &&
+            unlink(draft.c_str()) == 0) {
+            removed.push_back(std::move(draft));
+        }
+    }
+    return removed;
+}
+
 namespace {
 
 /// The checks on what an open found: a regular file, of the right owner, and for a read within the limit.

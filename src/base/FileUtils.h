@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/PosixHandles.h"
 
@@ -55,6 +56,16 @@ bool IsFile(const std::string& path, bool non_empty);
 int OpenFile(const std::string& path, bool read, bool write, bool truncate);
 int TrunctFile(int fd);
 int CloseFile(int fd);
+
+/// The folder part of `path`: "." for a bare name, "/" for a name at the root.
+std::string DirectoryOf(const std::string& path);
+
+/// The length of the part that mkostemp() fills in, its "XXXXXX".
+inline constexpr size_t kDraftSuffixLength = 6;
+/// Removes the drafts that a writer killed before its rename left beside `path`: the regular files of the
+/// effective user named as `path`'s last part, `infix` and the six characters of mkostemp(). Links, other
+/// kinds and other users' files stay. Answers the paths removed.
+std::vector<std::string> RemoveDrafts(const std::string& path, const std::string& infix);
 
 /// Writes every byte of `bytes` to `fd`, going on after an interrupted or partial write; false, with
 /// `errno` set, on any other failure.

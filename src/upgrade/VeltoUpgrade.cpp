@@ -35,11 +35,6 @@ struct DigestFree {
     void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
 };
 
-std::string DirectoryOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 // The rename must reach the disk too, or a power cut could bring back the old name.
 void SyncDirectory(const std::string& path) {
     UniqueFd dir(open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -49,30 +44,6 @@ void SyncDirectory(const std::string& path) {
 }
 
 constexpr char kDraftInfix[] = ".upgrade-";
-constexpr size_t kDraftSuffix = 6;  // the XXXXXX of mkostemp
-
-// Drafts of `path` that a process killed during its download left: "<name>.upgrade-" and six characters.
-void RemoveDrafts(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + kDraftInfix;
-    const std::string folder = DirectoryOf(path);
-    DirPtr dir(opendir(folder.c_str()));
-    while (dir) {
-        const dirent* item = readdir(dir.get());
-        if (item == nullptr) {
-            break;
-        }
-        const std::string name = item->d_name;
-        if (name.size() != prefix.size() + kDraftSuffix || name.compare(0, prefix.size(), prefix) != 0) {
-            continue;
-        }
-        const std::string draft = folder + "/" + name;
-        if (IsFile(draft, false) && unlink(draft.c_str()) == 0) {
-            VLOG_OUT("Removed an unfinished download: %s\n", draft.c_str());
-        }
-    }
-}
-
 // Reads the whole body into `fd`; false unless the stream ended as it should.
 bool Download(RemoteFile& remote, int fd) {
     std::vector<char> buffer(kReadSize + 4);
@@ -183,7 +154,9 @@ bool UpgradeFile::ParserAndUpgradeFile(const char* document) {
         if (!record.valid) {
             continue;
         }
-        RemoveDrafts(HomeFilePath(record.fileName));
+        for (const std::string& draft : RemoveDrafts(HomeFilePath(record.fileName), kDraftInfix)) {
+            VLOG_OUT("Removed an unfinished download: %s\n", draft.c_str());
+        }
         if (!CheckNeedUpdate(record)) {
             continue;
         }
@@ -236,7 +209,7 @@ bool UpgradeFile::RemoteUpgradeFile(const UpdateFileInfo& record) {
     }
     VLOG_OUT("Open File[%s] OK, seekable(%d), httpcode(%d)\n", record.url.c_str(),
              remote.IsSeekable() ? 1 : 0, remote.GetHttpCode());
-    std::string temp = path + kDraftInfix + std::string(kDraftSuffix, 'X');
+    std::string temp = path + kDraftInfix + std::string(kDraftSuffixLength, 'X');
     UniqueFd fd(mkostemp(temp.data(), O_CLOEXEC));
     if (fd.Get() < 0) {
         VLOG_ERR("Cannot create %s: %s\n", temp.c_str(), strerror(errno));

@@ -1,6 +1,5 @@
 #include "velto/StringStack.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,13 +28,12 @@ FileGuard StackFileGuard() {
 }
 
 constexpr char kDraftInfix[] = ".draft-";
-constexpr size_t kDraftSuffix = 6;  // the XXXXXX of mkostemp
 
 // The lines go to a draft beside the file that is then renamed over it, so that a kill, or a write that
 // fails half way, leaves the old lines or the new and never a part of them: a torn last line can still read
 // as a command. The stacks are emptied at each start, so only a kill matters, not a power cut.
 bool ReplaceWhole(const std::string& path, mode_t mode, const std::string& text) {
-    std::string draft = path + kDraftInfix + "XXXXXX";
+    std::string draft = path + kDraftInfix + std::string(kDraftSuffixLength, 'X');
     const UniqueFd file(mkostemp(draft.data(), O_CLOEXEC));
     if (!file.IsValid()) {
         return false;
@@ -48,26 +46,6 @@ bool ReplaceWhole(const std::string& path, mode_t mode, const std::string& text)
         return false;
     }
     return true;
-}
-
-// The drafts that a writer killed before its rename left beside the file.
-void RemoveDrafts(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const std::string prefix = path.substr(slash == std::string::npos ? 0 : slash + 1) + kDraftInfix;
-    DirPtr dir(opendir(folder.c_str()));
-    while (const dirent* item = dir ? readdir(dir.get()) : nullptr) {
-        const std::string name = item->d_name;
-        if (name.size() != prefix.size() + kDraftSuffix || name.compare(0, prefix.size(), prefix) != 0) {
-            continue;
-        }
-        const std::string draft = folder + "/" + name;
-        FileFacts info;
-        if (GetPathFacts(draft, false, info) && S_ISREG(info.mode) && info.uid == geteuid() &&
-            unlink(draft.c_str()) == 0) {
-            VLOG_OUT("Removed the draft of a writer that was killed: %s\n", draft.c_str());
-        }
-    }
 }
 
 }  // namespace
@@ -117,7 +95,9 @@ void StringStack::Reset(const std::string& path) {
                  removed ? "Removed" : "Failed to remove", path.c_str(), static_cast<unsigned>(info.mode),
                  static_cast<unsigned>(info.uid));
     }
-    RemoveDrafts(path);
+    for (const std::string& draft : RemoveDrafts(path, kDraftInfix)) {
+        VLOG_OUT("Removed the draft of a writer that was killed: %s\n", draft.c_str());
+    }
     StringStack stack(path);
     stack.clear();
 }
